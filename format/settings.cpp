@@ -1,0 +1,4 @@
+#include "format/settings.h"
+
+ExportSettings exportSettings;
+double unitScale = 1.0;

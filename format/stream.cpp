@@ -1,0 +1,149 @@
+#include "format/stream.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "format/messages.h"
+
+namespace {
+constexpr size_t kIoBufferSize = 1 << 16;
+constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment", "Arena", "Hazard"};
+}  // namespace
+
+ZR_Stream::~ZR_Stream() { Close(); }
+
+int ZR_Stream::Open(const char* path, int newMode) {
+  mode = newMode;
+  fileName = path ? std::optional<std::string>(path) : std::nullopt;
+  if (!path || (newMode != Binary && newMode != Text)) return 0;
+  // Both forms are opened in binary: the text form's line ends are written by WriteText, so the
+  // bytes are the same on every platform.
+  file = std::fopen(path, "wb");
+  if (!file) return 0;
+  if (!ioBuffer) ioBuffer = static_cast<char*>(std::malloc(kIoBufferSize));
+  if (ioBuffer) std::setvbuf(file, ioBuffer, _IOFBF, kIoBufferSize);
+  return 1;
+}
+
+int ZR_Stream::OpenRead(const char* path) {
+  mode = Binary;
+  fileName = path ? std::optional<std::string>(path) : std::nullopt;
+  if (!path) return 0;
+  file = std::fopen(path, "rb");
+  return file ? 1 : 0;
+}
+
+void ZR_Stream::Close() {
+  if (file) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  std::free(ioBuffer);
+  ioBuffer = nullptr;
+}
+
+int ZR_Stream::WriteHeader(const char* text, int type) {
+  if (!file) return 0;
+  modelType = type;
+  if (text) {
+    commentLength = int32_t(std::strlen(text) + 1);
+    comment = text;
+  }
+  if (mode == Binary) return WriteBinaryHeader();
+  if (mode == Text) return WriteTextHeader();
+  return 1;
+}
+
+int ZR_Stream::WriteBinaryHeader() {
+  auto put = [this](const void* p, size_t n) {
+    if (std::fwrite(p, 1, n, file) == n) return true;
+    ShowMessage("Error Writing Binary Header", kStreamErrorTitle);
+    return false;
+  };
+  const int32_t version = kFormatVersion;
+  if (!put("ZR", 2) || !put("I", 1) || !put(&version, 4) || !put(&modelType, 4) || !put(&commentLength, 4))
+    return 0;
+  if (comment && commentLength > 0 && !put(comment->c_str(), size_t(commentLength))) return 0;
+  headerSize = 1 + 2 + (comment ? commentLength : 0) + 12;
+  return put(&headerSize, 4) ? 1 : 0;
+}
+
+int ZR_Stream::WriteTextHeader() {
+  auto line = [this](int ok) {
+    if (ok) return true;
+    ShowMessage("Error Writing Text Header", kStreamErrorTitle);
+    return false;
+  };
+  if (!line(Printf("%s%s\n", "ZR", "A"))) return 0;
+  if (!line(Printf("%s\t%d\n", "*TARVOLD_ASCIIEXPORT", kFormatVersion))) return 0;
+  if (modelType >= 1 && modelType <= 4 && !line(Printf("%s\t%s\n", "*MODEL_TYPE", kModelTypeNames[modelType])))
+    return 0;
+  if (comment && !line(Printf("%s\t%s\n", "*COMMENT", comment->c_str()))) return 0;
+  return 1;
+}
+
+int ZR_Stream::WriteText(const char* text, size_t length) {
+  if (mode != Text) return std::fwrite(text, 1, length, file) == length;
+  // "\n" becomes CR LF, as a text-mode file on the original host writes it.
+  const char* end = text + length;
+  while (text < end) {
+    const char* nl = static_cast<const char*>(std::memchr(text, '\n', size_t(end - text)));
+    size_t run = size_t((nl ? nl : end) - text);
+    if (run && std::fwrite(text, 1, run, file) != run) return 0;
+    if (!nl) break;
+    if (std::fwrite("\r\n", 1, 2, file) != 2) return 0;
+    text = nl + 1;
+  }
+  return 1;
+}
+
+int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
+  if (!file) return 0;
+  size_t written;
+  if (mode == Text) {
+    written = WriteText(static_cast<const char*>(data), itemSize * count) ? count : 0;
+  } else {
+    written = std::fwrite(data, itemSize, count, file);
+  }
+  if (written < count) {
+    ShowMessage("Error Writing Data", kStreamErrorTitle);
+    return 0;
+  }
+  return 1;
+}
+
+int ZR_Stream::Printf(const char* format, ...) {
+  if (!file || !format) return 0;
+  // The text is formatted whole, whatever its length, and written without being read again.
+  if (formatBuffer.size() < 512) formatBuffer.resize(512);
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(formatBuffer.data(), formatBuffer.size(), format, args);
+  va_end(args);
+  if (n < 0) return 0;
+  if (size_t(n) >= formatBuffer.size()) {
+    formatBuffer.resize(size_t(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(formatBuffer.data(), formatBuffer.size(), format, args);
+    va_end(args);
+  }
+  return WriteText(formatBuffer.data(), size_t(n)) ? 1 : 0;
+}
+
+int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count) {
+  if (!file) return 0;
+  bytesRead += int64_t(itemSize * count);
+  size_t got = std::fread(buffer, itemSize, count, file);
+  if (std::ferror(file)) {
+    ShowMessage("Error Reading Data", kStreamErrorTitle);
+    return 0;
+  }
+  // Reaching the end of the file is reported by a short count.
+  return got == count ? 1 : 0;
+}
+
+const char* ZR_Stream::Indent() {
+  indentText.assign(size_t(indentLevel), '\t');
+  return indentText.c_str();
+}

@@ -1,0 +1,1 @@
+// The stand-in host's core (placeholder until the host lands).

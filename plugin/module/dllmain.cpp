@@ -1,0 +1,1 @@
+// Entry of the TarvoldMax module (placeholder until the registration lands).

@@ -1,0 +1,140 @@
+// The subset of the Win32 API the system calls. On Windows this is the real header; on POSIX
+// these declarations are implemented in win32/*.cpp (message boxes and debug output go to sinks
+// that the host installs, see win32/posix_host.h).
+#pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <commdlg.h>
+#include <commctrl.h>
+#else
+
+#include <cstddef>
+#include <cstdint>
+
+#define WINAPI_EXPORT __attribute__((visibility("default")))
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+
+using BOOL = int;
+using BYTE = unsigned char;
+using WORD = unsigned short;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using WPARAM = UINT_PTR;
+using LPARAM = LONG_PTR;
+using LRESULT = LONG_PTR;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using HANDLE = void*;
+using FARPROC = void (*)();
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+struct HWND__;
+using HWND = HWND__*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+
+using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define IS_INTRESOURCE(p) ((reinterpret_cast<UINT_PTR>(p) >> 16) == 0)
+#define LOWORD(l) (static_cast<WORD>(static_cast<UINT_PTR>(l) & 0xFFFF))
+#define HIWORD(l) (static_cast<WORD>((static_cast<UINT_PTR>(l) >> 16) & 0xFFFF))
+#define MAKEWPARAM(l, h) (static_cast<WPARAM>((static_cast<DWORD>(static_cast<WORD>(l))) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16)))
+
+constexpr DWORD MAX_PATH = 260;
+
+// Message boxes.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_APPLMODAL = 0x0;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+extern "C" WINAPI_EXPORT int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+extern "C" WINAPI_EXPORT HWND GetActiveWindow();
+extern "C" WINAPI_EXPORT void OutputDebugStringA(LPCSTR lpOutputString);
+
+// Save-file dialog.
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpstrFilter;  // pairs of NUL-terminated texts, ended by an empty text
+  LPSTR lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  LPSTR lpstrFile;  // in: initial name; out: the chosen name
+  DWORD nMaxFile;
+  LPSTR lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCSTR lpstrDefExt;
+  LPARAM lCustData;
+  void* lpfnHook;
+  LPCSTR lpTemplateName;
+};
+using LPOPENFILENAMEA = OPENFILENAMEA*;
+extern "C" WINAPI_EXPORT BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
+
+// Files and folders.
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  char cFileName[MAX_PATH];
+};
+using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
+extern "C" WINAPI_EXPORT HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
+extern "C" WINAPI_EXPORT BOOL FindClose(HANDLE hFindFile);
+extern "C" WINAPI_EXPORT BOOL CreateDirectoryA(LPCSTR lpPathName, void* lpSecurityAttributes);
+extern "C" WINAPI_EXPORT BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
+extern "C" WINAPI_EXPORT DWORD GetLastError();
+
+// Modules.
+extern "C" WINAPI_EXPORT HMODULE LoadLibraryA(LPCSTR lpLibFileName);
+extern "C" WINAPI_EXPORT FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+extern "C" WINAPI_EXPORT BOOL FreeLibrary(HMODULE hLibModule);
+extern "C" WINAPI_EXPORT int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
+extern "C" WINAPI_EXPORT void InitCommonControls();
+
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
+
+// Window messages the system handles.
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT BN_CLICKED = 0;
+
+#endif  // _WIN32
+
+#include "win32/paths.h"
