@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "format/stream.h"
 
@@ -32,3 +33,12 @@ template <class T>
 inline int ReadValue(ZR_Stream* s, T& v) { return s->ReadRaw(&v, sizeof(T), 1); }
 // Reads an int32 length, then that many bytes (with their NUL) into text; 0 leaves none.
 int ReadString(ZR_Stream* s, int32_t& length, std::optional<std::string>& text);
+
+// Reads count items of T into v, after checking that count * sizeof(T) bytes remain in the
+// stream: a damaged count never allocates more than the file holds.
+template <class T>
+inline int ReadArray(ZR_Stream* s, std::vector<T>& v, int64_t count) {
+  if (count < 0 || count > s->Remaining() / int64_t(sizeof(T))) return 0;
+  v.resize(size_t(count));
+  return count == 0 || s->ReadRaw(v.data(), sizeof(T), size_t(count));
+}

@@ -31,7 +31,26 @@ int ZR_Stream::OpenRead(const char* path) {
   fileName = path ? std::optional<std::string>(path) : std::nullopt;
   if (!path) return 0;
   file = std::fopen(path, "rb");
-  return file ? 1 : 0;
+  if (!file) return 0;
+  fileSize = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    long end = std::ftell(file);
+    fileSize = end > 0 ? end : 0;
+  }
+  std::rewind(file);
+  return 1;
+}
+
+int64_t ZR_Stream::Remaining() const {
+  if (!file || fileSize == 0) return 0;
+  const int64_t left = fileSize - Offset();
+  return left > 0 ? left : 0;
+}
+
+int64_t ZR_Stream::Offset() const {
+  if (!file) return 0;
+  long at = std::ftell(file);
+  return at > 0 ? at : 0;
 }
 
 void ZR_Stream::Close() {
@@ -39,6 +58,7 @@ void ZR_Stream::Close() {
     std::fclose(file);
     file = nullptr;
   }
+  fileSize = 0;
   std::free(ioBuffer);
   ioBuffer = nullptr;
 }

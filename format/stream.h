@@ -35,6 +35,10 @@ class ZR_Stream {
 #endif
       ;
   int ReadRaw(void* buffer, size_t size, size_t count);
+  // Bytes left to read in a stream opened with OpenRead (0 otherwise).
+  int64_t Remaining() const;
+  // Byte offset of the next read or write.
+  int64_t Offset() const;
 
   const char* Indent();
   void IncIndent() { if (indentLevel < kMaxIndent) ++indentLevel; }
@@ -56,6 +60,7 @@ class ZR_Stream {
   int WriteTextHeader();
   int WriteText(const char* text, size_t length);
 
+  int64_t fileSize = 0;  // of a stream opened for reading
   std::string formatBuffer;
   char* ioBuffer = nullptr;
 };

@@ -1,0 +1,3 @@
+// Placeholder: the Direct3D pass lands with its issue.
+#include "export/exporter.h"
+void ZR_Exporter::ConvertToDirect3D() {}
