@@ -1,0 +1,62 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "format/stream.h"
+#include "host/scene.h"
+#include "win32/posix_host.h"
+
+// Loads a scene from JSON text and makes it current; a load error fails the test (and returns
+// nullptr).
+std::unique_ptr<host::Scene> SceneFromJson(const std::string& json, const std::string& fileName = "test.scene.json");
+
+// Captures message boxes and debugger output while it lives.
+class MessageCapture {
+ public:
+  struct Message {
+    std::string caption;
+    std::string text;
+  };
+  MessageCapture();
+  ~MessageCapture();
+  std::vector<Message> messages;
+  std::vector<std::string> debug;
+
+ private:
+  win32::MessageSink oldMessages;
+  win32::DebugSink oldDebug;
+};
+
+// A fresh temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return dir; }
+  std::string file(const std::string& name) const { return dir + "/" + name; }
+
+ private:
+  std::string dir;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Bytes a stream receives: opens a ZR_Stream in mode (Binary or Text) on a temporary file, runs
+// write on it, closes it and returns the file's bytes.
+std::string StreamBytes(int mode, const std::function<void(ZR_Stream&)>& write);
+
+// Little-endian building blocks for expected binary output.
+std::string I32(int32_t v);
+std::string F32(float v);
+std::string Str(const std::string& text);  // int32 length + bytes + NUL
+// Text lines: each "\n" of text becomes CR LF, as the text form writes them.
+std::string CRLF(const std::string& text);
+
+// Paths of the built programs and the source tree.
+std::string SourcePath(const std::string& relative);
+std::string BinaryPath(const std::string& relative);
