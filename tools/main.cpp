@@ -1,7 +1,73 @@
-// tarvold: the command line tool (placeholder until the export command lands).
+// tarvold: the command line tool. Dispatches to the sub-command named by the first argument.
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/commands.h"
+
+namespace {
+
+const Command kCommands[] = {
+    {"export", "export a scene file to a Tarvold model file (.zrf)", RunExport},
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "Usage: tarvold COMMAND [ARGS...]\n"
+               "       tarvold COMMAND --help   explains a command and its options\n"
+               "\n"
+               "Commands:\n");
+  for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+}
+
+const Command* Find(const char* name) {
+  for (const Command& c : kCommands)
+    if (std::strcmp(c.name, name) == 0) return &c;
+  return nullptr;
+}
+
+int Run(const Command& command, int argc, char** argv) {
+  // The command sees "tarvold NAME" as its program name, then its own arguments.
+  std::string program = std::string("tarvold ") + command.name;
+  std::vector<char*> args{program.data()};
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  return command.run(int(args.size() - 1), args.data());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::fprintf(stderr, "tarvold: no commands yet\n");
-  return 2;
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  const char* word = argv[1];
+  if (!std::strcmp(word, "--help") || !std::strcmp(word, "-h")) {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  if (!std::strcmp(word, "help")) {
+    if (argc < 3) {
+      PrintUsage(stdout);
+      return kExitOk;
+    }
+    const Command* c = Find(argv[2]);
+    if (!c) {
+      std::fprintf(stderr, "tarvold: unknown command '%s'\n\n", argv[2]);
+      PrintUsage(stderr);
+      return kExitUsage;
+    }
+    char help[] = "--help";
+    char* helpArgs[] = {help};
+    return Run(*c, 1, helpArgs);
+  }
+  const Command* c = Find(word);
+  if (!c) {
+    std::fprintf(stderr, "tarvold: unknown command '%s'\n\n", word);
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  return Run(*c, argc - 2, argv + 2);
 }
