@@ -1,8 +1,122 @@
-// Placeholder: the node transform record lands with its issue.
 #include "records/nodetm.h"
-ZR_NodeTM::ZR_NodeTM() { type = ZRID_NODE_TM; }
-ZR_NodeTM::ZR_NodeTM(INode*, TimeValue, bool) : ZR_NodeTM() {}
-ZR_NodeTM& ZR_NodeTM::operator=(const ZR_NodeTM& o) { return *this; }
-int ZR_NodeTM::Write(ZR_Stream*) { return 0; }
-int ZR_NodeTM::Read(ZR_Stream*) { return 0; }
-int ZR_NodeTM::Size() { return 0; }
+
+#include <cstring>
+
+#include "format/messages.h"
+#include "format/settings.h"
+
+namespace {
+constexpr int32_t kNodeTMVersion = 2;
+constexpr const char* kWriteError = "Error Writing ZR_NodeTM Data";
+}  // namespace
+
+ZR_NodeTM::ZR_NodeTM() {
+  type = ZRID_NODE_TM;
+  version = kNodeTMVersion;
+}
+
+ZR_NodeTM::ZR_NodeTM(INode* node, TimeValue t, bool parentRelative) : ZR_NodeTM() {
+  if (!node) return;
+  SetName(node->GetName());
+  Matrix3 m = node->GetNodeTM(t);
+  if (parentRelative) {
+    // A top-level node's parent is the scene root; only the root itself has none.
+    if (INode* parent = node->GetParentNode()) m = m * Inverse(parent->GetNodeTM(t));
+  }
+  if (exportSettings.removeScaling) m.NoScale();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) tm[r][c] = m[r][c];
+  for (int c = 0; c < 3; ++c) tm[3][c] = ScaleLength(m[3][c]);
+}
+
+ZR_NodeTM& ZR_NodeTM::operator=(const ZR_NodeTM& other) {
+  if (this == &other) return *this;
+  name = other.name;
+  nameLength = other.nameLength;
+  type = other.type;
+  version = other.version;
+  size = other.size;
+  std::memcpy(tm, other.tm, sizeof tm);
+  return *this;
+}
+
+int ZR_NodeTM::Size() {
+  size = StoredLength(name) + int32_t(sizeof tm) + 4;
+  return size;
+}
+
+int ZR_NodeTM::Write(ZR_Stream* stream) {
+  if (!ZR_WriteHeader(*this, stream, kWriteError)) return 0;
+  auto fail = [] {
+    ShowError(kWriteError);
+    return 0;
+  };
+  if (stream->mode == Binary)
+    return WriteString(stream, name) && stream->WriteRaw(tm, sizeof(float), 12) ? 1 : fail();
+  if (!ZR_OpenBlock(stream) || !ZR_TextLine(stream, "*NODE_NAME", name)) return fail();
+  static constexpr const char* kRows[4] = {"*TM_ROW0", "*TM_ROW1", "*TM_ROW2", "*TM_ROW3"};
+  for (int r = 0; r < 4; ++r) {
+    if (!stream->Printf("%s%s %f\t%f\t%f\n", stream->Indent(), kRows[r], tm[r][0], tm[r][1], tm[r][2]))
+      return fail();
+  }
+  return ZR_CloseBlock(stream) ? 1 : fail();
+}
+
+int ZR_NodeTM::Read(ZR_Stream* stream) {
+  if (!stream) return 0;
+  if (stream->mode != Binary) return 0;
+  ZR_FieldReader in(stream);
+  constexpr const char* kRecord = "ZR_NodeTM";
+  int32_t readType = 0;
+  if (!in.Value(readType)) return in.Fail(kRecord);
+  if (readType != ZRID_NODE_TM) return in.Fail(kRecord, "not a node transform record");
+
+  if (!in.Version(version, kNodeTMVersion)) return in.Fail(kRecord, "unknown record version");
+  type = readType;
+  if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
+  if (!in.String(nameLength, name)) return in.Fail(kRecord, "bad node name");
+  if (!in.Value(tm)) return in.Fail(kRecord);
+  return 1;
+}
+
+bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error) {
+  if (!stream) return false;
+  record.Size();
+  if ((stream->mode == Binary || stream->mode == Text) && record.ZR_Object::Write(stream)) return true;
+  ShowError(error);
+  return false;
+}
+
+bool ZR_OpenBlock(ZR_Stream* stream) {
+  if (!stream->Printf("%s%s\n", stream->Indent(), "{")) return false;
+  stream->IncIndent();
+  return true;
+}
+
+bool ZR_CloseBlock(ZR_Stream* stream) {
+  stream->DecIndent();
+  return stream->Printf("%s%s\n", stream->Indent(), "}");
+}
+
+bool ZR_TextLine(ZR_Stream* stream, const char* key, const std::optional<std::string>& text) {
+  return stream->Printf("%s%s\t%s\n", stream->Indent(), key, text ? text->c_str() : "(null)");
+}
+
+bool ZR_FieldReader::Version(int32_t& version, int32_t newest) {
+  int32_t v = 0;
+  if (!Value(v) || v < 1 || v > newest) return false;
+  version = v;
+  return true;
+}
+
+int ZR_FieldReader::Fail(const char* record, const char* detail) const {
+  std::string text = std::string("Error Reading ") + record + " Data";
+  text += " (";
+  text += stream->fileName ? *stream->fileName : std::string("no file");
+  text += ", byte " + std::to_string(offset);
+  text += ": ";
+  text += detail ? detail : "the data ends early";
+  text += ")";
+  ShowError(text.c_str());
+  return 0;
+}
