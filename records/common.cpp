@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "format/io.h"
+#include "format/messages.h"
+#include "win32/paths.h"
+
 namespace {
 uint32_t Channel(float c) {
   // trunc(c * 255 + 0.5) as the format defines it, clamped so that an over-bright or negative
@@ -15,3 +19,82 @@ uint32_t Channel(float c) {
 
 uint32_t PackColor(const Color& c) { return Channel(c.r) | (Channel(c.g) << 8) | (Channel(c.b) << 16); }
 uint32_t PackColor(const Point3& c) { return PackColor(Color(c)); }
+
+void CopyText(std::optional<std::string>& text, int32_t& length, const char* value) {
+  if (value) text = value;
+  else text.reset();
+  length = text ? int32_t(text->size() + 1) : 0;
+}
+
+void CopyText(std::optional<std::string>& text, int32_t& length, const std::string& value) {
+  text = value;
+  length = int32_t(value.size() + 1);
+}
+
+std::string LastPathComponent(const char* path) {
+  if (!path) return {};
+  const char* end = path + std::char_traits<char>::length(path);
+  // Trailing separators end empty pieces, which do not count.
+  while (end > path && IsPathSeparator(end[-1])) --end;
+  const char* begin = end;
+  while (begin > path && !IsPathSeparator(begin[-1])) --begin;
+  return std::string(begin, end);
+}
+
+int KeyLine(ZR_Stream* s, const char* key) { return s->Printf("%s%s\n", s->Indent(), key); }
+
+int TextLine(ZR_Stream* s, const char* key, const char* value) {
+  return s->Printf("%s%s\t%s\n", s->Indent(), key, value ? value : "(null)");
+}
+
+int TextLine(ZR_Stream* s, const char* key, const std::optional<std::string>& value) {
+  return TextLine(s, key, value ? value->c_str() : nullptr);
+}
+
+int IntLine(ZR_Stream* s, const char* key, int32_t value) {
+  return s->Printf("%s%s\t%d\n", s->Indent(), key, value);
+}
+
+int FloatLine(ZR_Stream* s, const char* key, float value) {
+  return s->Printf("%s%s\t%f\n", s->Indent(), key, double(value));
+}
+
+int HexLine(ZR_Stream* s, const char* key, uint32_t value) {
+  return s->Printf("%s%s\t0x%x\n", s->Indent(), key, value);
+}
+
+int OpenBlock(ZR_Stream* s) {
+  if (!KeyLine(s, "{")) return 0;
+  s->IncIndent();
+  return 1;
+}
+
+int CloseBlock(ZR_Stream* s) {
+  s->DecIndent();
+  return KeyLine(s, "}");
+}
+
+int WriteRecordList(ZR_Stream* s, ZR_ObjectList& list, const char* countKey, const char* errorText,
+                    const std::function<void(ZR_Object*, int32_t)>& beforeEach) {
+  if (!s) return 0;
+  const int32_t n = list.CountLinks();
+  if (n == 0) return 0;
+  const int32_t total = list.Size();
+  auto fail = [errorText] {
+    ShowError(errorText);
+    return 0;
+  };
+  if (s->mode == Binary) {
+    if (!WriteInt(s, list.type) || !WriteInt(s, 2) || !WriteInt(s, total) || !WriteInt(s, n)) return fail();
+  } else if (!KeyLine(s, ZR_TypeName(list.type)) || !OpenBlock(s) || !IntLine(s, countKey, n)) {
+    return fail();
+  }
+  int32_t position = 0;
+  for (list.cursor = list.head; list.cursor; list.cursor = list.cursor->next) {
+    if (beforeEach) beforeEach(list.cursor, position);
+    ++position;
+    list.cursor->Write(s);
+  }
+  if (s->mode == Binary) return 1;
+  return CloseBlock(s) ? 1 : fail();
+}
