@@ -1,17 +1,29 @@
-// Placeholder: the stand-in host's core lands with its issue.
+// The host's global functions: the current scene and what plug-ins ask of the host globally.
 #include "host/scene.h"
 
 namespace host {
-std::unique_ptr<Scene> LoadSceneText(std::string_view, std::string_view fileName, std::string* error) {
-  if (error) *error = std::string(fileName) + ": scene loading is not built yet";
-  return nullptr;
-}
-std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error) {
-  return LoadSceneText({}, path, error);
-}
 namespace {
 Scene* current = nullptr;
+
+// What the host shows when no scene file is loaded: an empty scene.
+Scene& EmptyScene() {
+  static Scene* empty = new Scene;  // lives to the end of the process
+  return *empty;
 }
+}  // namespace
+
 void SetCurrentScene(Scene* scene) { current = scene; }
 Scene* CurrentScene() { return current; }
 }  // namespace host
+
+Interface* GetCOREInterface() { return host::CurrentScene() ? host::CurrentScene() : &host::EmptyScene(); }
+
+namespace {
+host::Scene& Active() { return *static_cast<host::Scene*>(GetCOREInterface()); }
+}  // namespace
+
+int GetTicksPerFrame() { return Active().ticksPerFrame; }
+int GetFrameRate() { return Active().frameRate; }
+double GetMasterScale(int type) { return Active().MasterScale(type); }
+void InitCustomControls(HINSTANCE) {}
+BOOL CenterWindow(HWND, HWND) { return TRUE; }

@@ -14,7 +14,8 @@ class Scene;
 
 // Loads a scene description (see docs/scene-files.md). On failure returns nullptr and sets
 // *error to a message naming the file and the JSON path ("scene.json: nodes[2].object.faces[7]:
-// ..."). fileName is used in messages (and as the scene's own file name only if the text has none).
+// ..."). fileName is used in messages only; the scene's own file name (GetCurFileName) is the
+// text's "scene.fileName", empty when it has none, as for an unsaved scene.
 SDKAPI std::unique_ptr<Scene> LoadSceneText(std::string_view json, std::string_view fileName, std::string* error);
 SDKAPI std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #include "sdk/maxapi.h"
 
@@ -10,9 +11,10 @@ class Point3 {
  public:
   float x = 0, y = 0, z = 0;
   constexpr Point3() = default;
-  constexpr Point3(float x, float y, float z) : x(x), y(y), z(z) {}
-  constexpr Point3(double x, double y, double z) : x(float(x)), y(float(y)), z(float(z)) {}
-  constexpr Point3(int x, int y, int z) : x(float(x)), y(float(y)), z(float(z)) {}
+  // Any mix of numbers: Point3(0.5f, 1, 7.0).
+  template <class X, class Y, class Z,
+            class = std::enable_if_t<std::is_arithmetic_v<X> && std::is_arithmetic_v<Y> && std::is_arithmetic_v<Z>>>
+  constexpr Point3(X x, Y y, Z z) : x(float(x)), y(float(y)), z(float(z)) {}
   float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
   float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
   Point3 operator-() const { return {-x, -y, -z}; }
@@ -48,8 +50,9 @@ class Color {
  public:
   float r = 0, g = 0, b = 0;
   constexpr Color() = default;
-  constexpr Color(float r, float g, float b) : r(r), g(g), b(b) {}
-  constexpr Color(double r, double g, double b) : r(float(r)), g(float(g)), b(float(b)) {}
+  template <class R, class G, class B,
+            class = std::enable_if_t<std::is_arithmetic_v<R> && std::is_arithmetic_v<G> && std::is_arithmetic_v<B>>>
+  constexpr Color(R r, G g, B b) : r(float(r)), g(float(g)), b(float(b)) {}
   constexpr explicit Color(const Point3& p) : r(p.x), g(p.y), b(p.z) {}
   bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b; }
 };
