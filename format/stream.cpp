@@ -1,6 +1,7 @@
 #include "format/stream.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,10 +30,15 @@ int ZR_Stream::Open(const char* path, int newMode) {
 int ZR_Stream::OpenRead(const char* path) {
   mode = Binary;
   fileName = path ? std::optional<std::string>(path) : std::nullopt;
+  readFailure.reset();
+  readScopes.clear();
+  readPos = 0;
+  fileSize = 0;
   if (!path) return 0;
   file = std::fopen(path, "rb");
   if (!file) return 0;
-  fileSize = 0;
+  reading = true;
+  // The size is taken once: every read is bounded by it, whatever the file does later.
   if (std::fseek(file, 0, SEEK_END) == 0) {
     long end = std::ftell(file);
     fileSize = end > 0 ? end : 0;
@@ -42,15 +48,42 @@ int ZR_Stream::OpenRead(const char* path) {
 }
 
 int64_t ZR_Stream::Remaining() const {
-  if (!file || fileSize == 0) return 0;
-  const int64_t left = fileSize - Offset();
+  if (!file || !reading) return 0;
+  const int64_t left = fileSize - readPos;
   return left > 0 ? left : 0;
 }
 
 int64_t ZR_Stream::Offset() const {
   if (!file) return 0;
+  if (reading) return readPos;
   long at = std::ftell(file);
   return at > 0 ? at : 0;
+}
+
+int ZR_Stream::Seek(int64_t offset) {
+  if (!file || !reading || offset < 0 || offset > fileSize) return 0;
+  if (std::fseek(file, long(offset), SEEK_SET) != 0) return 0;
+  readPos = offset;
+  return 1;
+}
+
+int ZR_Stream::FailRead(int64_t offset, const std::string& detail) {
+  if (readFailure) return 0;
+  ReadFailure failure;
+  failure.offset = offset;
+  for (const std::string& scope : readScopes) {
+    if (!failure.context.empty()) failure.context += ": ";
+    failure.context += scope;
+  }
+  failure.detail = detail;
+  readFailure = std::move(failure);
+  return 0;
+}
+
+std::string ZR_Stream::ReadFailure::Text() const {
+  std::string text = "offset " + std::to_string(offset) + ": ";
+  if (!context.empty()) text += context + ": ";
+  return text + detail;
 }
 
 void ZR_Stream::Close() {
@@ -59,6 +92,7 @@ void ZR_Stream::Close() {
     file = nullptr;
   }
   fileSize = 0;
+  reading = false;
   std::free(ioBuffer);
   ioBuffer = nullptr;
 }
@@ -152,15 +186,32 @@ int ZR_Stream::Printf(const char* format, ...) {
 }
 
 int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count) {
+  return ReadRaw(buffer, itemSize, count, nullptr);
+}
+
+int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count, const char* what) {
   if (!file) return 0;
   bytesRead += int64_t(itemSize * count);
-  size_t got = std::fread(buffer, itemSize, count, file);
-  if (std::ferror(file)) {
+  if (readFailure) return 0;
+  auto label = [what] { return what ? std::string(what) + ": " : std::string(); };
+  const int64_t left = Remaining();
+  if (count != 0 && itemSize > size_t(left) / count) {
+    // Reaching the end of the file leaves fields unread: an error, before anything is read.
+    const bool overflows = itemSize > SIZE_MAX / count;
+    const std::string needed = overflows ? "more than " + std::to_string(SIZE_MAX) : std::to_string(itemSize * count);
+    return FailRead(readPos, label() + "unexpected end of file: " + needed + " bytes needed, " +
+                                 std::to_string(left) + " remain");
+  }
+  const size_t bytes = itemSize * count;
+  size_t got = bytes ? std::fread(buffer, 1, bytes, file) : 0;
+  if (std::ferror(file) || got != bytes) {
     ShowMessage("Error Reading Data", kStreamErrorTitle);
+    FailRead(readPos, label() + "the file could not be read");
+    readPos += int64_t(got);
     return 0;
   }
-  // Reaching the end of the file is reported by a short count.
-  return got == count ? 1 : 0;
+  readPos += int64_t(bytes);
+  return 1;
 }
 
 const char* ZR_Stream::Indent() {

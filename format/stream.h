@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum StreamMode : int32_t { Binary = 0, Text = 1 };
 
@@ -34,11 +35,36 @@ class ZR_Stream {
       __attribute__((format(printf, 2, 3)))
 #endif
       ;
+  // Reads count items of size bytes. Every read is bounded by the bytes that remain: a read
+  // past the end of the file is a failure, and reads nothing. The first failure is kept (see
+  // ReadError) and every later read fails at once, so that a damaged file is never read on
+  // from the place where it went wrong.
   int ReadRaw(void* buffer, size_t size, size_t count);
+  // The same, naming what is read ("vertex count") in the failure it may record.
+  int ReadRaw(void* buffer, size_t size, size_t count, const char* what);
   // Bytes left to read in a stream opened with OpenRead (0 otherwise).
   int64_t Remaining() const;
   // Byte offset of the next read or write.
   int64_t Offset() const;
+  // Moves the read position of a stream opened with OpenRead to offset (0 to its size);
+  // 1 on success. A recorded failure stays.
+  int Seek(int64_t offset);
+
+  // The first failed read of a stream opened with OpenRead: where it started, the scopes that
+  // were open (ReadScope, outermost first, joined by ": ") and what went wrong.
+  struct ReadFailure {
+    int64_t offset = 0;
+    std::string context;
+    std::string detail;
+    // "offset 1234: *MESH: vertex list: 12 values of 4 bytes need 48 bytes, 20 remain"
+    std::string Text() const;
+  };
+  // Records a failure at offset (kept only when it is the first) and returns 0.
+  int FailRead(int64_t offset, const std::string& detail);
+  bool ReadFailed() const { return readFailure.has_value(); }
+  const std::optional<ReadFailure>& ReadError() const { return readFailure; }
+  // Names of what is being read, pushed and popped by ReadScope.
+  std::vector<std::string> readScopes;
 
   const char* Indent();
   void IncIndent() { if (indentLevel < kMaxIndent) ++indentLevel; }
@@ -61,6 +87,9 @@ class ZR_Stream {
   int WriteText(const char* text, size_t length);
 
   int64_t fileSize = 0;  // of a stream opened for reading
+  int64_t readPos = 0;    // offset of the next read
+  bool reading = false;   // opened with OpenRead
+  std::optional<ReadFailure> readFailure;
   std::string formatBuffer;
   char* ioBuffer = nullptr;
 };

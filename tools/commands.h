@@ -15,3 +15,5 @@ struct Command {
 };
 
 int RunExport(int argc, char** argv);
+int RunDump(int argc, char** argv);
+int RunInfo(int argc, char** argv);

@@ -10,6 +10,8 @@ namespace {
 
 const Command kCommands[] = {
     {"export", "export a scene file to a Tarvold model file (.zrf)", RunExport},
+    {"dump", "write the text form of a binary model file", RunDump},
+    {"info", "summarise a binary model file: materials, node tree, mesh sizes", RunInfo},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -1,0 +1,262 @@
+#include "records/model_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "format/io.h"
+#include "records/camera.h"
+#include "records/geoobject.h"
+#include "records/light.h"
+#include "records/userdata.h"
+
+namespace {
+
+// Payload bytes of the binary header before its size field: magic, letter, version, model type
+// and comment length (the comment's bytes come on top).
+constexpr int32_t kHeaderFixedBytes = 15;
+// Versions the lists are written with (the material list and the object list).
+constexpr int32_t kListVersion = 2;
+// The smallest record: its type and version.
+constexpr int64_t kMinRecordBytes = 8;
+// The smallest material: its 12-byte header.
+constexpr int64_t kMinMaterialBytes = 12;
+
+std::string TypeLabel(int32_t type) {
+  const char* name = ZR_TypeName(type);
+  if (type >= 0 && type < ZRID_COUNT) return "type " + std::to_string(type) + " (" + name + ")";
+  return "type " + std::to_string(type);
+}
+
+// Reads one model file from a stream; the first failure stops it and is kept on the stream.
+class FileReader {
+ public:
+  FileReader(ZR_Stream& stream, ZR_ModelFile& model) : s(stream), m(model) {}
+
+  bool Run() { return Header() && Records(); }
+
+  std::string label;  // the part of the file being read when the failure came
+  bool refused = false;
+
+ private:
+  bool Fail(int64_t offset, const std::string& detail) { return s.FailRead(offset, detail) != 0; }
+
+  bool Header() {
+    label = "file header";
+    m.fileSize = s.Remaining();
+    if (m.fileSize == 0) return Fail(0, "the file is empty");
+    char magic[2] = {};
+    if (!s.ReadRaw(magic, 1, 2, "magic")) return false;
+    if (magic[0] != 'Z' || magic[1] != 'R') return Fail(0, "not a model file: it does not begin with ZR");
+    char letter = 0;
+    if (!s.ReadRaw(&letter, 1, 1, "form letter")) return false;
+    if (letter == 'A')
+      return Fail(0, "this is the text form of a model file (it begins with ZRA); only the binary form "
+                     "(ZRI) can be read back: export with the binary or both form");
+    if (letter != 'I') {
+      char shown[8];
+      std::snprintf(shown, sizeof shown, "0x%02x", unsigned(static_cast<unsigned char>(letter)));
+      return Fail(2, std::string("not a model file: the form letter after ZR is ") + shown +
+                         " (I for the binary form, A for the text form)");
+    }
+    if (!ReadValue(&s, m.formatVersion, "format version")) return false;
+    if (m.formatVersion != kFormatVersion)
+      return Fail(3, "format version " + std::to_string(m.formatVersion) + " is not supported (this reader knows version " +
+                         std::to_string(kFormatVersion) + ")");
+    if (!ReadValue(&s, m.modelType, "model type")) return false;
+    if (!ReadString(&s, m.commentLength, m.comment, "comment")) return false;
+    const int64_t at = s.Offset();
+    if (!ReadValue(&s, m.headerSize, "header size")) return false;
+    if (m.headerSize != int64_t(kHeaderFixedBytes) + m.commentLength)
+      return Fail(at, "header size " + std::to_string(m.headerSize) + " does not match the " +
+                          std::to_string(at) + " header bytes before it");
+    return true;
+  }
+
+  // scene record, then the material list and the object list when they are there
+  bool Records() {
+    label = "*SCENE";
+    int32_t type = 0;
+    int64_t at = s.Offset();
+    if (s.Remaining() == 0) return Fail(at, "the file ends after its header: the scene record is missing");
+    if (!ReadValue(&s, type, "record type")) return false;
+    if (type != ZRID_SCENE) return Fail(at, "expected the scene record (type 1), found " + TypeLabel(type));
+    if (!Record(m.scene, m.scene.version)) return false;
+
+    label.clear();
+    at = s.Offset();
+    if (s.Remaining() == 0) return true;
+    if (!ReadValue(&s, type, "record type")) return false;
+    if (type == ZRID_MATERIAL_LIST) {
+      label = "*MATERIAL_LIST";
+      if (!MaterialList()) return false;
+      label.clear();
+      at = s.Offset();
+      if (s.Remaining() == 0) return true;
+      if (!ReadValue(&s, type, "record type")) return false;
+      if (type != ZRID_OBJECT_LIST)
+        return Fail(at, "expected the object list (type 18) after the material list, found " + TypeLabel(type));
+    } else if (type != ZRID_OBJECT_LIST) {
+      return Fail(at, "expected the material list (type 7) or the object list (type 18), found " + TypeLabel(type));
+    }
+    label = "*OBJECT_LIST";
+    if (!ObjectList()) return false;
+    label.clear();
+    if (s.Remaining() != 0)
+      return Fail(s.Offset(), std::to_string(s.Remaining()) + " bytes follow the object list");
+    return true;
+  }
+
+  // The version and size words that follow a record's type (the size from version 2 on),
+  // checked, with the read position left after them.
+  bool Framing(int32_t newest, int32_t& version, int32_t& size) {
+    const int64_t at = s.Offset();
+    size = 0;
+    if (!ReadValue(&s, version, "record version")) return false;
+    if (version < 1 || version > newest)
+      return Fail(at, "record version " + std::to_string(version) + " is not known (1 to " + std::to_string(newest) + ")");
+    if (version >= 2 && !ReadValue(&s, size, "record size")) return false;
+    if (size < 0 || size > s.Remaining())
+      return Fail(at + 4, "record size " + std::to_string(size) + " runs past the end of the file (" +
+                              std::to_string(s.Remaining()) + " bytes remain)");
+    return true;
+  }
+
+  // A list's count, checked against the smallest size of its members before any is made.
+  bool Members(int32_t count, int64_t least, const char* what, const char* member) {
+    const int64_t at = s.Offset() - 4;
+    if (count < 0) return Fail(at, std::string(what) + " " + std::to_string(count) + " is negative");
+    if (count > s.Remaining() / least)
+      return Fail(at, std::string(what) + " " + std::to_string(count) + " needs at least " +
+                          std::to_string(count * least) + " bytes (" + std::to_string(least) + " per " + member +
+                          "), " + std::to_string(s.Remaining()) + " remain");
+    return true;
+  }
+
+  // A non-zero size word must be exactly what the payload used.
+  bool CheckSize(int64_t payload, int32_t size) {
+    const int64_t used = s.Offset() - payload;
+    if (size == 0 || used == size) return true;
+    return Fail(payload, "the size word says " + std::to_string(size) + " payload bytes, the fields took " +
+                             std::to_string(used));
+  }
+
+  // A record whose type has been read: its framing is checked, then the record reads itself.
+  bool Record(ZR_Object& record, int32_t newest) {
+    const int64_t at = s.Offset();
+    int32_t version = 0, size = 0;
+    if (!Framing(newest, version, size)) return false;
+    const int64_t payload = s.Offset();
+    if (!s.Seek(at)) return Fail(at, "the file could not be read");
+    const int ok = record.Read(&s);
+    if (s.ReadFailed()) return false;
+    if (!ok) {
+      refused = true;
+      return Fail(at - 4, "the record could not be read");
+    }
+    return CheckSize(payload, size);
+  }
+
+  bool MaterialList() {
+    const int64_t at = s.Offset();
+    int32_t version = 0, size = 0, count = 0;
+    if (!Framing(kListVersion, version, size)) return false;
+    const int64_t payload = s.Offset();
+    if (!ReadValue(&s, count, "material count")) return false;
+    if (!Members(count, kMinMaterialBytes, "material count", "material")) return false;
+    if (!s.Seek(at)) return Fail(at, "the file could not be read");
+    const int ok = m.materials.Read(&s);
+    if (s.ReadFailed()) return false;
+    if (!ok || m.materials.count != count) {
+      refused = true;
+      return Fail(at - 4, std::to_string(count) + " materials in the list, " + std::to_string(m.materials.count) + " could be read");
+    }
+    return CheckSize(payload, size);
+  }
+
+  bool ObjectList() {
+    int32_t version = 0, size = 0, count = 0;
+    if (!Framing(kListVersion, version, size)) return false;
+    const int64_t payload = s.Offset();
+    if (!ReadValue(&s, count, "object count")) return false;
+    if (!Members(count, kMinRecordBytes, "object count", "record")) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string index = "(object " + std::to_string(i) + ")";
+      label = "*OBJECT_LIST " + index;
+      const int64_t at = s.Offset();
+      int32_t type = 0;
+      if (!ReadValue(&s, type, "record type")) return false;
+      ZR_Object* record = NewRecordOfType(type);
+      if (!record) {
+        if (type > 0 && type < ZRID_COUNT)
+          return Fail(at, "records of " + TypeLabel(type) + " cannot be read back by this reader");
+        return Fail(at, "unknown record " + TypeLabel(type));
+      }
+      label = std::string(ZR_TypeName(type)) + " " + index;
+      const bool ok = Record(*record, record->version);
+      if (record->name) label = std::string(ZR_TypeName(type)) + " \"" + *record->name + "\" " + index;
+      if (!ok) {
+        delete record;
+        return false;
+      }
+      m.objects.Append(record);
+    }
+    label = "*OBJECT_LIST";
+    return CheckSize(payload, size);
+  }
+
+  ZR_Stream& s;
+  ZR_ModelFile& m;
+};
+
+}  // namespace
+
+ZR_Object* NewRecordOfType(int32_t type) {
+  switch (type) {
+    case ZRID_GEOMOBJECT: return new (std::nothrow) ZR_GeoObject;
+    case ZRID_CAMERA: return new (std::nothrow) ZR_Camera;
+    case ZRID_LIGHT: return new (std::nothrow) ZR_Light;
+    case ZRID_ATTACHMENTPT: return new (std::nothrow) ZR_AttachmentPt;
+    case ZRID_DATA_TAG: return new (std::nothrow) ZR_DataTag;
+    default: return nullptr;
+  }
+}
+
+bool ZR_ModelFile::Read(const std::string& path) {
+  ZR_Stream stream;
+  if (!stream.OpenRead(path.c_str())) {
+    error = path + ": cannot be opened for reading: " + std::strerror(errno);
+    refusedByRecord = false;
+    return false;
+  }
+  return Read(stream, path);
+}
+
+bool ZR_ModelFile::Read(ZR_Stream& stream, const std::string& name) {
+  error.clear();
+  refusedByRecord = false;
+  FileReader reader(stream, *this);
+  if (reader.Run()) return true;
+  refusedByRecord = reader.refused;
+  error = name + ": ";
+  if (const auto& failure = stream.ReadError()) {
+    error += "offset " + std::to_string(failure->offset) + ": ";
+    if (!reader.label.empty()) error += reader.label + ": ";
+    if (!failure->context.empty()) error += failure->context + ": ";
+    error += failure->detail;
+  } else {
+    error += "the file could not be read";
+  }
+  return false;
+}
+
+bool ZR_ModelFile::WriteText(ZR_Stream& stream) {
+  if (stream.mode != Text) return false;
+  const char* text = commentLength > 0 && comment ? comment->c_str() : nullptr;
+  if (!stream.WriteHeader(text, modelType)) return false;
+  const int sceneWritten = scene.Write(&stream);
+  materials.Write(&stream);  // nothing for an empty list
+  objects.Write(&stream);    // likewise
+  return sceneWritten != 0;
+}

@@ -1,0 +1,235 @@
+// tarvold info: a readable summary of a binary model file.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "records/camera.h"
+#include "records/geoobject.h"
+#include "records/light.h"
+#include "records/userdata.h"
+#include "tools/commands.h"
+#include "tools/read_model.h"
+
+namespace {
+
+constexpr const char* kInfoHelp =
+    "Reads a binary model file (.zrf, beginning with ZRI) and prints a summary: the model type,\n"
+    "the frame range, the materials with their texture maps, and the node tree with the kind of\n"
+    "every record and the vertex and face counts of the meshes. Numbers in brackets are\n"
+    "positions in the file, counted from 0 (a mesh's material is the material of that number).\n"
+    "\n"
+    "A damaged file is refused with one message naming the byte offset and what was being read.\n"
+    "\n"
+    "Exit status: 0 printed, 2 bad arguments or a model file that cannot be read.";
+
+std::string Quoted(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "(no name)"; }
+
+const char* ModelTypeName(int32_t type) {
+  static constexpr const char* kNames[] = {"Basic Model", "Attachment", "Arena", "Hazard"};
+  return type >= 1 && type <= 4 ? kNames[type - 1] : "unknown";
+}
+
+const char* ShadingName(int32_t shading) {
+  switch (shading) {
+    case ZRID_CONSTANT: return "Constant";
+    case ZRID_PHONG: return "Phong";
+    case ZRID_METAL: return "Metal";
+    case ZRID_BLINN: return "Blinn";
+    case ZRID_OTHER: return "Other";
+    default: return nullptr;
+  }
+}
+
+const char* SlotName(int32_t slot) {
+  static constexpr const char* kSlots[] = {"ambient",  "diffuse", "specular",      "shininess",  "shininess strength",
+                                           "self-illumination", "opacity", "filter colour", "bump", "reflection",
+                                           "refraction", "displacement", "map", "sub-map"};
+  return slot >= 0 && slot <= 13 ? kSlots[slot] : "unknown slot";
+}
+
+std::string Plural(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Indent(int depth) { return std::string(size_t(depth) * 2, ' '); }
+
+void PrintTextures(const ZR_TextureList& list, int depth) {
+  for (const ZR_Object* r = list.head; r; r = r->next) {
+    const auto* t = static_cast<const ZR_Texture*>(r);
+    std::string line = Indent(depth) + SlotName(t->slot) + ": " + Quoted(t->name);
+    if (t->className && !t->className->empty()) line += " (" + *t->className + ")";
+    if (t->bitmap && !t->bitmap->empty()) line += ", bitmap " + *t->bitmap;
+    line += ", amount " + std::to_string(int(t->amount * 100.0f + (t->amount < 0 ? -0.5f : 0.5f))) + "%";
+    std::printf("%s\n", line.c_str());
+    PrintTextures(t->textures, depth + 1);
+  }
+}
+
+void PrintMaterials(const ZR_MaterialList& list, int depth) {
+  int index = 0;
+  for (const ZR_Object* r = list.head; r; r = r->next, ++index) {
+    const auto* m = static_cast<const ZR_Material*>(r);
+    std::string line = Indent(depth) + "[" + std::to_string(index) + "] " + Quoted(m->name);
+    std::string kind = m->className ? *m->className : std::string();
+    if (const char* shading = ShadingName(m->shading)) kind += (kind.empty() ? "" : ", ") + std::string(shading);
+    if (!kind.empty()) line += " (" + kind + ")";
+    if (m->subMaterials.count > 0) line += ", " + Plural(m->subMaterials.count, "sub-material", "sub-materials");
+    std::printf("%s\n", line.c_str());
+    PrintTextures(m->textures, depth + 2);
+    PrintMaterials(m->subMaterials, depth + 2);
+  }
+}
+
+const ZR_Material* TopMaterial(const ZR_MaterialList& list, int32_t ref) {
+  int index = 0;
+  for (const ZR_Object* r = list.head; r; r = r->next, ++index)
+    if (index == ref) return static_cast<const ZR_Material*>(r);
+  return nullptr;
+}
+
+std::string MeshSummary(const ZR_Mesh& mesh, const ZR_MaterialList& materials) {
+  std::string text = Plural(mesh.vertexCount, "vertex", "vertices") + ", " + Plural(mesh.faceCount, "face", "faces");
+  if (mesh.texVertexCount > 0) text += ", " + Plural(mesh.texVertexCount, "texture vertex", "texture vertices");
+  if (!mesh.channels.empty()) {
+    text += ", map channels";
+    for (size_t i = 0; i < mesh.channels.size(); ++i) text += (i ? ", " : " ") + std::to_string(mesh.channels[i].channel);
+  }
+  if (mesh.colorVertexCount > 0) text += ", " + Plural(mesh.colorVertexCount, "vertex colour", "vertex colours");
+  if (mesh.materialRef < 0) {
+    text += ", no material";
+  } else {
+    text += ", material [" + std::to_string(mesh.materialRef) + "]";
+    if (const ZR_Material* m = TopMaterial(materials, mesh.materialRef)) text += " " + Quoted(m->name);
+  }
+  return text;
+}
+
+std::string UserDataSummary(const ZR_UserDataNode& node) {
+  if (!node.userData || node.userData->empty()) return "no user data";
+  int64_t lines = 1;
+  for (size_t i = 0; i + 1 < node.userData->size(); ++i)
+    if ((*node.userData)[i] == '\n') ++lines;
+  return Plural(lines, "line", "lines") + " of user data";
+}
+
+std::string RecordSummary(const ZR_Object& r, const ZR_MaterialList& materials) {
+  switch (r.type) {
+    case ZRID_GEOMOBJECT: return MeshSummary(static_cast<const ZR_GeoObject&>(r).mesh, materials);
+    case ZRID_LIGHT: {
+      const auto& light = static_cast<const ZR_Light&>(r);
+      static constexpr const char* kKinds[] = {"omni light", "spot light", "directional light", "ambient light"};
+      std::string text = light.lightType >= 0 && light.lightType <= 3 ? kKinds[light.lightType] : "light";
+      if (light.hasTarget) text += " with a target";
+      if (!light.useLight) text += ", off";
+      return text;
+    }
+    case ZRID_CAMERA: {
+      const auto& camera = static_cast<const ZR_Camera&>(r);
+      char fov[64];
+      std::snprintf(fov, sizeof fov, "%.1f", double(camera.fov) * 180.0 / 3.14159265358979323846);
+      return std::string(camera.hasTarget ? "target camera" : "free camera") + ", field of view " + fov + " degrees";
+    }
+    case ZRID_ATTACHMENTPT:
+    case ZRID_DATA_TAG: return UserDataSummary(static_cast<const ZR_UserDataNode&>(r));
+    default: return std::string();
+  }
+}
+
+// The node tree: a geometry object stands under the record named as its parent when that
+// record comes before it in the file; every other record stands at the top.
+struct TreeNode {
+  const ZR_Object* record;
+  int index;
+  std::vector<size_t> children;
+  bool missingParent = false;
+};
+
+std::vector<TreeNode> BuildTree(const ZR_ObjectList& objects, std::vector<size_t>& roots) {
+  std::vector<TreeNode> nodes;
+  int index = 0;
+  for (const ZR_Object* r = objects.head; r; r = r->next, ++index) {
+    nodes.push_back({r, index, {}});
+    const size_t self = nodes.size() - 1;
+    const std::optional<std::string>* parent = nullptr;
+    if (r->type == ZRID_GEOMOBJECT) parent = &static_cast<const ZR_GeoObject*>(r)->parentName;
+    bool placed = false;
+    if (parent && *parent) {
+      for (size_t i = self; i-- > 0;) {
+        if (nodes[i].record->name == **parent) {
+          nodes[i].children.push_back(self);
+          placed = true;
+          break;
+        }
+      }
+      nodes[self].missingParent = !placed;
+    }
+    if (!placed) roots.push_back(self);
+  }
+  return nodes;
+}
+
+void PrintNode(const std::vector<TreeNode>& nodes, size_t at, int depth, const ZR_MaterialList& materials) {
+  const TreeNode& node = nodes[at];
+  std::string line = Indent(depth) + "[" + std::to_string(node.index) + "] " + ZR_TypeName(node.record->type) + " " +
+                     Quoted(node.record->name);
+  const std::string summary = RecordSummary(*node.record, materials);
+  if (!summary.empty()) line += ": " + summary;
+  if (node.missingParent)
+    line += " (parent " + Quoted(static_cast<const ZR_GeoObject*>(node.record)->parentName) + " is not in the file)";
+  std::printf("%s\n", line.c_str());
+  for (size_t child : node.children) PrintNode(nodes, child, depth + 1, materials);
+}
+
+void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
+  std::printf("File:       %s (%lld bytes, binary form, format version %d)\n", path.c_str(),
+              static_cast<long long>(model.fileSize), model.formatVersion);
+  std::printf("Model type: %s (%d)\n", ModelTypeName(model.modelType), model.modelType);
+  if (model.comment) std::printf("Comment:    %s\n", model.comment->c_str());
+  const ZR_Scene& scene = model.scene;
+  std::printf("Scene:      %s\n", scene.fileName && !scene.fileName->empty() ? scene.fileName->c_str() : "(unsaved)");
+  std::printf("Frames:     %d to %d, %d frames per second, %d ticks per frame\n", scene.firstFrame, scene.lastFrame,
+              scene.frameSpeed, scene.ticksPerFrame);
+  std::printf("Colours:    background 0x%06x, ambient 0x%06x\n", scene.background, scene.ambient);
+
+  std::printf("Materials:  %d\n", model.materials.count);
+  PrintMaterials(model.materials, 1);
+
+  int64_t vertices = 0, faces = 0, meshes = 0;
+  for (const ZR_Object* r = model.objects.head; r; r = r->next) {
+    if (r->type != ZRID_GEOMOBJECT) continue;
+    const ZR_Mesh& mesh = static_cast<const ZR_GeoObject*>(r)->mesh;
+    vertices += mesh.vertexCount;
+    faces += mesh.faceCount;
+    ++meshes;
+  }
+  std::printf("Objects:    %d\n", model.objects.count);
+  std::vector<size_t> roots;
+  const std::vector<TreeNode> nodes = BuildTree(model.objects, roots);
+  for (size_t root : roots) PrintNode(nodes, root, 1, model.materials);
+  std::printf("Meshes:     %s, %s, %s\n", Plural(meshes, "mesh", "meshes").c_str(),
+              Plural(vertices, "vertex", "vertices").c_str(), Plural(faces, "face", "faces").c_str());
+}
+
+}  // namespace
+
+int RunInfo(int argc, char** argv) {
+  CLI::App app("Summarise a binary model file.", "tarvold info");
+  app.footer(kInfoHelp);
+  std::string input;
+  app.add_option("FILE", input, "the binary model file to read")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+  }
+  ZR_ModelFile model;
+  std::string error;
+  if (!ReadModelForCommand(input, model, error)) {
+    std::fprintf(stderr, "tarvold info: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  PrintInfo(input, model);
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}

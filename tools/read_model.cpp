@@ -1,0 +1,61 @@
+#include "tools/read_model.h"
+
+#include <vector>
+
+#include "win32/posix_host.h"
+
+namespace {
+
+std::string Trimmed(std::string text) {
+  const auto first = text.find_first_not_of("\r\n\t ");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of("\r\n\t ");
+  return text.substr(first, last - first + 1);
+}
+
+// Collects the reports while it lives, each once, in order.
+class Reports {
+ public:
+  Reports() {
+    oldMessages = win32::SetMessageSink([this](HWND, const char* text, const char* caption, UINT) {
+      Add(std::string(caption ? caption : "") + ": " + Trimmed(text ? text : ""));
+      return IDOK;
+    });
+    oldDebug = win32::SetDebugSink([this](const char* text) { Add(Trimmed(text ? text : "")); });
+  }
+  ~Reports() {
+    win32::SetMessageSink(std::move(oldMessages));
+    win32::SetDebugSink(std::move(oldDebug));
+  }
+  std::string Joined() const {
+    std::string all;
+    for (const std::string& r : reports) all += (all.empty() ? "" : "; ") + r;
+    return all;
+  }
+  bool Empty() const { return reports.empty(); }
+
+ private:
+  void Add(const std::string& report) {
+    if (report.empty()) return;
+    for (const std::string& r : reports)
+      if (r == report) return;
+    reports.push_back(report);
+  }
+  std::vector<std::string> reports;
+  win32::MessageSink oldMessages;
+  win32::DebugSink oldDebug;
+};
+
+}  // namespace
+
+bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::string& error) {
+  Reports reports;
+  if (model.Read(path)) {
+    if (reports.Empty()) return true;
+    error = path + ": the records reported read failures: " + reports.Joined();
+    return false;
+  }
+  error = model.error;
+  if (model.refusedByRecord && !reports.Empty()) error += " (" + reports.Joined() + ")";
+  return false;
+}
