@@ -1,9 +1,224 @@
-// Placeholder: the export driver lands with its issue.
+// The export driver: gathers the scene into records and writes the model files.
 #include "export/exporter.h"
-bool ZR_Exporter::Export(HWND, TimeValue, bool, const char*) { return false; }
-void ZR_Exporter::GatherScene(TimeValue) {}
-bool ZR_Exporter::WalkNode(INode*, TimeValue) { return true; }
-void ZR_Exporter::ClassifyNode(INode*, TimeValue) {}
-void ZR_Exporter::AppendRecord(ZR_Object* r) { objectList.Append(r); }
-bool ZR_Exporter::WriteFiles(HWND, const char*) { return false; }
-void ZR_Exporter::ClearRecords() { objectList.Clear(); materialList.Clear(); }
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "export/file_names.h"
+#include "format/messages.h"
+#include "format/settings.h"
+#include "format/stream.h"
+#include "havok/dashpot.h"
+#include "havok/world.h"
+#include "records/camera.h"
+#include "records/geoobject.h"
+#include "records/light.h"
+#include "records/scene.h"
+#include "records/userdata.h"
+#include "win32/windows.h"
+
+namespace {
+
+// Host unit type of each ExportUnits value (MaxGeneric has none: the factor is 1).
+constexpr int kUnitTypes[] = {-1, UNITS_INCHES, UNITS_FEET, UNITS_CENTIMETERS, UNITS_METERS, UNITS_MILES};
+
+// Room for the longest path the platform accepts, so that no chosen name is cut.
+constexpr size_t kDialogNameSize = 32768;
+
+// The progress display's work function: the driver does its work itself.
+DWORD WINAPI NoProgressWork(LPVOID) { return 0; }
+
+void SetUnitScale(int32_t units) {
+  // A value outside the table (a damaged configuration file) keeps the previous factor.
+  if (units < 0 || units >= int32_t(std::size(kUnitTypes))) return;
+  unitScale = units == int32_t(ExportUnits::MaxGeneric) ? 1.0 : GetMasterScale(kUnitTypes[units]);
+}
+
+// Constructs a record and appends it; a record that cannot be allocated is skipped.
+template <class Record, class... Args>
+void AppendNew(ZR_Exporter& exporter, Args&&... args) {
+  ZR_Object* record = nullptr;
+  try {
+    record = new Record(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  exporter.AppendRecord(record);
+}
+
+// The save dialog: the chosen name, or false when the user cancels.
+bool AskModelFileName(HWND window, std::string& name) {
+  std::vector<char> buffer(kDialogNameSize, '\0');
+  OPENFILENAMEA ofn;
+  std::memset(&ofn, 0, sizeof ofn);
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = window;
+  ofn.lpstrFilter = "Tarvold Model Files (*.zrf)\0*.zrf\0";  // ends with an empty text
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = DWORD(buffer.size());
+  ofn.lpstrDefExt = "zrf";
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  if (!GetSaveFileNameA(&ofn)) return false;
+  buffer.back() = '\0';
+  name = buffer.data();
+  return true;
+}
+
+}  // namespace
+
+Interface* ZR_Exporter::Core() { return ip ? ip : GetCOREInterface(); }
+
+bool ZR_Exporter::Export(HWND window, TimeValue time, bool selected, const char* fileName) {
+  SetUnitScale(exportSettings.units);
+  selectedOnly = selected;
+  lastReport = ExportReport();
+  GatherScene(time);
+  lastReport.recordCount = objectList.CountLinks();
+  lastReport.materialCount = materialList.CountLinks();
+  modelWritten = WriteFiles(window, fileName);
+  CopyTextures();  // copies only when modelWritten
+  ClearRecords();
+  return modelWritten;
+}
+
+void ZR_Exporter::GatherScene(TimeValue time) {
+  Interface* core = Core();
+  INode* root = core ? core->GetRootNode() : nullptr;
+  if (root) {
+    const int n = root->NumberOfChildren();
+    for (int i = 0; i < n; ++i) {
+      // A cancel is honoured between top-level nodes; what was gathered is still written.
+      if (core->GetCancel()) break;
+      WalkNode(root->GetChildNode(i), time);
+    }
+  }
+  if (HavokWorldInfo* world = GatherHavokWorld()) {
+    AddHavokRecords(objectList, world);
+    FreeHavokWorld(world);
+  }
+  if (exportSettings.direct3DFormat) ConvertToDirect3D();
+}
+
+bool ZR_Exporter::WalkNode(INode* node, TimeValue time) {
+  if (!node) return true;
+  // Iterative, so that a deep hierarchy cannot exhaust the stack.
+  struct Frame {
+    INode* node;
+    int nextChild;
+  };
+  std::vector<Frame> stack;
+  auto visit = [&](INode* n) {
+    if (!selectedOnly || n->Selected()) ClassifyNode(n, time);
+    stack.push_back({n, 0});
+  };
+  visit(node);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.nextChild >= top.node->NumberOfChildren()) {
+      stack.pop_back();
+      continue;
+    }
+    INode* child = top.node->GetChildNode(top.nextChild++);
+    if (child) visit(child);
+  }
+  return true;
+}
+
+void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
+  Object* object = node->EvalWorldState(time, TRUE).obj;
+  if (!object) return;
+  if (object->CanConvertToType(Class_ID(TRIOBJ_CLASS_ID, 0))) {
+    materialList.Add(node->GetMtl());
+    AppendNew<ZR_GeoObject>(*this, node, object, &materialList, time);
+    return;
+  }
+  switch (object->SuperClassID()) {
+    case LIGHT_CLASS_ID:
+      AppendNew<ZR_Light>(*this, node, object, time);
+      return;
+    case CAMERA_CLASS_ID:
+      AppendNew<ZR_Camera>(*this, node, object, time);
+      return;
+    case HELPER_CLASS_ID:
+      break;
+    default:
+      return;
+  }
+  const Class_ID id = object->ClassID();
+  if (id == Class_ID(DUMMY_CLASS_ID, 0)) {
+    // A dummy is exported as a geometry object, without a material.
+    AppendNew<ZR_GeoObject>(*this, node, object, &materialList, time);
+  } else if (id == Class_ID(POINTHELP_CLASS_ID, 0)) {
+    AppendNew<ZR_AttachmentPt>(*this, node, object, time);
+  } else if (id == DATATAG_CLASS_ID) {
+    AppendNew<ZR_DataTag>(*this, node, object, time);
+  } else if (id == HK_CONSTRAINTSOLVER_CLASS_ID) {
+    // Call point of the constraint solver record: none is built yet.
+  } else if (id == HK_DASHPOT_CLASS_ID) {
+    if (ZR_Object* dashpot = MakeDashpotRecord(node, time)) AppendRecord(dashpot);
+  }
+  // Every other helper (compass, tape, grid, protractor, point-to-point...) yields no record.
+}
+
+void ZR_Exporter::AppendRecord(ZR_Object* record) { objectList.Append(record); }
+
+bool ZR_Exporter::OpenModelFile(ZR_Stream& stream, const std::string& name, int mode) {
+  errno = 0;
+  if (stream.Open(name.c_str(), mode)) return true;
+  const int error = errno;
+  lastReport.failedFile = name;
+  lastReport.failure = error ? std::strerror(error) : "cannot be opened";
+  ShowError("Could not open file stream");
+  return false;
+}
+
+bool ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
+  // The parts report their own write failures and the rest is still written.
+  stream.WriteHeader(exportSettings.comment ? exportSettings.comment->c_str() : nullptr, exportSettings.modelType);
+  scene.Write(&stream);
+  materialList.Write(&stream);
+  objectList.Write(&stream);
+  const std::string name = stream.fileName.value_or(std::string());
+  // A file with a failed write, or whose last bytes did not reach the disk, is not complete.
+  const bool complete = stream.Close() != 0;
+  if (complete) {
+    lastReport.writtenFiles.push_back(name);
+  } else if (lastReport.failedFile.empty()) {
+    lastReport.failedFile = name;
+    lastReport.failure = "could not be written in full";
+  }
+  return complete;
+}
+
+bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
+  std::string name;
+  if (fileName) {
+    name = fileName;
+  } else if (!AskModelFileName(window, name)) {
+    return false;  // cancelled: nothing is written
+  }
+  modelFileName = name;
+
+  Interface* core = Core();
+  const int32_t format = exportSettings.outputFormat;
+  const bool both = format == int32_t(OutputFormat::Both);
+  ZR_Stream stream;
+  // Any value but Binary and Text fails to open (a damaged configuration file).
+  if (!OpenModelFile(stream, name, both ? int(Binary) : int(format))) return false;
+  if (core) core->ProgressStart("Exporting...", TRUE, NoProgressWork, nullptr);
+  ZR_Scene scene(core);
+  bool ok = WriteModel(stream, scene);
+  if (both) {
+    ok = OpenModelFile(stream, TextFileName(name), Text) && WriteModel(stream, scene) && ok;
+  }
+  if (core) core->ProgressEnd();
+  return ok;
+}
+
+void ZR_Exporter::ClearRecords() {
+  objectList.Clear();
+  materialList.Clear();
+}

@@ -4,20 +4,36 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "format/object.h"
 #include "records/material.h"
 #include "sdk/interface.h"
 #include "sdk/plugapi.h"
 
+class ZR_Stream;
+class ZR_Scene;
+
+// What the latest export did, for callers that report it (the command line tool).
+struct ExportReport {
+  std::vector<std::string> writtenFiles;  // model files written in full, in order
+  std::string failedFile;                 // a model file that could not be opened or written
+  std::string failure;                    // why, in the platform's words
+  int recordCount = 0;                    // records of the object list
+  int materialCount = 0;                  // distinct materials
+};
+
 class ZR_Exporter : public UtilityObj {
  public:
   ZR_Exporter();
   ~ZR_Exporter() override;
 
-  // One export: returns true when every model file was opened and written.
+  // One export: returns true when every model file was opened and written. Without a file
+  // name the save dialog asks for one.
   bool Export(HWND window, TimeValue time, bool selectedOnly, const char* fileName);
   void GatherScene(TimeValue time);
+  // Depth first, pre-order. Under selectedOnly an unselected node yields no record, and its
+  // children and siblings are still walked.
   bool WalkNode(INode* node, TimeValue time);
   void ClassifyNode(INode* node, TimeValue time);
   void AppendRecord(ZR_Object* record);
@@ -41,6 +57,14 @@ class ZR_Exporter : public UtilityObj {
   std::string modelFileName;  // of the latest export whose name was known
   bool modelWritten = false;  // the latest export wrote its model file
   bool configLoaded = false;
+  ExportReport lastReport;
   HWND hPanel = nullptr;  // the "Export" rollup page
   HWND hMisc = nullptr;   // the "Miscellaneous" rollup page
+
+ private:
+  // The host interface of this export: the panel's, else the host's current one.
+  Interface* Core();
+  bool OpenModelFile(ZR_Stream& stream, const std::string& name, int mode);
+  // Header, scene record, material list and object list, then the file is closed.
+  bool WriteModel(ZR_Stream& stream, ZR_Scene& scene);
 };

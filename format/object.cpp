@@ -84,7 +84,10 @@ int ZR_ObjectList::Write(ZR_Stream* stream) {
     if (!stream->Printf("%s%s\n", stream->Indent(), "*OBJECT_LIST") || !stream->Printf("%s%s\n", stream->Indent(), "{"))
       return fail();
     stream->IncIndent();
-    if (!stream->Printf("%s%s\t%d\n", stream->Indent(), "*OBJECT_COUNT", n)) return fail();
+    if (!stream->Printf("%s%s\t%d\n", stream->Indent(), "*OBJECT_COUNT", n)) {
+      stream->DecIndent();  // the level is left as it was found
+      return fail();
+    }
   } else {
     return 0;
   }

@@ -15,6 +15,8 @@ constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment",
 ZR_Stream::~ZR_Stream() { Close(); }
 
 int ZR_Stream::Open(const char* path, int newMode) {
+  // Two open files must not share the output buffer.
+  Close();
   mode = newMode;
   fileName = path ? std::optional<std::string>(path) : std::nullopt;
   if (!path || (newMode != Binary && newMode != Text)) return 0;
@@ -28,6 +30,7 @@ int ZR_Stream::Open(const char* path, int newMode) {
 }
 
 int ZR_Stream::OpenRead(const char* path) {
+  Close();
   mode = Binary;
   fileName = path ? std::optional<std::string>(path) : std::nullopt;
   readFailure.reset();
@@ -86,15 +89,24 @@ std::string ZR_Stream::ReadFailure::Text() const {
   return text + detail;
 }
 
-void ZR_Stream::Close() {
+int ZR_Stream::Close() {
+  int ok = 1;
   if (file) {
-    std::fclose(file);
+    // The last buffered bytes reach the file only here: a full disk shows up now.
+    const bool failed = std::ferror(file) != 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!reading && (failed || !closed)) {
+      if (!writeFailed) ShowMessage("Error Writing Data", kStreamErrorTitle);
+      ok = 0;
+    }
     file = nullptr;
   }
+  writeFailed = false;
   fileSize = 0;
   reading = false;
   std::free(ioBuffer);
   ioBuffer = nullptr;
+  return ok;
 }
 
 int ZR_Stream::WriteHeader(const char* text, int type) {
@@ -111,7 +123,7 @@ int ZR_Stream::WriteHeader(const char* text, int type) {
 
 int ZR_Stream::WriteBinaryHeader() {
   auto put = [this](const void* p, size_t n) {
-    if (std::fwrite(p, 1, n, file) == n) return true;
+    if (Put(p, n)) return true;
     ShowMessage("Error Writing Binary Header", kStreamErrorTitle);
     return false;
   };
@@ -137,16 +149,22 @@ int ZR_Stream::WriteTextHeader() {
   return 1;
 }
 
+bool ZR_Stream::Put(const void* data, size_t length) {
+  if (length == 0 || std::fwrite(data, 1, length, file) == length) return true;
+  writeFailed = true;
+  return false;
+}
+
 int ZR_Stream::WriteText(const char* text, size_t length) {
-  if (mode != Text) return std::fwrite(text, 1, length, file) == length;
+  if (mode != Text) return Put(text, length);
   // "\n" becomes CR LF, as a text-mode file on the original host writes it.
   const char* end = text + length;
   while (text < end) {
     const char* nl = static_cast<const char*>(std::memchr(text, '\n', size_t(end - text)));
     size_t run = size_t((nl ? nl : end) - text);
-    if (run && std::fwrite(text, 1, run, file) != run) return 0;
+    if (!Put(text, run)) return 0;
     if (!nl) break;
-    if (std::fwrite("\r\n", 1, 2, file) != 2) return 0;
+    if (!Put("\r\n", 2)) return 0;
     text = nl + 1;
   }
   return 1;
@@ -154,13 +172,10 @@ int ZR_Stream::WriteText(const char* text, size_t length) {
 
 int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
   if (!file) return 0;
-  size_t written;
-  if (mode == Text) {
-    written = WriteText(static_cast<const char*>(data), itemSize * count) ? count : 0;
-  } else {
-    written = std::fwrite(data, itemSize, count, file);
-  }
-  if (written < count) {
+  // A text-form file turns "\n" into CR LF here too, as a text-mode file does.
+  const bool ok = mode == Text ? WriteText(static_cast<const char*>(data), itemSize * count)
+                               : Put(data, itemSize * count);
+  if (!ok) {
     ShowMessage("Error Writing Data", kStreamErrorTitle);
     return 0;
   }

@@ -20,12 +20,14 @@ class ZR_Stream {
   ZR_Stream& operator=(const ZR_Stream&) = delete;
   virtual ~ZR_Stream();
 
-  // Opens path for writing in the given mode (Binary or Text); 1 when open, 0 otherwise.
-  // Text form: every "\n" written becomes CR LF, on every platform.
+  // Opens path for writing in the given mode (Binary or Text); 1 when open, 0 otherwise. A file
+  // still open is closed first. Text form: every "\n" written becomes CR LF, on every platform.
   int Open(const char* path, int mode);
   // Opens path for reading binary data.
   int OpenRead(const char* path);
-  void Close();
+  // Closes the file if one is open. Returns 0 when buffered output could not be written out
+  // (reported as "Error Writing Data" unless a failed write was reported already), else 1.
+  int Close();
   bool IsOpen() const { return file != nullptr; }
 
   int WriteHeader(const char* comment, int modelType);
@@ -85,8 +87,10 @@ class ZR_Stream {
   int WriteBinaryHeader();
   int WriteTextHeader();
   int WriteText(const char* text, size_t length);
+  bool Put(const void* data, size_t length);  // raw bytes; marks writeFailed on failure
 
   int64_t fileSize = 0;  // of a stream opened for reading
+  bool writeFailed = false;  // a write of the open file failed and was reported
   int64_t readPos = 0;    // offset of the next read
   bool reading = false;   // opened with OpenRead
   std::optional<ReadFailure> readFailure;
