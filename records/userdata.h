@@ -1,6 +1,10 @@
 // Helper nodes with a transform and the node's user-property text: attachment points (type 21)
-// and data tags (type 52). One implementation serves both.
+// and data tags (type 52). One implementation serves both; they differ in their record type and
+// the name their messages give.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "format/object.h"
 #include "records/nodetm.h"
@@ -12,16 +16,16 @@ class ZR_UserDataNode : public ZR_Object {
   int Size() override;
 
   ZR_NodeTM nodeTM;
-  int32_t userDataLength = 0;
+  int32_t userDataLength = 0;  // text length + 1; 0 without properties
   std::optional<std::string> userData;
 
  protected:
-  ZR_UserDataNode(int32_t type, const char* writeError, const char* readError);
-  ZR_UserDataNode(int32_t type, const char* writeError, const char* readError, INode* node, TimeValue t);
+  // recordName names the record in messages ("ZR_AttachmentPt").
+  ZR_UserDataNode(int32_t type, const char* recordName);
+  ZR_UserDataNode(int32_t type, const char* recordName, INode* node, TimeValue t);
 
  private:
-  const char* writeError;
-  const char* readError;
+  const char* recordName;
 };
 
 class ZR_AttachmentPt : public ZR_UserDataNode {
