@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <new>
 
 #include "format/io.h"
@@ -37,6 +38,7 @@ class FileReader {
   bool Run() { return Header() && Records(); }
 
   std::string label;  // the part of the file being read when the failure came
+  std::string kind;   // the type name of the record being read, if any
   bool refused = false;
 
  private:
@@ -76,7 +78,7 @@ class FileReader {
 
   // scene record, then the material list and the object list when they are there
   bool Records() {
-    label = "*SCENE";
+    label = kind = "*SCENE";
     int32_t type = 0;
     int64_t at = s.Offset();
     if (s.Remaining() == 0) return Fail(at, "the file ends after its header: the scene record is missing");
@@ -85,13 +87,15 @@ class FileReader {
     if (!Record(m.scene, m.scene.version)) return false;
 
     label.clear();
+    kind.clear();
     at = s.Offset();
     if (s.Remaining() == 0) return true;
     if (!ReadValue(&s, type, "record type")) return false;
     if (type == ZRID_MATERIAL_LIST) {
-      label = "*MATERIAL_LIST";
+      label = kind = "*MATERIAL_LIST";
       if (!MaterialList()) return false;
       label.clear();
+      kind.clear();
       at = s.Offset();
       if (s.Remaining() == 0) return true;
       if (!ReadValue(&s, type, "record type")) return false;
@@ -193,14 +197,16 @@ class FileReader {
           return Fail(at, "records of " + TypeLabel(type) + " cannot be read back by this reader");
         return Fail(at, "unknown record " + TypeLabel(type));
       }
-      label = std::string(ZR_TypeName(type)) + " " + index;
+      kind = ZR_TypeName(type);
+      label = kind + " " + index;
       const bool ok = Record(*record, record->version);
-      if (record->name) label = std::string(ZR_TypeName(type)) + " \"" + *record->name + "\" " + index;
+      if (record->name) label = kind + " \"" + *record->name + "\" " + index;
       if (!ok) {
         delete record;
         return false;
       }
       m.objects.Append(record);
+      kind.clear();
     }
     label = "*OBJECT_LIST";
     return CheckSize(payload, size);
@@ -242,8 +248,13 @@ bool ZR_ModelFile::Read(ZR_Stream& stream, const std::string& name) {
   error = name + ": ";
   if (const auto& failure = stream.ReadError()) {
     error += "offset " + std::to_string(failure->offset) + ": ";
+    std::string context = failure->context;
+    // A record may name itself in a scope; the label names it already.
+    const std::string& kind = reader.kind;
+    if (!kind.empty() && context.rfind(kind, 0) == 0 && (context.size() == kind.size() || context.compare(kind.size(), 2, ": ") == 0))
+      context.erase(0, std::min(context.size(), kind.size() + 2));
     if (!reader.label.empty()) error += reader.label + ": ";
-    if (!failure->context.empty()) error += failure->context + ": ";
+    if (!context.empty()) error += context + ": ";
     error += failure->detail;
   } else {
     error += "the file could not be read";

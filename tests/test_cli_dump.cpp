@@ -1,0 +1,135 @@
+// tarvold dump and tarvold info, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+struct Ran {
+  int status;
+  std::string out, err;
+};
+
+// Runs the built tool with args (already quoted as the shell needs), capturing both outputs.
+Ran Tarvold(const TempDir& dir, const std::string& args) {
+  const std::string out = dir.file("stdout"), err = dir.file("stderr");
+  const std::string command = "'" + BinaryPath("tarvold") + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+}
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+// Header with the comment "run 7", model type 2, and the scene record of an unsaved scene with
+// frames 0 to 20 at 30 frames per second.
+const std::string kModel = "ZRI" + I32(3) + I32(2) + I32(6) + std::string("run 7", 6) + I32(21) + I32(1) + I32(2) +
+                           I32(29) + Str("") + I32(0) + I32(20) + I32(30) + I32(160) + I32(0x0) + I32(0x0);
+
+const std::string kModelText = CRLF(
+    "ZRA\n"
+    "*TARVOLD_ASCIIEXPORT\t3\n"
+    "*MODEL_TYPE\tAttachment\n"
+    "*COMMENT\trun 7\n"
+    "*SCENE\n"
+    "{\n"
+    "\t*SCENE_FILENAME\t\n"
+    "\t*SCENE_FIRSTFRAME\t0\n"
+    "\t*SCENE_LASTFRAME\t20\n"
+    "\t*SCENE_FRAMESPEED\t30\n"
+    "\t*SCENE_TICKSPERFRAME\t160\n"
+    "\t*SCENE_BACKGROUND_STATIC\t0x0\n"
+    "\t*SCENE_AMBIENT_STATIC\t0x0\n"
+    "}\n");
+
+TEST(CliDump, WritesTheTextFormToStdoutOrAFile) {
+  TempDir dir;
+  const std::string model = dir.file("model.zrf");
+  WriteFile(model, kModel);
+
+  const Ran toStdout = Tarvold(dir, "dump " + Quote(model));
+  EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, kModelText);
+  EXPECT_EQ(toStdout.err, "");
+
+  const Ran toFile = Tarvold(dir, "dump " + Quote(model) + " -o " + Quote(dir.file("model.txt")));
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadFile(dir.file("model.txt")), kModelText);
+}
+
+TEST(CliDump, RefusesWhatItCannotRead) {
+  TempDir dir;
+  const std::string model = dir.file("model.zrf"), text = dir.file("model_txt.zrf"), cut = dir.file("cut.zrf");
+  WriteFile(model, kModel);
+  WriteFile(text, kModelText);
+  WriteFile(cut, kModel.substr(0, 40));
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"dump " + Quote(cut), 2,
+       "tarvold dump: " + cut + ": offset 33: *SCENE: record size 29 runs past the end of the file (3 bytes remain)\n"},
+      {"info " + Quote(cut), 2,
+       "tarvold info: " + cut + ": offset 33: *SCENE: record size 29 runs past the end of the file (3 bytes remain)\n"},
+      {"dump " + Quote(text), 2,
+       "tarvold dump: " + text + ": offset 0: file header: this is the text form of a model file (it begins with "
+       "ZRA); only the binary form (ZRI) can be read back: export with the binary or both form\n"},
+      {"dump " + Quote(dir.file("none.zrf")), 2,
+       "tarvold dump: " + dir.file("none.zrf") + ": cannot be opened for reading: No such file or directory\n"},
+      {"dump " + Quote(model) + " -o " + Quote(model), 2,
+       "tarvold dump: " + model + ": the output would overwrite the model file it is read from\n"},
+      {"dump " + Quote(model) + " -o " + Quote(dir.file("no/such/folder/out.txt")), 1,
+       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = Tarvold(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+  EXPECT_EQ(ReadFile(model), kModel);  // the refused -o left the model file alone
+}
+
+TEST(CliDump, UsageErrorsExitWithTwo) {
+  TempDir dir;
+  for (const char* args : {"dump", "info", "dump a.zrf b.zrf", "dump --frobnicate a.zrf"}) {
+    const Ran r = Tarvold(dir, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err, "") << args;
+  }
+}
+
+TEST(CliDump, HelpSaysWhatTheSpotShapeLineHolds) {
+  TempDir dir;
+  const Ran r = Tarvold(dir, "dump --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"*LIGHT_SPOTSHAPE\" line reads \"Rect\""), std::string::npos) << r.out;
+  const Ran listed = Tarvold(dir, "--help");
+  EXPECT_NE(listed.out.find("  dump "), std::string::npos);
+  EXPECT_NE(listed.out.find("  info "), std::string::npos);
+}
+
+TEST(CliInfo, SummarisesHeaderAndScene) {
+  TempDir dir;
+  const std::string model = dir.file("model.zrf");
+  WriteFile(model, kModel);
+  const Ran r = Tarvold(dir, "info " + Quote(model));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "File:       " + model + " (66 bytes, binary form, format version 3)\n" +
+                       "Model type: Attachment (2)\n"
+                       "Comment:    run 7\n"
+                       "Scene:      (unsaved)\n"
+                       "Frames:     0 to 20, 30 frames per second, 160 ticks per frame\n"
+                       "Colours:    background 0x000000, ambient 0x000000\n"
+                       "Materials:  0\n"
+                       "Objects:    0\n"
+                       "Meshes:     0 meshes, 0 vertices, 0 faces\n");
+}
+
+}  // namespace
