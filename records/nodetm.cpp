@@ -118,5 +118,8 @@ int ZR_FieldReader::Fail(const char* record, const char* detail) const {
   text += detail ? detail : "the data ends early";
   text += ")";
   ShowError(text.c_str());
+  // The stream keeps it as its first failure (unless a read failed before), so that a reader
+  // of the whole file reports it where it stands.
+  stream->FailRead(offset, std::string(record) + ": " + (detail ? detail : "the data ends early"));
   return 0;
 }
