@@ -3,6 +3,7 @@
 #include <string>
 
 #include "format/io.h"
+#include "format/settings.h"
 #include "records/camera.h"
 #include "tests/support/test_support.h"
 
@@ -116,4 +117,53 @@ TEST(CameraRecord, FailuresNameTheCamera) {
   EXPECT_EQ(camera.Write(&stream), 0);
   ASSERT_EQ(capture.messages.size(), 2u);
   EXPECT_EQ(capture.messages[1].text, "Error Writing ZR_Camera Data");
+}
+
+TEST(CameraRecord, BuiltFromTheHostCamera) {
+  auto scene = SceneFromJson(R"({"version": 1, "nodes": [
+    {"name": "CamFree", "object": {"type": "camera", "fov": 60, "manualClip": false, "hither": 5, "yon": 500,
+     "environmentRange": [10, 900], "targetDistance": 100}},
+    {"name": "CamTarget", "target": "CamTarget.Target", "object": {"type": "camera", "fov": 45,
+     "manualClip": true, "hither": 2, "yon": 800, "environmentRange": [10, 900], "targetDistance": 50}},
+    {"name": "CamTarget.Target", "transform": {"position": [0, 0, -4]}}
+  ]})");
+  ASSERT_TRUE(scene);
+  struct Restore {
+    double saved = unitScale;
+    ~Restore() { unitScale = saved; }
+  } restore;
+  unitScale = 2.0;
+  const struct {
+    const char* node;
+    int32_t hasTarget, manualClip;
+    float hither, yon, fovDegrees, targetDistance;
+    int size;
+  } cases[] = {
+      // Clipping off: no clip distances, whatever the camera holds. 48 + 8 + 60.
+      {"CamFree", 0, 0, 0, 0, 60, 200, 116},
+      // 4 + 10 + (12 + 62) + 4 + (12 + 69) + 28.
+      {"CamTarget", 1, 1, 4, 1600, 45, 100, 201},
+  };
+  for (const auto& c : cases) {
+    INode* node = scene->FindNode(c.node);
+    ASSERT_TRUE(node) << c.node;
+    ZR_Camera camera(node, node->EvalWorldState(0).obj, 0);
+    EXPECT_EQ(camera.type, 4);
+    EXPECT_EQ(camera.version, 2);
+    EXPECT_EQ(camera.name, std::optional<std::string>(c.node));
+    EXPECT_EQ(camera.hasTarget, c.hasTarget) << c.node;
+    EXPECT_EQ(camera.manualClip, c.manualClip) << c.node;
+    EXPECT_FLOAT_EQ(camera.hither, c.hither) << c.node;
+    EXPECT_FLOAT_EQ(camera.yon, c.yon) << c.node;
+    // The environment ranges and the target distance are lengths; the field of view is not.
+    EXPECT_FLOAT_EQ(camera.nearRange, 20) << c.node;
+    EXPECT_FLOAT_EQ(camera.farRange, 1800) << c.node;
+    EXPECT_NEAR(camera.fov, c.fovDegrees * 3.14159265 / 180, 1e-6) << c.node;
+    EXPECT_FLOAT_EQ(camera.targetDistance, c.targetDistance) << c.node;
+    EXPECT_EQ(camera.Size(), c.size) << c.node;
+  }
+  INode* node = scene->FindNode("CamTarget");
+  ZR_Camera camera(node, node->EvalWorldState(0).obj, 0);
+  EXPECT_EQ(camera.targetTM.name, std::optional<std::string>("CamTarget.Target"));
+  EXPECT_FLOAT_EQ(camera.targetTM.tm[3][2], -8);  // translation in export units too
 }

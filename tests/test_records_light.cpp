@@ -4,6 +4,7 @@
 
 #include "format/io.h"
 #include "format/messages.h"
+#include "format/settings.h"
 #include "records/light.h"
 #include "tests/support/test_support.h"
 
@@ -232,4 +233,104 @@ TEST(LightRecord, WriteFailures) {
   ASSERT_EQ(capture.messages.size(), 1u);
   EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
   EXPECT_EQ(capture.messages[0].text, "Error Writing ZR_Light Data");
+}
+
+namespace {
+
+// Lengths scaled by factor while it lives.
+struct UnitScale {
+  explicit UnitScale(double factor) : saved(unitScale) { unitScale = factor; }
+  ~UnitScale() { unitScale = saved; }
+  double saved;
+};
+
+const char* kLightScene = R"({"version": 1, "nodes": [
+  {"name": "Omni01", "object": {"type": "light", "kind": "omni", "color": [1, 1, 1], "hotspot": 10,
+   "falloff": 20, "farAttenuation": {"use": true, "start": 5, "end": 50}, "shadows": "map"}},
+  {"name": "Sun", "object": {"type": "light", "kind": "directional", "color": [1, 0, 0], "hotspot": 10,
+   "falloff": 20, "farAttenuation": {"use": true, "start": 5, "end": 50}}},
+  {"name": "Fill", "object": {"type": "light", "kind": "ambient", "color": [0, 0, 1], "intensity": 0.5}},
+  {"name": "Spot01", "target": "Spot01.Target", "transform": {"position": [10, 20, 30]},
+   "object": {"type": "light", "kind": "spot", "color": [1.5, 0.5, -0.2], "spotShape": "rect", "on": false,
+              "shadows": "raytraced", "aspect": 1.25, "targetDistance": 100}},
+  {"name": "Spot01.Target", "transform": {"position": [1, 2, 3]}},
+  {"name": "Spot02", "object": {"type": "light", "kind": "spot",
+   "farAttenuation": {"use": false, "start": 5, "end": 50}}}
+]})";
+
+struct BuildCase {
+  const char* node;
+  int32_t lightType, hasTarget, shadows, useLight, spotShape;
+  uint32_t color;
+  float intensity, aspect, hotspot, falloff;
+  uint32_t useFar;
+  float attenStart, attenEnd, targetDistance;
+};
+
+}  // namespace
+
+TEST(LightRecord, BuiltFromTheHostLight) {
+  auto scene = SceneFromJson(kLightScene);
+  ASSERT_TRUE(scene);
+  UnitScale scale(2.5);
+  const BuildCase cases[] = {
+      // Omni: no hotspot or falloff taken; white.
+      {"Omni01", 0, 0, 1, 1, 1, 0xffffff, 1, 1, 0, 0, 1, 5, 50, 600},
+      // Directional: far attenuation never taken; red.
+      {"Sun", 2, 0, 0, 1, 1, 0xff, 1, 1, 10, 20, 0, 0, 0, 600},
+      // Ambient: blue.
+      {"Fill", 3, 0, 0, 1, 1, 0xff0000, 0.5f, 1, 43, 45, 0, 0, 0, 600},
+      // Over-bright red gives full red (not 383's low byte 0x7f), 0.5 rounds up to 0x80, a
+      // negative blue gives none.
+      {"Spot01", 1, 1, 2, 0, 0, 0x0080ff, 1, 1.25f, 43, 45, 0, 0, 0, 250},
+      // Far attenuation off: its values are not taken.
+      {"Spot02", 1, 0, 0, 1, 1, 0xffffff, 1, 1, 43, 45, 0, 0, 0, 600},
+  };
+  for (const BuildCase& c : cases) {
+    INode* node = scene->FindNode(c.node);
+    ASSERT_TRUE(node) << c.node;
+    ZR_Light light(node, node->EvalWorldState(0).obj, 0);
+    EXPECT_EQ(light.type, 5) << c.node;
+    EXPECT_EQ(light.version, 3) << c.node;
+    EXPECT_EQ(light.name, std::optional<std::string>(c.node));
+    EXPECT_EQ(light.nameLength, int32_t(std::string(c.node).size() + 1)) << c.node;
+    EXPECT_EQ(light.nodeTM.name, std::optional<std::string>(c.node));
+    EXPECT_EQ(light.lightType, c.lightType) << c.node;
+    EXPECT_EQ(light.hasTarget, c.hasTarget) << c.node;
+    EXPECT_EQ(light.shadows, c.shadows) << c.node;
+    EXPECT_EQ(light.useLight, c.useLight) << c.node;
+    EXPECT_EQ(light.spotShape, c.spotShape) << c.node;
+    EXPECT_EQ(light.color, c.color) << c.node;
+    EXPECT_FLOAT_EQ(light.intensity, c.intensity) << c.node;
+    EXPECT_FLOAT_EQ(light.aspect, c.aspect) << c.node;
+    EXPECT_FLOAT_EQ(light.hotspot, c.hotspot) << c.node;
+    EXPECT_FLOAT_EQ(light.falloff, c.falloff) << c.node;
+    EXPECT_EQ(light.useFarAttenuation, c.useFar) << c.node;
+    // Attenuation stays in scene units; the target distance is scaled.
+    EXPECT_FLOAT_EQ(light.attenStart, c.attenStart) << c.node;
+    EXPECT_FLOAT_EQ(light.attenEnd, c.attenEnd) << c.node;
+    EXPECT_FLOAT_EQ(light.targetDistance, c.targetDistance) << c.node;
+  }
+}
+
+TEST(LightRecord, TargetTransformIsTheTargetNodes) {
+  auto scene = SceneFromJson(kLightScene);
+  ASSERT_TRUE(scene);
+  INode* node = scene->FindNode("Spot01");
+  ASSERT_TRUE(node);
+  ZR_Light light(node, node->EvalWorldState(0).obj, 0);
+  ASSERT_EQ(light.hasTarget, 1);
+  EXPECT_EQ(light.targetTM.name, std::optional<std::string>("Spot01.Target"));
+  EXPECT_FLOAT_EQ(light.targetTM.tm[3][0], 1);
+  EXPECT_FLOAT_EQ(light.targetTM.tm[3][1], 2);
+  EXPECT_FLOAT_EQ(light.targetTM.tm[3][2], 3);
+  EXPECT_FLOAT_EQ(light.nodeTM.tm[3][2], 30);
+  // 4 + 7 + (12 + 59) + 4 + (12 + 66) + 48
+  EXPECT_EQ(light.Size(), 212);
+
+  INode* free = scene->FindNode("Spot02");
+  ZR_Light untargeted(free, free->EvalWorldState(0).obj, 0);
+  EXPECT_FALSE(untargeted.targetTM.name);
+  // 68 + 7 + 59
+  EXPECT_EQ(untargeted.Size(), 134);
 }

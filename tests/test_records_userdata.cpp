@@ -135,3 +135,38 @@ TEST(UserDataRecord, FailuresNameTheirRecord) {
     EXPECT_EQ(capture.messages[1].text, c.writeError);
   }
 }
+
+TEST(UserDataRecord, BuiltFromHelperNodes) {
+  auto scene = SceneFromJson(R"({"version": 1, "nodes": [
+    {"name": "Hook", "object": {"type": "helper", "class": "point"}, "userProps": "Socket = hand\r\nSide = left",
+     "transform": {"position": [4, 5, 6]}},
+    {"name": "Tag01", "object": {"type": "helper", "class": "dataTag"},
+     "userProps": {"Mass": 2.5, "Proxy_Geometry": "Box01"}},
+    {"name": "Bare", "object": {"type": "helper", "class": "point"}}
+  ]})");
+  ASSERT_TRUE(scene);
+  INode* hook = scene->FindNode("Hook");
+  ZR_AttachmentPt point(hook, hook->EvalWorldState(0).obj, 0);
+  EXPECT_EQ(point.type, 21);
+  EXPECT_EQ(point.version, 2);
+  EXPECT_EQ(point.name, std::optional<std::string>("Hook"));
+  EXPECT_EQ(point.nodeTM.name, std::optional<std::string>("Hook"));
+  EXPECT_FLOAT_EQ(point.nodeTM.tm[3][1], 5);
+  EXPECT_EQ(point.userData, std::optional<std::string>("Socket = hand\r\nSide = left"));
+  EXPECT_EQ(point.userDataLength, 27);
+  // 20 + 5 + 57 + 27
+  EXPECT_EQ(point.Size(), 109);
+
+  INode* tagNode = scene->FindNode("Tag01");
+  ZR_DataTag tag(tagNode, tagNode->EvalWorldState(0).obj, 0);
+  EXPECT_EQ(tag.type, 52);
+  EXPECT_EQ(tag.userData, std::optional<std::string>("Mass = 2.5\r\nProxy_Geometry = Box01"));
+  EXPECT_EQ(tag.userDataLength, 35);  // 34 characters
+
+  INode* bare = scene->FindNode("Bare");
+  ZR_AttachmentPt empty(bare, bare->EvalWorldState(0).obj, 0);
+  EXPECT_FALSE(empty.userData);
+  EXPECT_EQ(empty.userDataLength, 0);
+  // 20 + 5 + 57
+  EXPECT_EQ(empty.Size(), 82);
+}
