@@ -17,7 +17,7 @@
 namespace host {
 namespace {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;  // keeps the file's key order (user properties)
 
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -157,6 +157,7 @@ class Loader {
   Quat LoadRotation(const json& j, const std::string& path) const;
   Object* LoadObject(const json& j, const std::string& path);
   void LoadMesh(const json& j, const std::string& path, Mesh& mesh) const;
+  void Corners(const json& f, const std::string& path, size_t vertexCount, DWORD out[3]) const;
   void LoadChannel(const json& j, const std::string& path, Mesh& mesh, int channel) const;
   void LoadBlocks(const json& j, const std::string& path, ObjectExtras& extras);
   void LoadUtility(const json& j, const std::string& path);
@@ -303,7 +304,7 @@ void Loader::LoadMap(const json& j, const std::string& path) {
     subMaps = &other->subMaps;
     map = scene.Own(std::move(other));
   }
-  auto [it, fresh] = mapsByName.emplace(name, Named<Texmap>{map, Child(path, "name")});
+  auto [it, fresh] = mapsByName.emplace(name, Named<Texmap>{map, path});
   if (!fresh) Fail(Child(path, "name"), "duplicate map name " + Quoted(name) + " (first at " + it->second.path + ")");
   scene.maps.push_back(map);
   if (const json* v = Opt(j, "subMaps")) {
@@ -379,7 +380,7 @@ void Loader::LoadMaterial(const json& j, const std::string& path) {
       v->hasMaps = true;
     }
   }
-  auto [it, fresh] = mtlsByName.emplace(name, Named<Mtl>{mtl, Child(path, "name")});
+  auto [it, fresh] = mtlsByName.emplace(name, Named<Mtl>{mtl, path});
   if (!fresh) Fail(Child(path, "name"), "duplicate material name " + Quoted(name) + " (first at " + it->second.path + ")");
   scene.materials.push_back(mtl);
   if (const json* subs = Opt(j, "subMaterials")) {
@@ -401,24 +402,24 @@ void Loader::CheckCycles() const {
   std::function<void(Mtl*, const std::string&)> mtl = [&](Mtl* m, const std::string& path) {
     auto it = seen.find(m);
     if (it != seen.end()) {
-      if (it->second == Open) Fail(path, "material " + Quoted(m->GetName()) + " contains itself");
+      if (it->second == Open) Fail(path, "material " + Quoted(m->GetName()) + " would contain itself");
       return;
     }
     seen[m] = Open;
     for (int i = 0; i < m->NumSubMtls(); ++i)
-      if (Mtl* s = m->GetSubMtl(i)) mtl(s, mtlsByName.at(m->GetName()).path + " subMaterials[" + std::to_string(i) + "]");
+      if (Mtl* s = m->GetSubMtl(i)) mtl(s, Item(mtlsByName.at(m->GetName()).path + ".subMaterials", size_t(i)));
     seen[m] = Done;
   };
   for (const auto& [name, named] : mtlsByName) mtl(named.item, named.path);
   std::function<void(Texmap*, const std::string&)> map = [&](Texmap* t, const std::string& path) {
     auto it = seen.find(t);
     if (it != seen.end()) {
-      if (it->second == Open) Fail(path, "map " + Quoted(t->GetName()) + " contains itself");
+      if (it->second == Open) Fail(path, "map " + Quoted(t->GetName()) + " would contain itself");
       return;
     }
     seen[t] = Open;
     for (int i = 0; i < t->NumSubTexmaps(); ++i)
-      if (Texmap* s = t->GetSubTexmap(i)) map(s, mapsByName.at(t->GetName()).path + " subMaps[" + std::to_string(i) + "]");
+      if (Texmap* s = t->GetSubTexmap(i)) map(s, Item(mapsByName.at(t->GetName()).path + ".subMaps", size_t(i)));
     seen[t] = Done;
   };
   for (const auto& [name, named] : mapsByName) map(named.item, named.path);
@@ -439,7 +440,7 @@ void Loader::LoadNode(const json& j, const std::string& path, Node* parent) {
                 "shadeVertexColors", "vertexColors", "backfaceCull", "children"});
   const std::string np = Child(path, "name");
   const std::string name = Str(Req(j, path, "name"), np);
-  auto [it, fresh] = nodePaths.emplace(name, np);
+  auto [it, fresh] = nodePaths.emplace(name, path);
   if (!fresh) Fail(np, "duplicate node name " + Quoted(name) + " (first at " + it->second + ")");
   Node* node = scene.NewNode(name);
   parent->AddChild(node);
@@ -557,6 +558,17 @@ void Loader::LoadTransform(const json& j, const std::string& path, Transform& t)
   t.matrix = ComposeTransform(key.position, key.rotation, key.scale);
 }
 
+void Loader::Corners(const json& f, const std::string& path, size_t vertexCount, DWORD out[3]) const {
+  if (!f.is_array() || f.size() != 3)
+    Fail(path, "a face has 3 vertex indices, got " + (f.is_array() ? std::to_string(f.size()) : std::string(TypeName(f))));
+  for (size_t c = 0; c < 3; ++c) {
+    const long long idx = Int(f[c], Item(path, c), 0, 0xFFFFFFFFll);
+    if (idx >= (long long)vertexCount)
+      Fail(path, "vertex index " + std::to_string(idx) + " out of range (" + std::to_string(vertexCount) + " vertices)");
+    out[c] = DWORD(idx);
+  }
+}
+
 void Loader::LoadChannel(const json& j, const std::string& path, Mesh& mesh, int channel) const {
   Obj(j, path, {"vertices", "faces"});
   MeshMap& map = mesh.Map(channel);
@@ -565,16 +577,10 @@ void Loader::LoadChannel(const json& j, const std::string& path, Mesh& mesh, int
   Each(Req(j, path, "vertices"), vp, [&](const json& v, const std::string& p, size_t) { map.tv.push_back(Vec(v, p, 2)); });
   const json& faces = Arr(Req(j, path, "faces"), fp);
   if (faces.size() != mesh.faces.size())
-    Fail(fp, std::to_string(faces.size()) + " faces given, the mesh has " + std::to_string(mesh.faces.size()));
+    Fail(fp, "has " + std::to_string(faces.size()) + " entries, the mesh has " + std::to_string(mesh.faces.size()) + " faces");
   Each(faces, fp, [&](const json& f, const std::string& p, size_t) {
-    if (!f.is_array() || f.size() != 3) Fail(p, "a face has 3 vertex indices, got " + (f.is_array() ? std::to_string(f.size()) : std::string(TypeName(f))));
     TVFace tf;
-    for (int c = 0; c < 3; ++c) {
-      const long long idx = Int(f[size_t(c)], Item(p, size_t(c)), 0, 0xFFFFFFFFll);
-      if (idx >= (long long)map.tv.size())
-        Fail(p, "vertex index " + std::to_string(idx) + " out of range (" + std::to_string(map.tv.size()) + " vertices)");
-      tf.t[c] = DWORD(idx);
-    }
+    Corners(f, p, map.tv.size(), tf.t);
     map.tf.push_back(tf);
   });
   map.supported = true;
@@ -585,13 +591,8 @@ void Loader::LoadMesh(const json& j, const std::string& path, Mesh& mesh) const 
   Each(Req(j, path, "vertices"), vp, [&](const json& v, const std::string& p, size_t) { mesh.verts.push_back(Vec(v, p)); });
   const size_t nv = mesh.verts.size();
   Each(Req(j, path, "faces"), fp, [&](const json& f, const std::string& p, size_t) {
-    if (!f.is_array() || f.size() != 3) Fail(p, "a face has 3 vertex indices, got " + (f.is_array() ? std::to_string(f.size()) : std::string(TypeName(f))));
     Face face;
-    for (int c = 0; c < 3; ++c) {
-      const long long idx = Int(f[size_t(c)], Item(p, size_t(c)), 0, 0xFFFFFFFFll);
-      if (idx >= (long long)nv) Fail(p, "vertex index " + std::to_string(idx) + " out of range (" + std::to_string(nv) + " vertices)");
-      face.v[c] = DWORD(idx);
-    }
+    Corners(f, p, nv, face.v);
     face.smGroup = 1;
     mesh.faces.push_back(face);
   });
@@ -601,7 +602,7 @@ void Loader::LoadMesh(const json& j, const std::string& path, Mesh& mesh) const 
     const std::string p = Child(path, key);
     Arr(*v, p);
     if (v->size() != mesh.faces.size())
-      Fail(p, std::to_string(v->size()) + " values given, the mesh has " + std::to_string(mesh.faces.size()) + " faces");
+      Fail(p, "has " + std::to_string(v->size()) + " entries, the mesh has " + std::to_string(mesh.faces.size()) + " faces");
     Each(*v, p, [&](const json& x, const std::string& ip, size_t i) { set(mesh.faces[i], Int(x, ip, 0, hi)); });
   };
   perFace("smoothingGroups", 0xFFFFFFFFll, [](Face& f, long long g) { f.smGroup = DWORD(g); });
@@ -623,7 +624,7 @@ void Loader::LoadMesh(const json& j, const std::string& path, Mesh& mesh) const 
   if (const json* v = Opt(j, "specifiedNormals")) {
     const std::string p = Child(path, "specifiedNormals");
     Arr(*v, p);
-    if (v->size() != nv) Fail(p, std::to_string(v->size()) + " normals given, the mesh has " + std::to_string(nv) + " vertices");
+    if (v->size() != nv) Fail(p, "has " + std::to_string(v->size()) + " entries, the mesh has " + std::to_string(nv) + " vertices");
     Each(*v, p, [&](const json& n, const std::string& ip, size_t i) {
       if (!n.is_null()) mesh.setSpecifiedNormal(int(i), Vec(n, ip));
     });

@@ -13,19 +13,6 @@
 
 namespace {
 
-void ExpectNear(const Point3& a, const Point3& b, float eps = 1e-5f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void ExpectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-5f) {
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    ExpectNear(a[i], b[i], eps);
-  }
-}
-
 TEST(HostScene, HierarchyAndWorldTransformsAtTwoTimes) {
   // Parent moves from x = 0 (frame 0) to x = 10 (frame 10) and turns 90 degrees about Z;
   // the child sits 5 along the parent's X axis.

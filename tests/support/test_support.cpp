@@ -96,3 +96,16 @@ std::string CRLF(const std::string& text) {
 
 std::string SourcePath(const std::string& relative) { return std::string(TARVOLD_SOURCE_DIR) + "/" + relative; }
 std::string BinaryPath(const std::string& relative) { return std::string(TARVOLD_BINARY_DIR) + "/" + relative; }
+
+void ExpectNear(const Point3& actual, const Point3& expected, float eps) {
+  EXPECT_NEAR(actual.x, expected.x, eps) << "x";
+  EXPECT_NEAR(actual.y, expected.y, eps) << "y";
+  EXPECT_NEAR(actual.z, expected.z, eps) << "z";
+}
+
+void ExpectNear(const Matrix3& actual, const Matrix3& expected, float eps) {
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    ExpectNear(actual[i], expected[i], eps);
+  }
+}

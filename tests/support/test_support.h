@@ -8,6 +8,7 @@
 
 #include "format/stream.h"
 #include "host/scene.h"
+#include "sdk/geom.h"
 #include "win32/posix_host.h"
 
 // Loads a scene from JSON text and makes it current; a load error fails the test (and returns
@@ -60,3 +61,7 @@ std::string CRLF(const std::string& text);
 // Paths of the built programs and the source tree.
 std::string SourcePath(const std::string& relative);
 std::string BinaryPath(const std::string& relative);
+
+// Component-wise comparisons within eps (failures name the component).
+void ExpectNear(const Point3& actual, const Point3& expected, float eps = 1e-5f);
+void ExpectNear(const Matrix3& actual, const Matrix3& expected, float eps = 1e-5f);

@@ -1,0 +1,139 @@
+// Bad scene files: each gives one error naming the file and the JSON path, and never a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/scene.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string LoadError(const std::string& json) {
+  std::string error;
+  auto scene = host::LoadSceneText(json, "bad.json", &error);
+  EXPECT_EQ(scene, nullptr);
+  return error;
+}
+
+// A mesh node with 8 vertices and the given faces.
+std::string MeshWithFaces(const std::string& faces, const std::string& more = "") {
+  return R"({"version": 1, "nodes": [{"name": "M", "object": {"type": "mesh",
+      "vertices": [[0,0,0],[1,0,0],[0,1,0],[1,1,0],[0,0,1],[1,0,1],[0,1,1],[1,1,1]],
+      "faces": )" + faces + more + "}}]}";
+}
+
+TEST(HostLoaderErrors, EachBadFileGivesItsError) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string error;
+  } cases[] = {
+      {"invalid JSON", "{\"version\": 1,,}", "bad.json: line 1, column 15: invalid JSON: "},
+      {"no version", "{}", "bad.json: missing required key \"version\""},
+      {"other version", R"({"version": 2})", "bad.json: version: unsupported version 2 (expected 1)"},
+      {"top level not an object", "[]", "bad.json: expected an object, got an array"},
+      {"wrong type", R"({"version": 1, "nodes": {}})", "bad.json: nodes: expected an array, got an object"},
+      {"wrong type of a number", R"({"version": 1, "scene": {"frameRate": "30"}})",
+       "bad.json: scene.frameRate: expected a number, got a string"},
+      {"unknown key", R"({"version": 1, "nodes": [{"name": "A", "colour": [1, 0, 0]}]})", "bad.json: nodes[0].colour: unknown key"},
+      {"unknown top-level key", R"({"version": 1, "node": []})", "bad.json: node: unknown key"},
+      {"missing name", R"({"version": 1, "nodes": [{"object": {"type": "shape"}}]})",
+       "bad.json: nodes[0]: missing required key \"name\""},
+      {"missing object type", R"({"version": 1, "nodes": [{"name": "A", "object": {}}]})",
+       "bad.json: nodes[0].object: missing required key \"type\""},
+      {"dangling material", R"({"version": 1, "nodes": [{"name": "A", "material": "Steel"}]})",
+       "bad.json: nodes[0].material: no material named \"Steel\""},
+      {"dangling target", R"({"version": 1, "nodes": [{"name": "A", "target": "Ghost"}]})",
+       "bad.json: nodes[0].target: no node named \"Ghost\""},
+      {"own target", R"({"version": 1, "nodes": [{"name": "A", "target": "A"}]})",
+       "bad.json: nodes[0].target: a node cannot be its own target"},
+      {"dangling map", R"({"version": 1, "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}]})",
+       "bad.json: materials[0].maps.diffuse.map: no map named \"Wood\""},
+      {"dangling node in a parameter table",
+       R"({"version": 1, "nodes": [{"name": "A", "object": {"type": "helper", "class": "rigidBodyCollection",
+          "paramBlocks": {"0": {"1": {"nodes": ["A", "Gone"]}}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.1.nodes[1]: no node named \"Gone\""},
+      {"duplicate node", R"({"version": 1, "nodes": [{"name": "A", "children": [{"name": "A"}]}]})",
+       "bad.json: nodes[0].children[0].name: duplicate node name \"A\" (first at nodes[0])"},
+      {"duplicate material", R"({"version": 1, "materials": [{"name": "M"}, {"name": "M"}]})",
+       "bad.json: materials[1].name: duplicate material name \"M\" (first at materials[0])"},
+      {"vertex index out of range", MeshWithFaces("[[0,1,2],[0,1,9]]"),
+       "bad.json: nodes[0].object.faces[1]: vertex index 9 out of range (8 vertices)"},
+      {"negative vertex index", MeshWithFaces("[[0,-1,2]]"),
+       "bad.json: nodes[0].object.faces[0][1]: -1 out of range (0 to 4294967295)"},
+      {"non-triangular face", MeshWithFaces("[[0,1,2,3]]"),
+       "bad.json: nodes[0].object.faces[0]: a face has 3 vertex indices, got 4"},
+      {"uv face index out of range", MeshWithFaces("[[0,1,2]]", R"(, "uv": {"vertices": [[0,0],[1,0]], "faces": [[0,1,2]]})"),
+       "bad.json: nodes[0].object.uv.faces[0]: vertex index 2 out of range (2 vertices)"},
+      {"uv faces do not match the faces", MeshWithFaces("[[0,1,2],[1,2,3]]", R"(, "uv": {"vertices": [[0,0]], "faces": [[0,0,0]]})"),
+       "bad.json: nodes[0].object.uv.faces: has 1 entries, the mesh has 2 faces"},
+      {"smoothing groups do not match the faces", MeshWithFaces("[[0,1,2]]", R"(, "smoothingGroups": [1, 2])"),
+       "bad.json: nodes[0].object.smoothingGroups: has 2 entries, the mesh has 1 faces"},
+      {"material ID out of range", MeshWithFaces("[[0,1,2]]", R"(, "materialIds": [70000])"),
+       "bad.json: nodes[0].object.materialIds[0]: 70000 out of range (0 to 65535)"},
+      {"map channel out of range", MeshWithFaces("[[0,1,2]]", R"(, "mapChannels": {"100": {"vertices": [], "faces": []}})"),
+       "bad.json: nodes[0].object.mapChannels.100: a map channel is a number from 0 to 99"},
+      {"vertex not a point", R"({"version": 1, "nodes": [{"name": "M", "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,"z"]], "faces": []}}]})",
+       "bad.json: nodes[0].object.vertices[1][2]: expected a number, got a string"},
+      {"frame rate out of range", R"({"version": 1, "scene": {"frameRate": 0}})",
+       "bad.json: scene.frameRate: 0 out of range (1 to 4800)"},
+      {"unit scale out of range", R"({"version": 1, "scene": {"units": {"scale": -1}}})",
+       "bad.json: scene.units.scale: -1 out of range (must be greater than 0)"},
+      {"unknown unit", R"({"version": 1, "scene": {"units": {"system": "cubits"}}})",
+       "bad.json: scene.units.system: unknown value \"cubits\" (expected one of inches, feet, miles, millimeters, centimeters, meters)"},
+      {"unknown light kind", R"({"version": 1, "nodes": [{"name": "L", "object": {"type": "light", "kind": "laser"}}]})",
+       "bad.json: nodes[0].object.kind: unknown value \"laser\" (expected one of omni, spot, directional, ambient)"},
+      {"key of another object kind", R"({"version": 1, "nodes": [{"name": "C", "object": {"type": "camera", "hotspot": 3}}]})",
+       "bad.json: nodes[0].object.hotspot: unknown key"},
+      {"camera field of view out of range", R"({"version": 1, "nodes": [{"name": "C", "object": {"type": "camera", "fov": 180}}]})",
+       "bad.json: nodes[0].object.fov: 180.0 out of range (0 to 180 degrees)"},
+      {"keys out of order", R"({"version": 1, "nodes": [{"name": "A", "transform": {"keys": [{"frame": 5}, {"frame": 5}]}}]})",
+       "bad.json: nodes[0].transform.keys[1].frame: keys must come in increasing frame order"},
+      {"zero rotation axis", R"({"version": 1, "nodes": [{"name": "A", "transform": {"rotation": {"axis": [0, 0, 0], "angle": 5}}}]})",
+       "bad.json: nodes[0].transform.rotation.axis: a rotation axis cannot be zero"},
+      {"matrix with three rows", R"({"version": 1, "nodes": [{"name": "A", "transform": {"matrix": [[1,0,0],[0,1,0],[0,0,1]]}}]})",
+       "bad.json: nodes[0].transform.matrix: expected four rows [[ax, ay, az], [bx, by, bz], [cx, cy, cz], [tx, ty, tz]]"},
+      {"sub-material cycle", R"({"version": 1, "materials": [{"name": "A", "class": "multi", "subMaterials": ["B"]},
+          {"name": "B", "class": "multi", "subMaterials": ["A"]}]})",
+       "bad.json: materials[1].subMaterials[0]: material \"A\" would contain itself"},
+      {"sub-map of itself", R"({"version": 1, "maps": [{"name": "T", "subMaps": ["T"]}]})",
+       "bad.json: maps[0].subMaps[0]: map \"T\" would contain itself"},
+      {"other material without its class name", R"({"version": 1, "materials": [{"name": "M", "class": "other", "classId": [1, 2]}]})",
+       "bad.json: materials[0]: missing required key \"className\""},
+      {"unknown helper class", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "ghost"}}]})",
+       "bad.json: nodes[0].object.class: unknown helper class \"ghost\" (expected one of "},
+      {"disabled pairs on a plain helper", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "disabledPairs": []}}]})",
+       "bad.json: nodes[0].object.disabledPairs: only a physics collection takes disabledPairs"},
+      {"bad parameter value", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "paramBlocks": {"0": {"3": "x"}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.3: expected a number, a point [x, y, z], {\"node\": NAME} or {\"nodes\": [...]}, got a string"},
+      {"bad parameter id", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"p": 1}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.p: expected a number from 0 to 32767 as the key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error = LoadError(c.json);
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << "whole error: " << error;
+  }
+}
+
+TEST(HostLoaderErrors, MissingFileIsNamed) {
+  std::string error;
+  EXPECT_EQ(host::LoadSceneFile("/nonexistent/scene.json", &error), nullptr);
+  EXPECT_EQ(error, "/nonexistent/scene.json: cannot open the file");
+}
+
+// Every cut of a good file is a bad file: each must fail cleanly, naming the file.
+TEST(HostLoaderErrors, EveryTruncationFailsCleanly) {
+  const std::string good = ReadFile(SourcePath("tests/scenes/host_all_kinds.scene.json"));
+  ASSERT_FALSE(good.empty());
+  std::string error;
+  ASSERT_NE(host::LoadSceneText(good, "kinds.json", &error), nullptr) << error;
+  for (size_t n = 0; n + 1 < good.size(); n += 7) {
+    error.clear();
+    auto scene = host::LoadSceneText(std::string_view(good).substr(0, n), "kinds.json", &error);
+    if (scene) continue;  // a cut inside trailing blanks still parses
+    EXPECT_EQ(error.rfind("kinds.json: ", 0), 0u) << error;
+  }
+}
+
+}  // namespace
