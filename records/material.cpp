@@ -153,14 +153,19 @@ int ZR_Material::Read(ZR_Stream* s) {
   ReadNesting nesting;
   int32_t nTextures = 0, nSubs = 0, subType = 0;
   const bool ok =
-      !nesting.TooDeep() && ReadValue(s, type) && type == ZRID_MATERIAL && ReadValue(s, version) &&
+      (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Material: materials nested too deeply")) &&
+      ReadValue(s, type) && (type == ZRID_MATERIAL || s->FailRead(s->Offset() - 4, "ZR_Material: not a material record")) &&
+      ReadValue(s, version) &&
+      ((version >= 1 && version <= 2) || s->FailRead(s->Offset() - 4, "ZR_Material: unknown record version")) &&
       (version <= 1 || ReadValue(s, size)) && ReadValue(s, refNo) && ReadString(s, nameLength, name) &&
       ReadString(s, classNameLength, className) && ReadValue(s, ambient) && ReadValue(s, diffuse) &&
       ReadValue(s, specular) && ReadValue(s, shine) && ReadValue(s, shineStrength) &&
       ReadValue(s, transparency) && ReadValue(s, wireSize) && ReadValue(s, shading) &&
       ReadValue(s, xpFalloff) && ReadValue(s, selfIllum) && ReadValue(s, flags) && ReadValue(s, xpType) &&
       ReadValue(s, nTextures) && (nTextures == 0 || textures.Read(s)) && ReadValue(s, nSubs) &&
-      (nSubs == 0 || (ReadValue(s, subType) && subType == ZRID_MATERIAL_LIST && subMaterials.Read(s)));
+      (nSubs == 0 || (ReadValue(s, subType) &&
+                      (subType == ZRID_MATERIAL_LIST || s->FailRead(s->Offset() - 4, "ZR_Material: not a material list")) &&
+                      subMaterials.Read(s)));
   if (!ok) {
     ShowError("Error Reading ZR_Material Data");
     return 0;
@@ -200,7 +205,8 @@ int ZR_MaterialList::Read(ZR_Stream* s) {
   int32_t listVersion = 0, listSize = 0, n = 0;
   // Every member takes at least its 12-byte header, which bounds a damaged count.
   const bool ok = ReadValue(s, listVersion) && (listVersion <= 1 || ReadValue(s, listSize)) && ReadValue(s, n) &&
-                  n >= 0 && n <= s->Remaining() / 12;
+                  ((n >= 0 && n <= s->Remaining() / 12) ||
+                   s->FailRead(s->Offset() - 4, "material count " + std::to_string(n) + " does not fit in the file"));
   if (!ok) {
     DebugOutput("\nError Reading Material List\n");
     return 0;

@@ -139,7 +139,10 @@ int ZR_Texture::Read(ZR_Stream* s) {
     ShowError("Error Reading ZR_Texture Data");
     return 0;
   };
-  bool ok = !nesting.TooDeep() && ReadValue(s, type) && type == ZRID_TEXTURE && ReadValue(s, version) &&
+  bool ok = (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Texture: maps nested too deeply")) &&
+            ReadValue(s, type) && (type == ZRID_TEXTURE || s->FailRead(s->Offset() - 4, "ZR_Texture: not a texture record")) &&
+            ReadValue(s, version) &&
+            ((version >= 1 && version <= 4) || s->FailRead(s->Offset() - 4, "ZR_Texture: unknown record version")) &&
             (version <= 1 || ReadValue(s, size)) && ReadString(s, nameLength, name) &&
             ReadString(s, classNameLength, className) && ReadString(s, bitmapLength, bitmap) &&
             ReadValue(s, amount) && ReadValue(s, slot) && ReadValue(s, mapType) && ReadValue(s, uOffset) &&
@@ -162,9 +165,11 @@ int ZR_TextureList::Read(ZR_Stream* s) {
   if (s->mode == Text) return 1;
   int32_t listType = 0, listVersion = 0, listSize = 0, n = 0;
   // Every member takes at least its 12-byte header, which bounds a damaged count.
-  const bool ok = ReadValue(s, listType) && listType == ZRID_TEXTURE_LIST && ReadValue(s, listVersion) &&
-                  (listVersion <= 1 || ReadValue(s, listSize)) && ReadValue(s, n) && n >= 0 &&
-                  n <= s->Remaining() / 12;
+  const bool ok = ReadValue(s, listType) &&
+                  (listType == ZRID_TEXTURE_LIST || s->FailRead(s->Offset() - 4, "ZR_TextureList: not a texture list")) &&
+                  ReadValue(s, listVersion) && (listVersion <= 1 || ReadValue(s, listSize)) && ReadValue(s, n) &&
+                  ((n >= 0 && n <= s->Remaining() / 12) ||
+                   s->FailRead(s->Offset() - 4, "texture count " + std::to_string(n) + " does not fit in the file"));
   if (!ok) {
     ShowError("Error Reading ZR_TextureList Data");
     return 0;
