@@ -1,19 +1,40 @@
-// Command panel rollup pages: recorded, each given a window handle of its own.
+// The command panel: rollup pages are dialogs created from their module's templates, stacked
+// top to bottom in the panel window in the order they are added. Each page is recorded.
+#include <algorithm>
+
 #include "host/scene.h"
 
 namespace host {
 namespace {
-HWND NextRollupWindow() {
-  static UINT_PTR next = 0x10000;
-  next += 0x10;
-  return reinterpret_cast<HWND>(next);
+constexpr LONG kPanelWidth = 170;
+constexpr LONG kTitleHeight = 16;  // what a rolled-up page shows
+
+// The command panel window, shared by every scene (the host has one).
+HWND PanelWindow() {
+  static HWND panel = win32::CreateHostWindow("Utilities", RECT{0, 0, kPanelWidth, 800});
+  return panel;
+}
+
+// The top of the next page: below every open page of the scene.
+LONG NextPageTop(const std::vector<Scene::RollupPage>& pages) {
+  LONG top = 0;
+  for (const Scene::RollupPage& page : pages) {
+    RECT r{};
+    if (page.deleted || !GetWindowRect(page.hwnd, &r)) continue;
+    const LONG height = (page.flags & APPENDROLL_CLOSED) ? kTitleHeight : kTitleHeight + (r.bottom - r.top);
+    top = std::max(top, r.top - kTitleHeight + height);
+  }
+  return top;
 }
 }  // namespace
 
 HWND Scene::AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgProc, const char* title,
                           LPARAM param, DWORD flags, int category) {
+  HWND hwnd = CreateDialogParamA(hInst, dlgTemplate, PanelWindow(), dlgProc, param);
+  if (!hwnd) return nullptr;
+  SetWindowPos(hwnd, nullptr, 0, NextPageTop(rollupPages) + kTitleHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   RollupPage page;
-  page.hwnd = NextRollupWindow();
+  page.hwnd = hwnd;
   page.hInst = hInst;
   if (IS_INTRESOURCE(dlgTemplate))
     page.templateId = int(reinterpret_cast<UINT_PTR>(dlgTemplate));
@@ -25,12 +46,15 @@ HWND Scene::AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgP
   page.flags = flags;
   page.category = category;
   rollupPages.push_back(page);
-  return page.hwnd;
+  return hwnd;
 }
 
 void Scene::DeleteRollupPage(HWND hRollup) {
   for (RollupPage& page : rollupPages)
-    if (page.hwnd == hRollup) page.deleted = true;
+    if (page.hwnd == hRollup && !page.deleted) {
+      page.deleted = true;
+      DestroyWindow(hRollup);
+    }
 }
 
 void Scene::RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {

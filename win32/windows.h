@@ -135,6 +135,8 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT BN_CLICKED = 0;
 
+#include "win32/dialogs.h"
+
 #endif  // _WIN32
 
 #include "win32/paths.h"
