@@ -1,0 +1,261 @@
+// tarvold export, run as users run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the built tool in folder `cwd` with a configuration home of its own.
+Result Tarvold(const std::vector<std::string>& args, const TempDir& cwd) {
+  std::string command = "cd " + Quote(cwd.path()) + " && XDG_CONFIG_HOME=" + Quote(cwd.file(".config")) + " " +
+                        Quote(BinaryPath("tarvold"));
+  for (const std::string& a : args) command += " " + Quote(a);
+  const std::string out = cwd.file(".stdout"), err = cwd.file(".stderr");
+  command += " >" + Quote(out) + " 2>" + Quote(err);
+  Result r;
+  const int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+// What a run left in its folder (the scene files it was given excepted).
+std::set<std::string> Written(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string name = entry.path().lexically_relative(dir.path()).string();
+    if (!name.ends_with(".json")) names.insert(name);
+  }
+  return names;
+}
+
+std::string CopyScene(const TempDir& dir, const std::string& scene, const std::string& as) {
+  WriteFile(dir.file(as), ReadFile(SourcePath("tests/scenes/" + scene)));
+  return dir.file(as);
+}
+
+// The empty scene of driver_empty.scene.json, unsaved, with the default range of 0 to 100 frames
+// at 30 frames per second and 160 ticks per frame, and black colours.
+const std::string kSceneText =
+    "*SCENE\n{\n\t*SCENE_FILENAME\t\n\t*SCENE_FIRSTFRAME\t0\n\t*SCENE_LASTFRAME\t100\n\t*SCENE_FRAMESPEED\t30\n"
+    "\t*SCENE_TICKSPERFRAME\t160\n\t*SCENE_BACKGROUND_STATIC\t0x0\n\t*SCENE_AMBIENT_STATIC\t0x0\n}\n";
+const std::string kEmptyText = CRLF("ZRA\n*TARVOLD_ASCIIEXPORT\t3\n*MODEL_TYPE\tBasic Model\n" + kSceneText);
+const std::string kEmptyBinary = std::string("ZRI") + I32(3) + I32(1) + I32(0) + I32(15) + I32(1) + I32(2) + I32(29) +
+                                 I32(1) + std::string(1, '\0') + I32(0) + I32(100) + I32(30) + I32(160) + I32(0) +
+                                 I32(0);
+
+// The translation row written for the node of that name in a text model file.
+std::string Row3(const std::string& text, const std::string& node) {
+  const size_t at = text.find("*NODE_NAME\t" + node + "\r\n");
+  if (at == std::string::npos) return "(no node " + node + ")";
+  const size_t row = text.find("*TM_ROW3 ", at);
+  if (row == std::string::npos) return "(no row)";
+  const size_t end = text.find("\r\n", row);
+  return text.substr(row + 9, end - row - 9);
+}
+
+}  // namespace
+
+TEST(CliExport, EmptySceneInEachForm) {
+  struct Case {
+    const char* format;
+    std::string bytes;
+    bool textCopy;
+    const char* summary;
+  } cases[] = {
+      {"text", kEmptyText, false, "Wrote out.zrf (text, 0 records, 0 materials)\n"},
+      {"binary", kEmptyBinary, false, "Wrote out.zrf (binary, 0 records, 0 materials)\n"},
+      {"both", kEmptyBinary, true, "Wrote out.zrf and out_txt.zrf (both, 0 records, 0 materials)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    TempDir dir;
+    const std::string scene = CopyScene(dir, "driver_empty.scene.json", "empty.scene.json");
+    Result r = Tarvold({"export", scene, "-o", "out.zrf", "--format", c.format}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.summary);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir.file("out.zrf")), c.bytes);
+    if (c.textCopy) EXPECT_EQ(ReadFile(dir.file("out_txt.zrf")), kEmptyText);
+    const std::set<std::string> files = c.textCopy ? std::set<std::string>{"out.zrf", "out_txt.zrf"}
+                                                   : std::set<std::string>{"out.zrf"};
+    EXPECT_EQ(Written(dir), files);
+  }
+}
+
+TEST(CliExport, DefaultOutputIsTheSceneNameWithZrf) {
+  struct Case {
+    const char* scene;
+    const char* model;
+  } cases[] = {
+      {"empty.scene.json", "empty.zrf"},
+      {"level.json", "level.zrf"},
+      {"noext", "noext.zrf"},
+      {"sub.dir/model.v2.scene.json", "sub.dir/model.v2.zrf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TempDir dir;
+    fs::create_directory(dir.file("sub.dir"));
+    CopyScene(dir, "driver_empty.scene.json", c.scene);
+    // The text form is the default; --quiet prints nothing on success.
+    Result r = Tarvold({"export", c.scene, "--quiet"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(dir.file(c.model)), kEmptyText);
+  }
+}
+
+TEST(CliExport, CommentGoesIntoTheHeader) {
+  TempDir dir;
+  const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+  Result r = Tarvold({"export", scene, "-o", "c.zrf", "--comment", "batch 12: 100%"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.file("c.zrf")),
+            CRLF("ZRA\n*TARVOLD_ASCIIEXPORT\t3\n*MODEL_TYPE\tBasic Model\n*COMMENT\tbatch 12: 100%\n" + kSceneText));
+}
+
+TEST(CliExport, FlagsReachTheExport) {
+  // Moving goes from x 0 at frame 0 to x 10 at frame 10, the scene's current frame; Fixed
+  // stands at (1, 2, 3); the scene is in meters.
+  struct Case {
+    std::vector<std::string> flags;
+    const char* moving;
+    const char* fixed;
+  } cases[] = {
+      {{}, "10.000000\t0.000000\t0.000000", "1.000000\t2.000000\t3.000000"},
+      {{"--frame", "5"}, "5.000000\t0.000000\t0.000000", "1.000000\t2.000000\t3.000000"},
+      {{"--frame", "0"}, "0.000000\t0.000000\t0.000000", "1.000000\t2.000000\t3.000000"},
+      {{"--units", "centimeters"}, "1000.000000\t0.000000\t0.000000", "100.000000\t200.000000\t300.000000"},
+      {{"--units", "Meters"}, "10.000000\t0.000000\t0.000000", "1.000000\t2.000000\t3.000000"},
+      {{"--d3d"}, "10.000000\t0.000000\t0.000000", "1.000000\t3.000000\t2.000000"},
+      {{"--d3d", "--no-d3d"}, "10.000000\t0.000000\t0.000000", "1.000000\t2.000000\t3.000000"},
+      {{"--selected"}, "10.000000\t0.000000\t0.000000", "(no node Fixed)"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& f : c.flags) label += f + " ";
+    SCOPED_TRACE(label);
+    TempDir dir;
+    const std::string scene = CopyScene(dir, "driver_points.scene.json", "points.scene.json");
+    std::vector<std::string> args{"export", scene, "-o", "p.zrf", "-q"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Result r = Tarvold(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadFile(dir.file("p.zrf"));
+    EXPECT_EQ(Row3(text, "Moving"), c.moving);
+    EXPECT_EQ(Row3(text, "Fixed"), c.fixed);
+  }
+}
+
+TEST(CliExport, UnwritableOutputFolder) {
+  for (const char* format : {"text", "binary", "both"}) {
+    SCOPED_TRACE(format);
+    TempDir dir;
+    const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+    Result r = Tarvold({"export", scene, "-o", "missing/out.zrf", "--format", format}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Quorvex Error: Could not open file stream\n"
+                     "tarvold export: missing/out.zrf: No such file or directory\n");
+    EXPECT_TRUE(Written(dir).empty());
+  }
+}
+
+TEST(CliExport, SceneFileErrorsAreUsageErrors) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no such file
+  } cases[] = {
+      {"absent.scene.json", nullptr},
+      {"broken.scene.json", "{\"version\": 1, "},
+      {"typo.scene.json", "{\"version\": 1, \"nodez\": []}"},
+      {"old.scene.json", "{\"version\": 7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.content) WriteFile(dir.file(c.name), c.content);
+    Result r = Tarvold({"export", c.name, "-o", "out.zrf"}, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.starts_with("tarvold export: ")) << r.err;
+    EXPECT_TRUE(Written(dir).empty());
+  }
+}
+
+TEST(CliExport, BadCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;  // part of the error
+  } cases[] = {
+      {{"export"}, "SCENE"},
+      {{"export", "e.scene.json", "--format", "xml"}, "'xml' is not one of binary, both, text"},
+      {{"export", "e.scene.json", "--units", "parsecs"}, "'parsecs' is not one of"},
+      {{"export", "e.scene.json", "--frame", "ten"}, "--frame"},
+      {{"export", "e.scene.json", "--frame", "100000000"}, "frame 100000000 is outside"},
+      {{"export", "e.scene.json", "--no-such-flag"}, "--no-such-flag"},
+      {{"exprot", "e.scene.json"}, "unknown command 'exprot'"},
+      {{}, "Usage: tarvold COMMAND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    TempDir dir;
+    CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+    Result r = Tarvold(c.args, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(Written(dir).empty());
+  }
+}
+
+TEST(CliExport, HelpExplainsEveryOption) {
+  TempDir dir;
+  Result r = Tarvold({"export", "--help"}, dir);
+  EXPECT_EQ(r.status, 0);
+  for (const char* words :
+       {"Export Data As:", "Export Data In Direct3D Format", "Export Data in World Space Coordinates",
+        "Copy Textures to ZRF Folder", "Optional Subfolder Path", "Remove Scaling from TM & Place in Vertex Data",
+        "Export Data in the following Units", "Export Selected", "--frame", "--output", "--comment", "--config-dir",
+        "--quiet", "text|binary|both", "generic", "miles", "Exit status"})
+    EXPECT_NE(r.out.find(words), std::string::npos) << words;
+  EXPECT_EQ(Tarvold({"help", "export"}, dir).out, r.out);
+
+  Result top = Tarvold({"--help"}, dir);
+  EXPECT_EQ(top.status, 0);
+  EXPECT_NE(top.out.find("export"), std::string::npos);
+}
+
+TEST(CliExport, ConfigurationIsNotWrittenByARun) {
+  TempDir dir;
+  const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+  fs::create_directory(dir.file("prefs"));
+  Result r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "--format", "both", "--d3d"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_empty(dir.file("prefs")));
+  EXPECT_FALSE(fs::exists(dir.file(".config")));
+}

@@ -1,0 +1,308 @@
+// The export driver's gathering side: classification, the walk, cancellation, the unit scale,
+// the save dialog and the progress display.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "export/exporter.h"
+#include "format/settings.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class ExportDriver : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedSettings = exportSettings;
+    savedScale = unitScale;
+    exportSettings = ExportSettings();
+    unitScale = 1.0;
+  }
+  void TearDown() override {
+    exportSettings = savedSettings;
+    unitScale = savedScale;
+  }
+
+  ExportSettings savedSettings;
+  double savedScale = 1.0;
+};
+
+std::vector<int32_t> Types(const ZR_ObjectList& list) {
+  std::vector<int32_t> types;
+  for (const ZR_Object* r = list.head; r; r = r->next) types.push_back(r->type);
+  return types;
+}
+
+std::vector<std::string> Names(const ZR_ObjectList& list) {
+  std::vector<std::string> names;
+  for (const ZR_Object* r = list.head; r; r = r->next) names.push_back(r->name.value_or("(none)"));
+  return names;
+}
+
+// A scene whose top-level nodes are given as JSON texts.
+std::string SceneWith(const std::string& nodes, const std::string& extra = "") {
+  return R"({"version": 1, "materials": [{"name": "Red"}], )" + extra + R"("nodes": [)" + nodes + "]}";
+}
+
+std::string Point(const std::string& name, bool selected, const std::string& children = "") {
+  return R"({"name": ")" + name + R"(", "selected": )" + (selected ? "true" : "false") +
+         R"(, "object": {"type": "helper", "class": "point"}, "children": [)" + children + "]}";
+}
+
+}  // namespace
+
+TEST_F(ExportDriver, ClassificationOfEveryKind) {
+  struct Case {
+    const char* kind;
+    const char* object;  // JSON of the node's object; nullptr: none
+    std::vector<int32_t> records;
+    size_t materials;  // host materials added by the node (it always carries "Red")
+  } cases[] = {
+      {"mesh", R"({"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]})", {ZRID_GEOMOBJECT}, 1},
+      {"box", R"({"type": "box"})", {ZRID_GEOMOBJECT}, 1},
+      {"omni light", R"({"type": "light"})", {ZRID_LIGHT}, 0},
+      {"spot light", R"({"type": "light", "kind": "spot"})", {ZRID_LIGHT}, 0},
+      {"camera", R"({"type": "camera"})", {ZRID_CAMERA}, 0},
+      // A dummy becomes a geometry object, but adds no material.
+      {"dummy", R"({"type": "helper", "class": "dummy"})", {ZRID_GEOMOBJECT}, 0},
+      {"point", R"({"type": "helper", "class": "point"})", {ZRID_ATTACHMENTPT}, 0},
+      {"data tag", R"({"type": "helper", "class": "dataTag"})", {ZRID_DATA_TAG}, 0},
+      // No constraint solver record is built yet.
+      {"constraint solver", R"({"type": "helper", "class": "constraintSolver"})", {}, 0},
+      // A dashpot that answers neither query yields nothing.
+      {"dashpot", R"({"type": "helper", "class": "dashpot"})", {}, 0},
+      {"compass", R"({"type": "helper", "class": "compass"})", {}, 0},
+      {"tape", R"({"type": "helper", "class": "tape"})", {}, 0},
+      {"grid", R"({"type": "helper", "class": "grid"})", {}, 0},
+      {"protractor", R"({"type": "helper", "class": "protractor"})", {}, 0},
+      {"point-to-point", R"({"type": "helper", "class": "pointToPoint"})", {}, 0},
+      {"rigid-body collection", R"({"type": "helper", "class": "rigidBodyCollection"})", {}, 0},
+      {"other helper", R"({"type": "generic", "superClass": 80, "classId": [1, 2], "className": "X"})", {}, 0},
+      {"shape", R"({"type": "shape"})", {}, 0},
+      {"geometry that cannot convert", R"({"type": "generic", "superClass": 16, "classId": [5, 6], "className": "G"})", {}, 0},
+      {"other super class", R"({"type": "generic", "superClass": 96, "classId": [7, 8], "className": "W"})", {}, 0},
+      {"no object", nullptr, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string node = R"({"name": "N", "material": "Red")";
+    if (c.object) node += std::string(R"(, "object": )") + c.object;
+    node += "}";
+    auto scene = SceneFromJson(SceneWith(node));
+    ASSERT_TRUE(scene);
+    ZR_Exporter exporter;
+    exporter.ClassifyNode(scene->FindNode("N"), 0);
+    EXPECT_EQ(Types(exporter.objectList), c.records);
+    EXPECT_EQ(exporter.materialList.mtlTable.size(), c.materials);
+    exporter.ClearRecords();
+  }
+}
+
+TEST_F(ExportDriver, WalkIsPreOrder) {
+  // P [C1, C2 [G], C3], Q [Q1], R
+  const std::string nodes = Point("P", true, Point("C1", true) + "," + Point("C2", false, Point("G", true)) + "," +
+                                                 Point("C3", true)) +
+                            "," + Point("Q", false, Point("Q1", true)) + "," + Point("R", true);
+  auto scene = SceneFromJson(SceneWith(nodes));
+  ASSERT_TRUE(scene);
+  struct Case {
+    bool selectedOnly;
+    std::vector<std::string> names;
+  } cases[] = {
+      {false, {"P", "C1", "C2", "G", "C3", "Q", "Q1", "R"}},
+      // Every selected node, wherever it stands: an unselected parent or sibling hides nothing.
+      {true, {"P", "C1", "G", "C3", "Q1", "R"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selectedOnly ? "selected only" : "whole scene");
+    ZR_Exporter exporter;
+    exporter.selectedOnly = c.selectedOnly;
+    exporter.GatherScene(0);
+    EXPECT_EQ(Names(exporter.objectList), c.names);
+    exporter.ClearRecords();
+  }
+}
+
+TEST_F(ExportDriver, SelectedChildrenAfterAnUnselectedSibling) {
+  // A selected parent with three childless children of which only the second is unselected.
+  const std::string nodes =
+      Point("Parent", true, Point("A", true) + "," + Point("B", false) + "," + Point("C", true)) + "," +
+      Point("Next", true);
+  auto scene = SceneFromJson(SceneWith(nodes));
+  ASSERT_TRUE(scene);
+  ZR_Exporter exporter;
+  exporter.selectedOnly = true;
+  exporter.GatherScene(0);
+  EXPECT_EQ(Names(exporter.objectList), (std::vector<std::string>{"Parent", "A", "C", "Next"}));
+}
+
+TEST_F(ExportDriver, CancelIsHonouredBetweenTopLevelNodes) {
+  const std::string nodes = Point("A", true, Point("A1", true)) + "," + Point("B", true) + "," + Point("C", true);
+  struct Case {
+    int queriesBeforeCancel;
+    size_t records;
+  } cases[] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {-1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queriesBeforeCancel);
+    auto scene = SceneFromJson(SceneWith(nodes));
+    ASSERT_TRUE(scene);
+    if (c.queriesBeforeCancel >= 0) scene->CancelAfterQueries(c.queriesBeforeCancel);
+    ZR_Exporter exporter;
+    exporter.GatherScene(0);
+    EXPECT_EQ(Types(exporter.objectList).size(), c.records);
+  }
+}
+
+TEST_F(ExportDriver, CancelledGatheringStillWritesWhatItHas) {
+  TempDir dir;
+  auto scene = SceneFromJson(SceneWith(Point("A", true) + "," + Point("B", true)));
+  ASSERT_TRUE(scene);
+  scene->CancelAfterQueries(1);
+  ZR_Exporter exporter;
+  EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("a.zrf").c_str()));
+  EXPECT_EQ(exporter.lastReport.recordCount, 1);
+}
+
+TEST_F(ExportDriver, UnitScaleFollowsTheUnitsSetting) {
+  struct Case {
+    const char* sceneUnits;
+    int32_t units;
+    double scale;
+  } cases[] = {
+      {"inches", 0, 1.0},
+      {"inches", 1, 1.0},
+      {"inches", 2, 1.0 / 12.0},
+      {"inches", 3, 2.54},
+      {"inches", 4, 0.0254},
+      {"inches", 5, 1.0 / 63360.0},
+      {"meters", 0, 1.0},
+      {"meters", 3, 100.0},
+      {"meters", 1, 1.0 / 0.0254},
+      {"feet", 4, 0.3048},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sceneUnits << ", units " << c.units);
+    auto scene = SceneFromJson(std::string(R"({"version": 1, "scene": {"units": {"system": ")") + c.sceneUnits +
+                               R"(", "scale": 1.0}}})");
+    ASSERT_TRUE(scene);
+    exportSettings.units = c.units;
+    unitScale = -1.0;
+    ZR_Exporter exporter;
+    exporter.Export(nullptr, 0, false, dir.file("u.zrf").c_str());
+    EXPECT_NEAR(unitScale, c.scale, c.scale * 1e-9);
+  }
+}
+
+TEST_F(ExportDriver, UnitsOutOfRangeKeepThePreviousScale) {
+  TempDir dir;
+  auto scene = SceneFromJson(R"({"version": 1, "scene": {"units": {"system": "meters", "scale": 1.0}}})");
+  ASSERT_TRUE(scene);
+  ZR_Exporter exporter;
+  exportSettings.units = 3;
+  exporter.Export(nullptr, 0, false, dir.file("a.zrf").c_str());
+  EXPECT_DOUBLE_EQ(unitScale, 100.0);
+  for (int32_t units : {6, -1, 1000}) {
+    exportSettings.units = units;
+    EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("b.zrf").c_str()));
+    EXPECT_DOUBLE_EQ(unitScale, 100.0);
+  }
+}
+
+TEST_F(ExportDriver, SaveDialogNamesTheFile) {
+  TempDir dir;
+  const std::string chosen = dir.file("chosen.zrf");
+  auto scene = SceneFromJson(R"({"version": 1})");
+  ASSERT_TRUE(scene);
+  OPENFILENAMEA seen;
+  std::memset(&seen, 0, sizeof seen);
+  int asked = 0;
+  auto previous = win32::SetSaveDialogHandler([&](OPENFILENAMEA& ofn) {
+    ++asked;
+    seen = ofn;
+    std::strcpy(ofn.lpstrFile, chosen.c_str());
+    return true;
+  });
+  ZR_Exporter exporter;
+  HWND owner = reinterpret_cast<HWND>(0x1234);
+  EXPECT_TRUE(exporter.Export(owner, 0, false, nullptr));
+  win32::SetSaveDialogHandler(std::move(previous));
+
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(seen.hwndOwner, owner);
+  EXPECT_EQ(seen.Flags, OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+  EXPECT_STREQ(seen.lpstrDefExt, "zrf");
+  ASSERT_NE(seen.lpstrFilter, nullptr);
+  // One filter: its label, its pattern, then the empty text that ends the list.
+  EXPECT_EQ(std::string(seen.lpstrFilter, 35), std::string("Tarvold Model Files (*.zrf)\0*.zrf\0", 35));
+  EXPECT_GE(seen.nMaxFile, 260u);
+  EXPECT_EQ(exporter.modelFileName, chosen);
+  EXPECT_EQ(ReadFile(chosen).substr(0, 3), "ZRA");
+}
+
+TEST_F(ExportDriver, CancelledSaveDialogWritesNothing) {
+  TempDir dir;
+  auto scene = SceneFromJson(R"({"version": 1})");
+  ASSERT_TRUE(scene);
+  ZR_Exporter exporter;
+  exporter.modelFileName = "earlier.zrf";
+  MessageCapture messages;
+  auto previous = win32::SetSaveDialogHandler([](OPENFILENAMEA&) { return false; });
+  EXPECT_FALSE(exporter.Export(nullptr, 0, false, nullptr));
+  win32::SetSaveDialogHandler(std::move(previous));
+  EXPECT_FALSE(exporter.modelWritten);
+  EXPECT_EQ(exporter.modelFileName, "earlier.zrf");
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(scene->progressStarts, 0);
+}
+
+TEST_F(ExportDriver, GivenNameSkipsTheDialog) {
+  TempDir dir;
+  auto scene = SceneFromJson(R"({"version": 1})");
+  ASSERT_TRUE(scene);
+  int asked = 0;
+  auto previous = win32::SetSaveDialogHandler([&](OPENFILENAMEA&) { return ++asked, false; });
+  ZR_Exporter exporter;
+  EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("given.zrf").c_str()));
+  win32::SetSaveDialogHandler(std::move(previous));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(exporter.modelFileName, dir.file("given.zrf"));
+  EXPECT_TRUE(exporter.modelWritten);
+}
+
+TEST_F(ExportDriver, ProgressDisplayFramesTheWrite) {
+  TempDir dir;
+  for (int32_t format : {0, 1, 2}) {
+    SCOPED_TRACE(format);
+    auto scene = SceneFromJson(R"({"version": 1})");
+    ASSERT_TRUE(scene);
+    exportSettings.outputFormat = format;
+    ZR_Exporter exporter;
+    EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("p.zrf").c_str()));
+    EXPECT_EQ(scene->progressStarts, 1);
+    EXPECT_EQ(scene->progressEnds, 1);
+    EXPECT_EQ(scene->progressTitles, std::vector<std::string>{"Exporting..."});
+  }
+}
+
+TEST_F(ExportDriver, RecordsAreClearedAfterEveryExport) {
+  TempDir dir;
+  auto scene = SceneFromJson(SceneWith(Point("A", true) + "," +
+                                       R"({"name": "M", "material": "Red", "object": {"type": "box"}})"));
+  ASSERT_TRUE(scene);
+  ZR_Exporter exporter;
+  EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("a.zrf").c_str()));
+  EXPECT_EQ(exporter.lastReport.recordCount, 2);
+  EXPECT_EQ(exporter.lastReport.materialCount, 1);
+  EXPECT_EQ(exporter.objectList.head, nullptr);
+  EXPECT_EQ(exporter.objectList.count, 0);
+  EXPECT_EQ(exporter.materialList.head, nullptr);
+  EXPECT_TRUE(exporter.materialList.mtlTable.empty());
+  // A failed export clears them too.
+  MessageCapture messages;
+  EXPECT_FALSE(exporter.Export(nullptr, 0, false, dir.file("missing/a.zrf").c_str()));
+  EXPECT_EQ(exporter.objectList.head, nullptr);
+  EXPECT_TRUE(exporter.materialList.mtlTable.empty());
+}
