@@ -1,7 +1,68 @@
-// Placeholder: the geometry object record lands with its issue.
 #include "records/geoobject.h"
-ZR_GeoObject::ZR_GeoObject() { type = ZRID_GEOMOBJECT; version = 4; }
-ZR_GeoObject::ZR_GeoObject(INode*, Object*, ZR_MaterialList*, TimeValue) : ZR_GeoObject() {}
-int ZR_GeoObject::Write(ZR_Stream*) { return 0; }
-int ZR_GeoObject::Read(ZR_Stream*) { return 0; }
-int ZR_GeoObject::Size() { return 0; }
+
+#include "format/io.h"
+#include "format/messages.h"
+
+namespace {
+constexpr int32_t kGeoObjectVersion = 4;
+constexpr const char* kWriteError = "Error Writing ZR_GeoObject Data";
+}  // namespace
+
+ZR_GeoObject::ZR_GeoObject() {
+  type = ZRID_GEOMOBJECT;
+  version = kGeoObjectVersion;
+}
+
+ZR_GeoObject::ZR_GeoObject(INode* node, Object* evaluated, ZR_MaterialList* materials, TimeValue t)
+    : mesh(node, materials, t), nodeTM(node, t, true) {
+  type = ZRID_GEOMOBJECT;
+  version = kGeoObjectVersion;
+  if (!node || !evaluated) return;
+  SetName(node->GetName());
+  INode* parent = node->GetParentNode();
+  if (parent && !parent->IsRootNode()) {
+    const char* parentText = parent->GetName();
+    parentName = parentText ? std::optional<std::string>(parentText) : std::nullopt;
+    parentNameLength = StoredLength(parentName);
+  }
+  shadeVertexColors = node->GetShadeCVerts() ? 1 : 0;
+}
+
+int ZR_GeoObject::Size() {
+  size = StoredLength(name) + StoredLength(parentName) + 33 + nodeTM.Size() + mesh.Size();
+  return size;
+}
+
+int ZR_GeoObject::Write(ZR_Stream* stream) {
+  if (!ZR_WriteHeader(*this, stream, kWriteError)) return 0;
+  auto fail = [] {
+    ShowError(kWriteError);
+    return 0;
+  };
+  const bool text = stream->mode == Text;
+  if (text ? !ZR_OpenBlock(stream) || !ZR_TextLine(stream, "*NODE_NAME", name) ||
+                 (parentName && !ZR_TextLine(stream, "*NODE_PARENT", parentName)) ||
+                 !stream->Printf("%s%s\t%d\n", stream->Indent(), "*NODE_SHADEVERTS", shadeVertexColors ? 1 : 0)
+           : !WriteString(stream, name) || !WriteString(stream, parentName) || !WriteByte(stream, shadeVertexColors))
+    return fail();
+  // The children report their own failures; the record goes on with its own lines and answers
+  // for all of them.
+  const int children = nodeTM.Write(stream) & mesh.Write(stream);
+  if (text && !ZR_CloseBlock(stream)) return fail();
+  return children;
+}
+
+int ZR_GeoObject::Read(ZR_Stream* stream) {
+  if (!stream || stream->mode != Binary) return 0;
+  constexpr const char* kRecord = "ZR_GeoObject";
+  ZR_FieldReader in(stream);
+  if (!in.Version(version, kGeoObjectVersion)) return in.Fail(kRecord, "unknown record version");
+  if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
+  if (!in.String(nameLength, name)) return in.Fail(kRecord, "bad node name");
+  if (version > 2 && !in.String(parentNameLength, parentName)) return in.Fail(kRecord, "bad parent name");
+  if (version > 3 && !in.Value(shadeVertexColors)) return in.Fail(kRecord);
+  // The children show their own messages; a failed child leaves the stream out of step, so the
+  // record fails with it.
+  if (!nodeTM.Read(stream)) return 0;
+  return mesh.Read(stream);
+}

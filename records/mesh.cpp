@@ -1,7 +1,309 @@
-// Placeholder: the mesh record lands with its issue.
 #include "records/mesh.h"
-ZR_Mesh::ZR_Mesh() { type = ZRID_MESH; version = 4; }
-ZR_Mesh::ZR_Mesh(INode*, ZR_MaterialList*, TimeValue) : ZR_Mesh() {}
-int ZR_Mesh::Write(ZR_Stream*) { return 0; }
-int ZR_Mesh::Read(ZR_Stream*) { return 0; }
-int ZR_Mesh::Size() { return 0; }
+
+#include <algorithm>
+
+#include "format/io.h"
+#include "format/messages.h"
+#include "format/settings.h"
+#include "records/material.h"
+#include "records/nodetm.h"
+#include "sdk/mtl.h"
+
+namespace {
+
+constexpr int32_t kMeshVersion = 4;
+constexpr int kFirstChannel = 2;
+constexpr int kLastChannel = 98;
+constexpr const char* kWriteError = "Error Writing ZR_Mesh Data";
+
+using Corners = int[3];
+constexpr Corners kForward = {0, 1, 2};
+constexpr Corners kMirrored = {2, 1, 0};
+
+// Appends the corners of count faces in corner order.
+void AppendCorners(std::vector<int32_t>& out, const TVFace* faces, int count, const Corners& corner) {
+  out.reserve(out.size() + size_t(count) * 3);
+  for (int f = 0; f < count; ++f)
+    for (int c : corner) out.push_back(int32_t(faces[f].t[c]));
+}
+
+void AppendPoints(std::vector<float>& out, const Point3* points, int count) {
+  out.reserve(out.size() + size_t(count) * 3);
+  for (int i = 0; i < count; ++i) out.insert(out.end(), {points[i].x, points[i].y, points[i].z});
+}
+
+void AppendNormal(std::vector<float>& out, const Matrix3& n, const Point3& v) {
+  const Point3 p = VectorTransform(n, v);
+  out.insert(out.end(), {p.x, p.y, p.z});
+}
+
+// Positions in export units: object offset (node frame) or world space, then the node's own scale
+// factors when scaling is removed, then the unit scale.
+void CopyVertices(ZR_Mesh& out, Mesh& mesh, const Matrix3& toExport, const Matrix3& localTM) {
+  Point3 k(1.0f, 1.0f, 1.0f);
+  if (exportSettings.removeScaling) {
+    AffineParts parts;
+    decomp_affine(localTM, &parts);
+    k = parts.k;
+  }
+  out.vertices.resize(size_t(out.vertexCount) * 3);
+  float* v = out.vertices.data();
+  for (const Point3& p : mesh.verts) {
+    Point3 q = p * toExport;
+    if (exportSettings.removeScaling) q = Point3(q.x * k.x, q.y * k.y, q.z * k.z);
+    *v++ = ScaleLength(q.x);
+    *v++ = ScaleLength(q.y);
+    *v++ = ScaleLength(q.z);
+  }
+}
+
+// Channels 2 to 98 that are supported and have vertices, in the shared arrays.
+void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
+  int64_t vertexTotal = 0, channelTotal = 0;
+  for (int ch = kFirstChannel; ch <= kLastChannel; ++ch) {
+    if (!mesh.mapSupport(ch) || mesh.getNumMapVerts(ch) <= 0) continue;
+    vertexTotal += mesh.getNumMapVerts(ch);
+    ++channelTotal;
+  }
+  out.channels.reserve(size_t(channelTotal));
+  out.channelVertices.reserve(size_t(vertexTotal) * 3);
+  out.channelFaces.reserve(size_t(channelTotal) * size_t(out.faceCount) * 3);
+  for (int ch = kFirstChannel; ch <= kLastChannel; ++ch) {
+    const int count = mesh.getNumMapVerts(ch);
+    if (!mesh.mapSupport(ch) || count <= 0) continue;
+    ZR_MapChannel d;
+    d.channel = ch;
+    d.vertexCount = count;
+    d.firstVertex = out.channelVertexTotal;
+    d.faceCount = out.faceCount;
+    d.firstFace = out.channelFaceTotal;
+    AppendPoints(out.channelVertices, mesh.mapVerts(ch), count);
+    AppendCorners(out.channelFaces, mesh.mapFaces(ch), out.faceCount, corner);
+    out.channelVertexTotal += count;
+    out.channelFaceTotal += out.faceCount;
+    out.channels.push_back(d);
+  }
+}
+
+void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM) {
+  Matrix3 n = offsetTM;
+  n.NoTrans();
+  out.hasNormals = true;
+  out.normals.clear();
+  out.normals.reserve(size_t(out.faceCount) * 12);
+  for (int f = 0; f < out.faceCount; ++f) {
+    AppendNormal(out.normals, n, mesh.getFaceNormal(f));
+    for (int c = 0; c < 3; ++c) AppendNormal(out.normals, n, ZR_VertexNormal(mesh, out.faces[size_t(f) * 4 + c], f));
+  }
+}
+
+void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
+  const Matrix3 objTM = node->GetObjectTM(t);
+  Matrix3 localTM = node->GetNodeTM(t);
+  if (INode* parent = node->GetParentNode()) localTM = localTM * Inverse(parent->GetNodeTM(t));
+  Matrix3 offsetTM(1);
+  offsetTM.PreTranslate(node->GetObjOffsetPos());
+  PreRotateMatrix(offsetTM, node->GetObjOffsetRot());
+  ApplyScaling(offsetTM, node->GetObjOffsetScale());
+  // A mirroring transform turns the faces inside out: their corners are taken backwards.
+  const bool mirrored = DotProd(objTM[2], CrossProd(objTM[0], objTM[1])) < 0.0f;
+  const Corners& corner = mirrored ? kMirrored : kForward;
+
+  mesh.buildNormals();
+  out.vertexCount = mesh.getNumVerts();
+  out.faceCount = mesh.getNumFaces();
+  CopyVertices(out, mesh, exportSettings.worldSpace ? objTM : offsetTM, localTM);
+
+  out.faces.reserve(size_t(out.faceCount) * 4);
+  for (const Face& f : mesh.faces) {
+    for (int c : corner) out.faces.push_back(int32_t(f.v[c]));
+    out.faces.push_back(f.getMatID());
+  }
+
+  const bool faceMapped = material && (material->Requirements(-1) & MTLREQ_FACEMAP);
+  if (!faceMapped) {
+    if (const int count = mesh.getNumTVerts(); count != 0) {
+      out.texVertexCount = count;
+      out.hasTexFaces = true;
+      AppendPoints(out.texVertices, mesh.tVerts(), count);
+      AppendCorners(out.texFaces, mesh.tvFace(), out.faceCount, corner);
+    }
+    CopyChannels(out, mesh, corner);
+  }
+
+  out.colorVertexCount = node->GetCVertMode() ? mesh.getNumVertCol() : 0;
+  if (out.colorVertexCount > 0) {
+    out.hasColorFaces = true;
+    AppendPoints(out.colorVertices, mesh.vertCol(), out.colorVertexCount);
+    AppendCorners(out.colorFaces, mesh.vcFace(), out.faceCount, corner);
+  }
+
+  CopyNormals(out, mesh, offsetTM);
+}
+
+template <class T>
+int PutArray(ZR_Stream* s, const std::vector<T>& v) {
+  return v.empty() || s->WriteRaw(v.data(), sizeof(T), v.size());
+}
+
+bool Sized(size_t have, int64_t count, int per) { return count >= 0 && int64_t(have) == count * per; }
+
+bool Inside(int64_t first, int64_t count, int64_t total) {
+  return first >= 0 && count >= 0 && first + count <= total;
+}
+
+int WriteBinary(ZR_Mesh& m, ZR_Stream* s) {
+  if (!WriteInt(s, m.timeValue) || !WriteInt(s, m.vertexCount) || !WriteInt(s, m.faceCount) ||
+      !WriteInt(s, m.texVertexCount) || !WriteInt(s, m.colorVertexCount) || !WriteInt(s, m.materialRef) ||
+      !PutArray(s, m.vertices) || !PutArray(s, m.faces))
+    return 0;
+  if (m.hasTexFaces && (!PutArray(s, m.texVertices) || !PutArray(s, m.texFaces))) return 0;
+  if (!WriteInt(s, int32_t(m.channels.size()))) return 0;
+  if (!m.channels.empty() &&
+      (!PutArray(s, m.channels) || !WriteInt(s, m.channelVertexTotal) || !WriteInt(s, m.channelFaceTotal) ||
+       !PutArray(s, m.channelVertices) || !PutArray(s, m.channelFaces)))
+    return 0;
+  if (m.hasColorFaces && (!PutArray(s, m.colorVertices) || !PutArray(s, m.colorFaces))) return 0;
+  if (m.hasNormals && !PutArray(s, m.normals)) return 0;
+  return WriteInt(s, m.backfaceCull);
+}
+
+}  // namespace
+
+Point3 ZR_VertexNormal(Mesh& mesh, int v, int f) {
+  const Point3& faceNormal = mesh.getFaceNormal(f);
+  if (v < 0 || v >= mesh.numRVerts()) return faceNormal;
+  const RVertex& rv = mesh.getRVert(v);
+  if (rv.rFlags & SPECIFIED_NORMAL) return rv.rn.getNormal();
+  const DWORD group = mesh.faces[size_t(f)].getSmGroup();
+  const int n = int(rv.rFlags & NORCT_MASK);
+  if (n == 0 || group == 0) return faceNormal;
+  if (n == 1) return rv.rn.getNormal();
+  // The last normal that shares a group with the face; none shares one: the face normal.
+  for (int i = std::min(n, int(rv.ern.size())) - 1; i >= 0; --i)
+    if (rv.ern[size_t(i)].getSmGroup() & group) return rv.ern[size_t(i)].getNormal();
+  return faceNormal;
+}
+
+ZR_Mesh::ZR_Mesh() {
+  type = ZRID_MESH;
+  version = kMeshVersion;
+}
+
+ZR_Mesh::ZR_Mesh(INode* node, ZR_MaterialList* materials, TimeValue t) : ZR_Mesh() {
+  if (!node) return;
+  backfaceCull = node->GetBackCull() ? 1 : 0;
+  Object* object = node->EvalWorldState(t, TRUE).obj;
+  Mtl* material = node->GetMtl();
+  // Only geometric objects that convert to a triangle mesh have one; a dummy helper does not.
+  const Class_ID triangles(TRIOBJ_CLASS_ID, 0);
+  if (!object || object->SuperClassID() != GEOMOBJECT_CLASS_ID || !object->CanConvertToType(triangles)) return;
+  Object* converted = object->ConvertToType(t, triangles);
+  if (!converted) return;
+  if (converted->ClassID() == triangles) {
+    Build(*this, node, static_cast<TriObject*>(converted)->GetMesh(), material, t);
+    if (material && materials) materialRef = materials->IndexOf(material);
+  }
+  if (converted != object) converted->DeleteThis();
+}
+
+bool ZR_Mesh::Consistent() const {
+  if (!Sized(vertices.size(), vertexCount, 3) || !Sized(faces.size(), faceCount, 4)) return false;
+  // What Read takes back depends on the counts: the optional arrays must agree with them.
+  if (hasTexFaces != (texVertexCount != 0) || hasColorFaces != (colorVertexCount != 0)) return false;
+  if (!hasNormals && faceCount != 0) return false;
+  if (hasTexFaces && (!Sized(texVertices.size(), texVertexCount, 3) || !Sized(texFaces.size(), faceCount, 3)))
+    return false;
+  if (hasColorFaces && (!Sized(colorVertices.size(), colorVertexCount, 3) || !Sized(colorFaces.size(), faceCount, 3)))
+    return false;
+  if (hasNormals && !Sized(normals.size(), faceCount, 12)) return false;
+  if (channels.empty()) return true;
+  if (!Sized(channelVertices.size(), channelVertexTotal, 3) || !Sized(channelFaces.size(), channelFaceTotal, 3))
+    return false;
+  return std::all_of(channels.begin(), channels.end(), [&](const ZR_MapChannel& c) {
+    return Inside(c.firstVertex, c.vertexCount, channelVertexTotal) && Inside(c.firstFace, c.faceCount, channelFaceTotal);
+  });
+}
+
+int ZR_Mesh::Size() {
+  int64_t n = 32 + 12 * int64_t(vertexCount) + 16 * int64_t(faceCount);
+  if (hasTexFaces) n += 12 * int64_t(texVertexCount) + 12 * int64_t(faceCount);
+  if (!channels.empty())
+    n += 28 * int64_t(channels.size()) + 8 + 12 * int64_t(channelVertexTotal) + 12 * int64_t(channelFaceTotal);
+  if (hasColorFaces) n += 12 * int64_t(colorVertexCount) + 12 * int64_t(faceCount);
+  if (hasNormals) n += 48 * int64_t(faceCount);
+  size = int32_t(n);
+  return size;
+}
+
+int ZR_Mesh::Write(ZR_Stream* stream) {
+  // Arrays that disagree with their counts would be read past their end.
+  if (stream && !Consistent()) {
+    ShowError(kWriteError);
+    return 0;
+  }
+  if (!ZR_WriteHeader(*this, stream, kWriteError)) return 0;
+  if (stream->mode == Binary ? WriteBinary(*this, stream) : WriteText(stream)) return 1;
+  ShowError(kWriteError);
+  return 0;
+}
+
+int ZR_Mesh::Read(ZR_Stream* stream) {
+  if (!stream || stream->mode != Binary) return 0;
+  constexpr const char* kRecord = "ZR_Mesh";
+  ZR_FieldReader in(stream);
+  int32_t readType = 0;
+  if (!in.Value(readType)) return in.Fail(kRecord);
+  if (readType != ZRID_MESH) return in.Fail(kRecord, "not a mesh record");
+  if (!in.Version(version, kMeshVersion)) return in.Fail(kRecord, "unknown record version");
+  if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
+  // A count is refused where it stands; the arrays it sizes are checked against the file's end.
+  const char* problem = nullptr;
+  auto count = [&](int32_t& n) {
+    if (!in.Value(n)) return false;
+    if (n >= 0) return true;
+    problem = "negative count";
+    return false;
+  };
+  if (!in.Value(timeValue) || !count(vertexCount) || !count(faceCount) || !count(texVertexCount) ||
+      !count(colorVertexCount) || !in.Value(materialRef))
+    return in.Fail(kRecord, problem);
+  if (!in.Array(vertices, 3 * int64_t(vertexCount)) || !in.Array(faces, 4 * int64_t(faceCount)))
+    return in.Fail(kRecord);
+  hasTexFaces = texVertexCount != 0;
+  if (hasTexFaces &&
+      (!in.Array(texVertices, 3 * int64_t(texVertexCount)) || !in.Array(texFaces, 3 * int64_t(faceCount))))
+    return in.Fail(kRecord);
+  channels.clear();
+  channelVertexTotal = channelFaceTotal = 0;
+  channelVertices.clear();
+  channelFaces.clear();
+  if (version > 2) {
+    int32_t channelCount = 0;
+    if (!count(channelCount)) return in.Fail(kRecord, problem);
+    if (channelCount > 0) {
+      if (!in.Array(channels, channelCount)) return in.Fail(kRecord);
+      const int64_t descriptorsAt = in.offset;
+      if (!count(channelVertexTotal) || !count(channelFaceTotal) ||
+          !in.Array(channelVertices, 3 * int64_t(channelVertexTotal)) ||
+          !in.Array(channelFaces, 3 * int64_t(channelFaceTotal)))
+        return in.Fail(kRecord, problem);
+      for (size_t i = 0; i < channels.size(); ++i) {
+        ZR_MapChannel& c = channels[i];
+        c.link = 0;
+        if (Inside(c.firstVertex, c.vertexCount, channelVertexTotal) && Inside(c.firstFace, c.faceCount, channelFaceTotal))
+          continue;
+        in.offset = descriptorsAt + int64_t(sizeof(ZR_MapChannel) * i);
+        return in.Fail(kRecord, "mapping channel outside its arrays");
+      }
+    }
+  }
+  hasColorFaces = colorVertexCount != 0;
+  if (hasColorFaces &&
+      (!in.Array(colorVertices, 3 * int64_t(colorVertexCount)) || !in.Array(colorFaces, 3 * int64_t(faceCount))))
+    return in.Fail(kRecord);
+  hasNormals = true;
+  if (!in.Array(normals, 12 * int64_t(faceCount))) return in.Fail(kRecord);
+  if (version > 3 && !in.Value(backfaceCull)) return in.Fail(kRecord);
+  return 1;
+}

@@ -1,12 +1,19 @@
 // The triangle mesh of a geometry node (type 16).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "format/object.h"
 #include "sdk/inode.h"
+#include "sdk/mesh.h"
 
 class ZR_MaterialList;
+
+// The normal of vertex v on face f of a mesh whose normals are built: a specified normal, else by
+// f's smoothing group the face normal (no group, or a vertex without normals), the vertex's one
+// normal, or the last of its normals that shares a group with f (the face normal when none does).
+Point3 ZR_VertexNormal(Mesh& mesh, int v, int f);
 
 // One extra mapping channel (2 to 98); 28 bytes in the file.
 struct ZR_MapChannel {
@@ -26,8 +33,11 @@ class ZR_Mesh : public ZR_Object {
   ZR_Mesh(INode* node, ZR_MaterialList* materials, TimeValue t);
 
   int Write(ZR_Stream* stream) override;
-  int Read(ZR_Stream* stream) override;
+  int Read(ZR_Stream* stream) override;  // reads its own header too
   int Size() override;
+
+  // The arrays hold what the counts say, and every channel lies inside the shared arrays.
+  bool Consistent() const;
 
   int32_t timeValue = 0;
   int32_t vertexCount = 0;
@@ -51,4 +61,7 @@ class ZR_Mesh : public ZR_Object {
   bool hasNormals = false;
   std::vector<float> normals;          // 12 per face: face normal, corner a, b, c
   int32_t backfaceCull = 0;
+
+ private:
+  int WriteText(ZR_Stream* stream);  // the payload's lines (mesh_text.cpp)
 };

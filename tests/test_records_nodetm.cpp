@@ -4,6 +4,7 @@
 #include "format/settings.h"
 #include "records/nodetm.h"
 #include "tests/support/test_support.h"
+#include "tests/test_records_geometry.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ ZR_NodeTM Sample() {
   const float rows[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}};
   std::memcpy(tm.tm, rows, sizeof rows);
   return tm;
-}
-
-// Reads one node transform back from bytes written to a file (its path goes to *path).
-int ReadBack(const std::string& bytes, ZR_NodeTM& out, std::string* path = nullptr) {
-  TempDir dir;
-  const std::string file = dir.file("in.zrf");
-  if (path) *path = file;
-  WriteFile(file, bytes);
-  ZR_Stream stream;
-  if (!stream.OpenRead(file.c_str())) return -1;
-  return out.Read(&stream);
 }
 
 }  // namespace
