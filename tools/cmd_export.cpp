@@ -12,6 +12,7 @@
 #include "export/file_names.h"
 #include "format/settings.h"
 #include "host/scene.h"
+#include "plugin/plugin.h"
 #include "tools/commands.h"
 #include "win32/paths.h"
 #include "win32/posix_host.h"
@@ -232,9 +233,8 @@ int RunExport(int argc, char** argv) {
   const std::string output = options.output.empty() ? DefaultOutputName(options.scene) : options.output;
 
   SettingsForThisRun restore;
-  ZR_Exporter exporter;
+  ZR_Exporter& exporter = TheExporter();
   // Saved preferences: LoadSettings() is called here, before the flags are applied.
-  exporter.configLoaded = true;
   ApplyOptions(app, options, exportSettings);
   const int32_t format = exportSettings.outputFormat;
 
