@@ -17,3 +17,4 @@ struct Command {
 int RunExport(int argc, char** argv);
 int RunDump(int argc, char** argv);
 int RunInfo(int argc, char** argv);
+int RunPrefs(int argc, char** argv);

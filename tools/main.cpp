@@ -12,6 +12,7 @@ const Command kCommands[] = {
     {"export", "export a scene file to a Tarvold model file (.zrf)", RunExport},
     {"dump", "write the text form of a binary model file", RunDump},
     {"info", "summarise a binary model file: materials, node tree, mesh sizes", RunInfo},
+    {"prefs", "show or set the saved export preferences (the plug-in's Preferences dialog)", RunPrefs},
 };
 
 void PrintUsage(std::FILE* out) {

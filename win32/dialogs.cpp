@@ -363,6 +363,13 @@ bool IsModalDialog(HWND window) {
   return w && w->modal;
 }
 
+bool DialogEnded(HWND dialog, INT_PTR* result) {
+  Window* w = Find(dialog);
+  if (!w || !w->ended) return false;
+  if (result) *result = w->result;
+  return true;
+}
+
 int ChildCount(HWND window) {
   Window* w = Find(window);
   return w ? int(w->children.size()) : 0;

@@ -202,6 +202,9 @@ WINAPI_EXPORT std::string WindowText(HWND window);
 WINAPI_EXPORT std::string ComboItemText(HWND combo, int index);
 WINAPI_EXPORT std::string WindowClassName(HWND window);
 WINAPI_EXPORT bool IsModalDialog(HWND window);
+// Whether EndDialog was called on the dialog, and with what result (for a modal driver, which
+// sees the dialog until its loop returns).
+WINAPI_EXPORT bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
 // Child controls in template order.
 WINAPI_EXPORT int ChildCount(HWND window);
 WINAPI_EXPORT HWND ChildAt(HWND window, int index);

@@ -1,0 +1,289 @@
+// tarvold prefs: prints the saved preferences; with option flags it sets them through the
+// plug-in's own preferences dialog, as a user would, and presses OK so that the dialog saves.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "format/settings.h"
+#include "host/plugin_loader.h"
+#include "host/scene.h"
+#include "plugin/config_file.h"
+#include "tools/commands.h"
+#include "win32/dialogs.h"
+#include "win32/posix_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Class_ID kExporterClass(0x6dd06f4c, 0x7289ef69);
+
+// Controls of the preferences dialog.
+enum : int {
+  kPreferencesButton = 1004, kText = 1006, kBinary = 1456, kBoth = 1457, kDirect3D = 1004, kWorldSpace = 1005,
+  kCopyTextures = 1011, kSubfolder = 1012, kUnits = 1020, kRemoveScaling = 1021,
+};
+
+struct Choice {
+  const char* name;  // on the command line
+  int32_t value;
+  const char* label;  // in the dialog
+};
+constexpr Choice kFormats[] = {{"binary", 0, "Binary"}, {"text", 1, "Text"}, {"both", 2, "Both"}};
+constexpr Choice kUnitChoices[] = {{"generic", 0, "Max Generic"}, {"inches", 1, "Inches"},
+                                   {"feet", 2, "Feet"},           {"centimeters", 3, "Centimeters"},
+                                   {"meters", 4, "Meters"},       {"miles", 5, "Miles"}};
+
+template <size_t N>
+const char* NameOf(const Choice (&choices)[N], int32_t value) {
+  for (const Choice& c : choices)
+    if (c.value == value) return c.name;
+  return "unknown";
+}
+
+template <size_t N>
+std::map<std::string, int32_t> ChoiceMap(const Choice (&choices)[N]) {
+  std::map<std::string, int32_t> m;
+  for (const Choice& c : choices) m[c.name] = c.value;
+  return m;
+}
+
+struct PrefsOptions {
+  std::string configDir;
+  std::string pluginDir;
+  int32_t format = 0;
+  int32_t units = 0;
+  std::optional<bool> d3d, worldSpace, copyTextures, removeScaling;
+  std::string subfolder;
+};
+
+// A check box the run turns on (flag on) or off (flag off); the last of the two wins.
+void AddSwitch(CLI::App& app, const char* on, const char* off, const char* label, std::optional<bool>& value) {
+  app.add_flag_callback(on, [&value] { value = true; }, std::string("Check \"") + label + "\"");
+  app.add_flag_callback(off, [&value] { value = false; }, std::string("Clear \"") + label + "\"");
+}
+
+void AddOptions(CLI::App& app, PrefsOptions& o) {
+  app.add_option("--config-dir", o.configDir,
+                 "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
+                 "~/.config/tarvold)")
+      ->type_name("DIR");
+  app.add_option("--plugin-dir", o.pluginDir,
+                 "Folder holding the plug-in module TarvoldMax.dlu (default: the folder of this program)")
+      ->type_name("DIR");
+  app.add_option("--format", o.format, "Export Data As: text, binary or both")
+      ->transform(CLI::CheckedTransformer(ChoiceMap(kFormats), CLI::ignore_case).description(""))
+      ->type_name("text|binary|both");
+  AddSwitch(app, "--d3d", "--no-d3d", "Export Data In Direct3D Format", o.d3d);
+  AddSwitch(app, "--world-space", "--no-world-space", "Export Data in World Space Coordinates", o.worldSpace);
+  app.add_option("--units", o.units,
+                 "Export Data in the following Units: generic (Max Generic), inches, feet, centimeters, meters "
+                 "or miles")
+      ->transform(CLI::CheckedTransformer(ChoiceMap(kUnitChoices), CLI::ignore_case).description(""))
+      ->type_name("UNIT");
+  AddSwitch(app, "--remove-scaling", "--keep-scaling", "Remove Scaling from TM & Place in Vertex Data",
+            o.removeScaling);
+  AddSwitch(app, "--copy-textures", "--no-copy-textures", "Copy Textures to ZRF Folder", o.copyTextures);
+  app.add_option("--texture-subfolder", o.subfolder,
+                 "Optional Subfolder Path for the copied textures, at most 259 characters (\"\" clears it)")
+      ->type_name("DIR");
+  app.footer(
+      "Without option flags the saved preferences are printed (the defaults when none are saved).\n"
+      "With flags the plug-in's Preferences dialog is opened, the controls are set as given (the\n"
+      "others keep their saved values) and OK is pressed: the dialog saves the file, and the saved\n"
+      "preferences are printed. tarvold export reads the same file; its flags change one run only.\n"
+      "Exit status: 0 when done, 1 when the plug-in cannot be loaded or the file cannot be saved,\n"
+      "2 for a bad command line.\n");
+}
+
+bool AnySetting(const CLI::App& app) {
+  for (const char* flag : {"--format", "--d3d", "--no-d3d", "--world-space", "--no-world-space", "--units",
+                           "--remove-scaling", "--keep-scaling", "--copy-textures", "--no-copy-textures",
+                           "--texture-subfolder"})
+    if (app.count(flag)) return true;
+  return false;
+}
+
+// The user's configuration folder.
+std::string UserConfigDir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return (fs::path(xdg) / "tarvold").string();
+  const char* home = std::getenv("HOME");
+  return home && *home ? (fs::path(home) / ".config" / "tarvold").string() : std::string(".");
+}
+
+std::string ProgramDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+void Print(const std::string& path, const ExportSettings& s, const char* state) {
+  const char* on[] = {"off", "on"};
+  std::printf("file               %s%s\n", path.c_str(), state);
+  std::printf("format             %s\n", NameOf(kFormats, s.outputFormat));
+  std::printf("d3d                %s\n", on[s.direct3DFormat]);
+  std::printf("world-space        %s\n", on[s.worldSpace]);
+  std::printf("copy-textures      %s\n", on[s.copyTextures]);
+  std::printf("texture-subfolder  %s\n", s.textureSubfolder.empty() ? "(none)" : s.textureSubfolder.c_str());
+  std::printf("remove-scaling     %s\n", on[s.removeScaling]);
+  std::printf("units              %s\n", NameOf(kUnitChoices, s.units));
+}
+
+// Prints the file's preferences, or the defaults (with a warning for a file that is not used).
+int Show(const std::string& path) {
+  ExportSettings settings;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    Print(path, settings, " (none saved: the defaults)");
+    return kExitOk;
+  }
+  std::string why;
+  if (!ReadSettingsFile(path, settings, &why)) {
+    std::fprintf(stderr, "tarvold prefs: %s: not used: %s\n", path.c_str(), why.c_str());
+    Print(path, ExportSettings(), " (not used: the defaults)");
+    return kExitOk;
+  }
+  Print(path, settings, "");
+  return kExitOk;
+}
+
+// Sets a check box to on by clicking it when it shows the other state.
+bool SetCheck(HWND dialog, int id, bool on) {
+  if ((IsDlgButtonChecked(dialog, id) == BST_CHECKED) == on) return true;
+  return win32::ClickButton(dialog, id);
+}
+
+// The user's work in the dialog: every control the flags name, then OK. Returns false (with
+// *problem) when a control could not be set.
+bool FillDialog(HWND dialog, const CLI::App& app, const PrefsOptions& o, std::string* problem) {
+  if (app.count("--format")) {
+    const int id = o.format == 0 ? kBinary : o.format == 1 ? kText : kBoth;
+    if (!win32::ClickButton(dialog, id)) {
+      *problem = "the format buttons do not respond";
+      return false;
+    }
+  }
+  const struct {
+    const std::optional<bool>& value;
+    int id;
+  } checks[] = {{o.d3d, kDirect3D}, {o.worldSpace, kWorldSpace}, {o.removeScaling, kRemoveScaling}};
+  for (const auto& c : checks)
+    if (c.value && !SetCheck(dialog, c.id, *c.value)) {
+      *problem = "check box " + std::to_string(c.id) + " does not respond";
+      return false;
+    }
+  if (app.count("--texture-subfolder")) {
+    // The box takes typing only while "Copy Textures to ZRF Folder" is checked.
+    const bool copying = IsDlgButtonChecked(dialog, kCopyTextures) == BST_CHECKED;
+    if ((!copying && !win32::ClickButton(dialog, kCopyTextures)) || !win32::TypeText(dialog, kSubfolder, o.subfolder) ||
+        (!copying && !win32::ClickButton(dialog, kCopyTextures))) {
+      *problem = "the subfolder box does not take the text";
+      return false;
+    }
+  }
+  if (o.copyTextures && !SetCheck(dialog, kCopyTextures, *o.copyTextures)) {
+    *problem = "the copy check box does not respond";
+    return false;
+  }
+  if (app.count("--units") && !win32::PickComboItem(dialog, kUnits, o.units)) {
+    *problem = "the units box has no entry " + std::to_string(o.units);
+    return false;
+  }
+  return true;
+}
+
+// Why path cannot be written, in the platform's words.
+std::string WriteProblem(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  if (access(path.c_str(), F_OK) == 0 ? access(path.c_str(), W_OK) != 0 : access(folder.c_str(), W_OK) != 0)
+    return std::strerror(errno);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return "it is a folder";
+  return "the file could not be written in full";
+}
+
+int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir, const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(configDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "tarvold prefs: cannot create the configuration folder %s: %s\n", configDir.c_str(),
+                 ec.message().c_str());
+    return kExitFailed;
+  }
+  const std::string pluginDir = o.pluginDir.empty() ? ProgramDir() : o.pluginDir;
+  host::PluginLoader loader;
+  std::string error;
+  if (!loader.LoadPluginFolder(pluginDir, &error) || !loader.OpenUtility(kExporterClass, &error)) {
+    std::fprintf(stderr, "tarvold prefs: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  HWND page = loader.RollupPage("Export");
+  bool opened = false, filled = false;
+  INT_PTR result = 0;
+  std::string problem;
+  win32::ModalDriver previous = win32::SetModalDriver([&](HWND dialog) {
+    opened = true;
+    filled = FillDialog(dialog, app, o, &problem);
+    win32::ClickButton(dialog, filled ? IDOK : IDCANCEL);
+    win32::DialogEnded(dialog, &result);
+  });
+  const bool clicked = page && win32::ClickButton(page, kPreferencesButton);
+  win32::SetModalDriver(std::move(previous));
+  loader.CloseUtility();
+  if (!clicked || !opened) {
+    std::fprintf(stderr, "tarvold prefs: the plug-in's Preferences dialog did not open\n");
+    return kExitFailed;
+  }
+  if (!filled) {
+    std::fprintf(stderr, "tarvold prefs: %s; nothing was saved\n", problem.c_str());
+    return kExitFailed;
+  }
+  if (result != IDOK) {
+    std::fprintf(stderr, "tarvold prefs: could not save the preferences to %s: %s\n", path.c_str(),
+                 WriteProblem(path).c_str());
+    return kExitFailed;
+  }
+  return Show(path);
+}
+
+}  // namespace
+
+int RunPrefs(int argc, char** argv) {
+  CLI::App app("Show or set the saved export preferences (the plug-in's Preferences dialog).", "tarvold prefs");
+  PrefsOptions options;
+  AddOptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitUsage;
+  }
+  if (options.subfolder.size() > kMaxSubfolderLength) {
+    std::fprintf(stderr, "tarvold prefs: --texture-subfolder: %zu characters; the preferences keep at most %zu\n",
+                 options.subfolder.size(), kMaxSubfolderLength);
+    return kExitUsage;
+  }
+
+  const std::string configDir = options.configDir.empty() ? UserConfigDir() : options.configDir;
+  std::string error;
+  std::unique_ptr<host::Scene> scene = host::LoadSceneText(R"({"version": 1})", "(no scene)", &error);
+  if (!scene) {
+    std::fprintf(stderr, "tarvold prefs: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  scene->SetConfigDir(configDir);
+  scene->MakeCurrent();
+  const std::string path = SettingsPath();
+  if (!AnySetting(app)) return Show(path);
+  return Set(app, options, configDir, path);
+}
