@@ -1,0 +1,184 @@
+// Damaged model files: one small file of every record kind, built byte by byte, then cut,
+// given huge lengths, wrong types and wrong versions; each damage must give its error.
+#include <gtest/gtest.h>
+
+#include "records/model_file.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Floats(int n, float v = 0.0f) {
+  std::string bytes;
+  for (int i = 0; i < n; ++i) bytes += F32(v);
+  return bytes;
+}
+
+// A record: type, version, payload size, payload.
+std::string Record(int32_t type, int32_t version, const std::string& payload) {
+  return I32(type) + I32(version) + I32(int32_t(payload.size())) + payload;
+}
+
+std::string NodeTM(const std::string& name) { return Record(17, 2, Str(name) + Floats(12, 1.0f)); }
+
+// Offsets below are counted by hand from the layout of each record:
+//   0 header (19)              60 material list: type, version 64, size 68, count 72
+//  19 scene (12 + 29)          76 material "M": version 80, size 84, refNo 88, name length 92 ...
+// 163 its texture list: type, version 167, size 171, count 175
+// 179 texture "W": version 183, size 187 ... its payload ends at 294; 298 end of the material list
+// 298 object list: type, version 302, size 306, count 310
+// 314 attachment point "Hook": version 318, size 322, name length 326, node transform 335,
+//     user data length 404; 412 light "L": version 416, size 420, payload 424; 548 camera "C":
+//     node transform 566 (its version 570); 664 data tag "T"; 752 geometry object "G": its mesh
+//     841 (version 845, vertex count 857, face count 861, vertices 877); 985 end of the file
+std::string Model() {
+  const std::string header = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15);
+  const std::string scene = Record(1, 2, Str("") + I32(0) + I32(100) + I32(30) + I32(160) + I32(0) + I32(0));
+  const std::string texture =
+      Record(15, 4, Str("W") + Str("Bitmap") + Str("w.tga") + F32(1.0f) + I32(1) + I32(0) + Floats(9) + I32(1) +
+                        F32(0.0f) + I32(0) + I32(0) + I32(0) + I32(1) + I32(0));
+  const std::string textures = Record(14, 2, I32(1) + texture);
+  const std::string material = Record(8, 2,
+                                      I32(0) + Str("M") + Str("Standard") + I32(0x808080) + I32(0x808080) +
+                                          I32(0x808080) + Floats(4, 0.5f) + I32(12) + Floats(2) + I32(0) + I32(1) +
+                                          I32(1) + textures + I32(0));
+  const std::string materials = Record(7, 2, I32(1) + material);
+
+  const std::string hook = Record(21, 2, Str("Hook") + NodeTM("Hook") + Str("a=1"));
+  const std::string light = Record(5, 3, Str("L") + NodeTM("L") + I32(0) + I32(0) + I32(0) + I32(1) +
+                                             I32(0xffffff) + Floats(7, 1.0f) + I32(0));
+  const std::string camera = Record(4, 2, Str("C") + NodeTM("C") + I32(0) + I32(0) + Floats(6, 1.0f));
+  const std::string tag = Record(52, 2, Str("T") + NodeTM("T") + I32(0));
+  const std::string mesh = Record(16, 4,
+                                  I32(0) + I32(3) + I32(1) + I32(0) + I32(0) + I32(-1) + Floats(9, 2.0f) + I32(0) +
+                                      I32(1) + I32(2) + I32(0) + I32(0) + Floats(12, 1.0f) + I32(0));
+  const std::string geometry = Record(2, 4, Str("G") + I32(0) + std::string(1, '\0') + NodeTM("G") + mesh);
+  const std::string objects = Record(18, 2, I32(5) + hook + light + camera + tag + geometry);
+  return header + scene + materials + objects;
+}
+
+std::string Patched(std::string bytes, size_t offset, int32_t value) {
+  return bytes.replace(offset, 4, I32(value));
+}
+
+struct Result {
+  bool ok;
+  std::string error;  // without the leading "<path>: "
+};
+
+Result ReadBytes(const std::string& bytes, ZR_ModelFile& model) {
+  TempDir dir;
+  const std::string path = dir.file("model.zrf");
+  WriteFile(path, bytes);
+  MessageCapture quiet;  // the records' own reports
+  const bool ok = model.Read(path);
+  std::string error = model.error;
+  if (error.rfind(path + ": ", 0) == 0) error = error.substr(path.size() + 2);
+  return {ok, error};
+}
+
+TEST(ReaderDamaged, TheWholeFileReads) {
+  const std::string bytes = Model();
+  ASSERT_EQ(bytes.size(), 985u);
+  ZR_ModelFile model;
+  const Result r = ReadBytes(bytes, model);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(model.materials.count, 1);
+  const auto* material = static_cast<const ZR_Material*>(model.materials.head);
+  EXPECT_EQ(material->className, "Standard");
+  ASSERT_EQ(material->textures.count, 1);
+  EXPECT_EQ(static_cast<const ZR_Texture*>(material->textures.head)->bitmap, "w.tga");
+  std::vector<std::pair<int32_t, std::string>> records;
+  for (const ZR_Object* o = model.objects.head; o; o = o->next) records.push_back({o->type, o->name.value_or("")});
+  const std::vector<std::pair<int32_t, std::string>> expected = {
+      {ZRID_ATTACHMENTPT, "Hook"}, {ZRID_LIGHT, "L"}, {ZRID_CAMERA, "C"}, {ZRID_DATA_TAG, "T"}, {ZRID_GEOMOBJECT, "G"}};
+  EXPECT_EQ(records, expected);
+}
+
+// The format has no end marker: a file cut exactly after its scene record or its material list
+// is a whole file of a scene without objects.
+TEST(ReaderDamaged, ACutAtATopLevelBoundaryCannotBeTold) {
+  for (size_t cut : {60u, 298u}) {
+    ZR_ModelFile model;
+    EXPECT_TRUE(ReadBytes(Model().substr(0, cut), model).ok) << cut;
+    EXPECT_EQ(model.objects.count, 0);
+  }
+}
+
+struct Damage {
+  const char* what;
+  std::string bytes;
+  std::string error;
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
+
+class ReaderDamage : public testing::TestWithParam<Damage> {};
+
+TEST_P(ReaderDamage, GivesItsError) {
+  ZR_ModelFile model;
+  const Result r = ReadBytes(GetParam().bytes, model);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, GetParam().error);
+}
+
+std::vector<Damage> Damages() {
+  const std::string m = Model();
+  std::vector<Damage> cases;
+  // Cut at every record boundary inside the lists, and inside strings: the lists' size words
+  // run past the end.
+  for (size_t cut : {76, 98, 163, 179, 294})
+    cases.push_back({"cut in the material list", m.substr(0, cut),
+                     "offset 68: *MATERIAL_LIST: record size 226 runs past the end of the file (" +
+                         std::to_string(cut - 72) + " bytes remain)"});
+  for (size_t cut : {314, 330, 335, 412, 548, 664, 752, 841, 984})
+    cases.push_back({"cut in the object list", m.substr(0, cut),
+                     "offset 306: *OBJECT_LIST: record size 675 runs past the end of the file (" +
+                         std::to_string(cut - 310) + " bytes remain)"});
+  cases.insert(cases.end(), {
+      {"cut after the header", m.substr(0, 19), "offset 19: *SCENE: the file ends after its header: the scene record is missing"},
+      {"cut in the scene", m.substr(0, 40), "offset 27: *SCENE: record size 29 runs past the end of the file (9 bytes remain)"},
+      // Huge lengths and counts.
+      {"huge material name", Patched(m, 92, 1000000), "offset 92: *MATERIAL_LIST: text of 1000000 bytes, 889 remain"},
+      {"huge texture count", Patched(m, 175, 1000000),
+       "offset 175: *MATERIAL_LIST: texture count 1000000 does not fit in the file"},
+      {"huge node name", Patched(m, 326, 1000000),
+       "offset 326: *ZRID_ATTACHMENTPT (object 0): text of 1000000 bytes, 655 remain"},
+      {"huge user data", Patched(m, 404, 1000000),
+       "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): text of 1000000 bytes, 577 remain"},
+      {"huge vertex count", Patched(m, 857, 4000000),
+       "offset 877: *GEOMOBJECT \"G\" (object 4): 12000000 values of 4 bytes need 48000000 bytes, 108 remain"},
+      {"negative face count", Patched(m, 861, -1), "offset 861: *GEOMOBJECT \"G\" (object 4): ZR_Mesh: negative count"},
+      {"user data without its NUL", m.substr(0, 411) + "!" + m.substr(412),
+       "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): text of 4 bytes does not end with its NUL"},
+      // Wrong types.
+      {"material type", Patched(m, 76, 15), "offset 76: *MATERIAL_LIST: ZR_Material: not a material record"},
+      {"texture list type", Patched(m, 163, 7), "offset 163: *MATERIAL_LIST: ZR_TextureList: not a texture list"},
+      {"texture type", Patched(m, 179, 8), "offset 179: *MATERIAL_LIST: ZR_Texture: not a texture record"},
+      {"object type", Patched(m, 412, 99), "offset 412: *OBJECT_LIST (object 1): unknown record type 99"},
+      {"a light read as a camera", Patched(m, 412, 4),
+       "offset 416: *CAMERA (object 1): record version 3 is not known (1 to 2)"},
+      {"node transform type", Patched(m, 335, 16),
+       "offset 335: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: not a node transform record"},
+      {"mesh type", Patched(m, 841, 17), "offset 841: *GEOMOBJECT \"G\" (object 4): ZR_Mesh: not a mesh record"},
+      // Wrong versions.
+      {"texture version", Patched(m, 183, 5), "offset 183: *MATERIAL_LIST: ZR_Texture: unknown record version"},
+      {"light version", Patched(m, 416, 4), "offset 416: *LIGHT (object 1): record version 4 is not known (1 to 3)"},
+      {"node transform version", Patched(m, 570, 3),
+       "offset 570: *CAMERA \"C\" (object 2): ZR_NodeTM: unknown record version"},
+      {"mesh version", Patched(m, 845, 5), "offset 845: *GEOMOBJECT \"G\" (object 4): ZR_Mesh: unknown record version"},
+      // A size word that does not match its payload.
+      {"record size", Patched(m, 322, 90),
+       "offset 326: *ZRID_ATTACHMENTPT \"Hook\" (object 0): the size word says 90 payload bytes, the fields took 86"},
+  });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderDamage, testing::ValuesIn(Damages()),
+                         [](const testing::TestParamInfo<Damage>& info) {
+                           std::string name = std::to_string(info.index) + "_";
+                           for (const char* c = info.param.what; *c; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+}  // namespace
