@@ -170,3 +170,15 @@ TEST(UserDataRecord, BuiltFromHelperNodes) {
   // 20 + 5 + 57
   EXPECT_EQ(empty.Size(), 82);
 }
+
+TEST(UserDataRecord, LongPropertyTextIsWrittenWhole) {
+  // Far beyond one formatted line of 511 characters; a percent sign is no format.
+  std::string props;
+  for (int i = 0; i < 100; ++i) props += "Key" + std::to_string(i) + " = 100%\r\n";
+  props += "End = 1";
+  ZR_DataTag tag;
+  Fill(tag, props);
+  const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(tag.Write(&s), 1); });
+  EXPECT_EQ(text, CRLF("*ZRID_DATA_TAG\n{\n\t*NODE_NAME\tHook\n" + kTransformText + "\tUSER DATA\t" + props + "\n}\n"));
+  EXPECT_GT(text.size(), 1500u);
+}
