@@ -310,6 +310,13 @@ TEST(LightRecord, BuiltFromTheHostLight) {
     EXPECT_FLOAT_EQ(light.attenStart, c.attenStart) << c.node;
     EXPECT_FLOAT_EQ(light.attenEnd, c.attenEnd) << c.node;
     EXPECT_FLOAT_EQ(light.targetDistance, c.targetDistance) << c.node;
+    // The binary form ends with these values as they are: zeros where nothing was taken.
+    const std::string tail = I32(c.lightType) + I32(c.shadows) + I32(c.useLight) + I32(int32_t(c.color)) +
+                             F32(c.intensity) + F32(c.aspect) + F32(c.hotspot) + F32(c.falloff) +
+                             F32(c.attenStart) + F32(c.attenEnd) + F32(c.targetDistance) + I32(int32_t(c.useFar));
+    const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { light.Write(&s); });
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail) << c.node;
   }
 }
 
