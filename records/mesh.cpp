@@ -252,50 +252,60 @@ int ZR_Mesh::Write(ZR_Stream* stream) {
 
 int ZR_Mesh::Read(ZR_Stream* stream) {
   if (!stream || stream->mode != Binary) return 0;
-  ZR_FieldReader in(stream, "ZR_Mesh", "*MESH");
-  if (!in.Type(ZRID_MESH) || !in.Version(version, kMeshVersion) || (version > 1 && !in.Value(size, "record size")) ||
-      !in.Value(timeValue, "time value") || !in.Count(vertexCount, "vertex count") ||
-      !in.Count(faceCount, "face count") || !in.Count(texVertexCount, "texture vertex count") ||
-      !in.Count(colorVertexCount, "colour vertex count") || !in.Value(materialRef, "material reference") ||
-      !in.Array(vertices, 3 * int64_t(vertexCount), "vertex list") ||
-      !in.Array(faces, 4 * int64_t(faceCount), "face list"))
-    return in.Fail();
+  constexpr const char* kRecord = "ZR_Mesh";
+  ZR_FieldReader in(stream);
+  int32_t readType = 0;
+  if (!in.Value(readType)) return in.Fail(kRecord);
+  if (readType != ZRID_MESH) return in.Fail(kRecord, "not a mesh record");
+  if (!in.Version(version, kMeshVersion)) return in.Fail(kRecord, "unknown record version");
+  if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
+  // A count is refused where it stands; the arrays it sizes are checked against the file's end.
+  const char* problem = nullptr;
+  auto count = [&](int32_t& n) {
+    if (!in.Value(n)) return false;
+    if (n >= 0) return true;
+    problem = "negative count";
+    return false;
+  };
+  if (!in.Value(timeValue) || !count(vertexCount) || !count(faceCount) || !count(texVertexCount) ||
+      !count(colorVertexCount) || !in.Value(materialRef))
+    return in.Fail(kRecord, problem);
+  if (!in.Array(vertices, 3 * int64_t(vertexCount)) || !in.Array(faces, 4 * int64_t(faceCount)))
+    return in.Fail(kRecord);
   hasTexFaces = texVertexCount != 0;
-  if (hasTexFaces && (!in.Array(texVertices, 3 * int64_t(texVertexCount), "texture vertices") ||
-                      !in.Array(texFaces, 3 * int64_t(faceCount), "texture faces")))
-    return in.Fail();
+  if (hasTexFaces &&
+      (!in.Array(texVertices, 3 * int64_t(texVertexCount)) || !in.Array(texFaces, 3 * int64_t(faceCount))))
+    return in.Fail(kRecord);
   channels.clear();
   channelVertexTotal = channelFaceTotal = 0;
   channelVertices.clear();
   channelFaces.clear();
   if (version > 2) {
     int32_t channelCount = 0;
-    if (!in.Count(channelCount, "mapping channel count")) return in.Fail();
+    if (!count(channelCount)) return in.Fail(kRecord, problem);
     if (channelCount > 0) {
-      if (!in.Array(channels, channelCount, "mapping channels")) return in.Fail();
+      if (!in.Array(channels, channelCount)) return in.Fail(kRecord);
       const int64_t descriptorsAt = in.offset;
-      if (!in.Count(channelVertexTotal, "mapping channel vertex total") ||
-          !in.Count(channelFaceTotal, "mapping channel face total") ||
-          !in.Array(channelVertices, 3 * int64_t(channelVertexTotal), "mapping channel vertices") ||
-          !in.Array(channelFaces, 3 * int64_t(channelFaceTotal), "mapping channel faces"))
-        return in.Fail();
+      if (!count(channelVertexTotal) || !count(channelFaceTotal) ||
+          !in.Array(channelVertices, 3 * int64_t(channelVertexTotal)) ||
+          !in.Array(channelFaces, 3 * int64_t(channelFaceTotal)))
+        return in.Fail(kRecord, problem);
       for (size_t i = 0; i < channels.size(); ++i) {
         ZR_MapChannel& c = channels[i];
         c.link = 0;
         if (Inside(c.firstVertex, c.vertexCount, channelVertexTotal) && Inside(c.firstFace, c.faceCount, channelFaceTotal))
           continue;
         in.offset = descriptorsAt + int64_t(sizeof(ZR_MapChannel) * i);
-        return in.Fail("mapping channel " + std::to_string(c.channel) + " lies outside the shared arrays");
+        return in.Fail(kRecord, "mapping channel outside its arrays");
       }
     }
   }
   hasColorFaces = colorVertexCount != 0;
-  if (hasColorFaces && (!in.Array(colorVertices, 3 * int64_t(colorVertexCount), "colour vertices") ||
-                        !in.Array(colorFaces, 3 * int64_t(faceCount), "colour faces")))
-    return in.Fail();
-  hasNormals = true;
-  if (!in.Array(normals, 12 * int64_t(faceCount), "normals") ||
-      (version > 3 && !in.Value(backfaceCull, "backface cull flag")))
-    return in.Fail();
+  if (hasColorFaces &&
+      (!in.Array(colorVertices, 3 * int64_t(colorVertexCount)) || !in.Array(colorFaces, 3 * int64_t(faceCount))))
+    return in.Fail(kRecord);
+  hasNormals = faceCount > 0;  // as the writer has them
+  if (!in.Array(normals, 12 * int64_t(faceCount))) return in.Fail(kRecord);
+  if (version > 3 && !in.Value(backfaceCull)) return in.Fail(kRecord);
   return 1;
 }
