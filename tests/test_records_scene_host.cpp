@@ -87,6 +87,16 @@ TEST(SceneFromHost, ValuesThatCannotBeExported) {
   }
 }
 
+TEST(SceneFromHost, HostWithoutAFrameLengthGivesFrameZero) {
+  auto scene = SceneFromJson(R"({"version": 1, "scene": {"animationRange": [5, 10]}})");
+  ASSERT_TRUE(scene);
+  scene->ticksPerFrame = 0;  // no division by zero
+  ZR_Scene record(scene.get());
+  EXPECT_EQ(record.firstFrame, 0);
+  EXPECT_EQ(record.lastFrame, 0);
+  EXPECT_EQ(record.ticksPerFrame, 0);
+}
+
 TEST(SceneFromHost, NoInterfaceLeavesZeros) {
   ZR_Scene record(nullptr);
   EXPECT_EQ(record.type, ZRID_SCENE);

@@ -135,6 +135,12 @@ TEST(TextureRecord, EmptySlotAndColorMapFlag) {
   const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { t.Write(&s); });
   EXPECT_EQ(bytes.substr(0, 12 + 15), I32(15) + I32(4) + I32(91) + Str("") + Str("") + Str(""));
   EXPECT_EQ(bytes.size(), 12u + 91u);
+  // Absent texts (as a file read back may hold) are written, and so counted, as empty ones: the
+  // size word stays that of the bytes.
+  t.name.reset();
+  t.nameLength = 0;
+  EXPECT_EQ(t.Size(), 91);
+  EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { t.Write(&s); }), bytes);
 }
 
 // A map holding the wood bitmap and an empty sub-map slot.
