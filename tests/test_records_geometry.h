@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "format/settings.h"
 #include "format/stream.h"
 #include "tests/support/test_support.h"
 
@@ -30,3 +31,16 @@ int ReadBack(const std::string& bytes, Record& out, std::string* path = nullptr)
   ZR_Stream stream;
   return stream.OpenRead(file.c_str()) ? out.Read(&stream) : -1;
 }
+
+// Puts the export settings and the unit scale back as they were when it was made.
+struct SavedSettings {
+  SavedSettings() = default;
+  SavedSettings(const SavedSettings&) = delete;
+  SavedSettings& operator=(const SavedSettings&) = delete;
+  ~SavedSettings() {
+    exportSettings = settings;
+    unitScale = scale;
+  }
+  ExportSettings settings = exportSettings;
+  double scale = unitScale;
+};

@@ -4,6 +4,7 @@
 #include "format/settings.h"
 #include "records/nodetm.h"
 #include "tests/support/test_support.h"
+#include "tests/test_records_geometry.h"
 
 namespace {
 
@@ -23,14 +24,9 @@ const char* kScene = R"({
 class NodeTMScene : public ::testing::Test {
  protected:
   void SetUp() override { scene = SceneFromJson(kScene); }
-  void TearDown() override {
-    exportSettings = savedSettings;
-    unitScale = savedScale;
-  }
   INode* Node(const char* name) { return scene ? scene->FindNode(name) : nullptr; }
 
-  ExportSettings savedSettings = exportSettings;
-  double savedScale = unitScale;
+  SavedSettings saved;
   std::unique_ptr<host::Scene> scene;
 };
 
