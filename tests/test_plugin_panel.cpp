@@ -1,0 +1,274 @@
+// The utility panel: opening and closing the utility, its two rollup pages, the buttons that
+// export and open the preferences, and the mouse messages passed to the host.
+#include <filesystem>
+
+#include "export/exporter.h"
+#include "tests/test_plugin_fixture.h"
+
+using namespace plugin_test;
+
+namespace {
+
+// Two top-level meshes, A selected and moving along x by one unit a frame, B not selected; the
+// time slider at frame 5 (160 ticks a frame).
+constexpr const char* kTwoNodes = R"({"version": 1,
+  "scene": {"ticksPerFrame": 160, "currentFrame": 5},
+  "nodes": [
+    {"name": "A", "selected": true,
+     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]},
+     "transform": {"keys": [{"frame": 0, "position": [0,0,0]}, {"frame": 20, "position": [20,0,0]}]}},
+    {"name": "B",
+     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]}}
+  ]})";
+
+// A version-2 configuration file without a subfolder, with the output format given.
+std::string ConfigWithFormat(int32_t format) {
+  return I32(2) + I32(format) + std::string(3, '\0') + I32(0) + std::string(1, '\0');
+}
+
+class PanelTest : public PluginTest {
+ protected:
+  ZR_Exporter* Exporter() { return static_cast<ZR_Exporter*>(static_cast<UtilityObj*>(Desc()->Create(FALSE))); }
+
+  // Answers the save dialog with name (or cancels with an empty name), recording its owner.
+  void AnswerSaveDialog(const std::string& name) {
+    win32::SetSaveDialogHandler([this, name](OPENFILENAMEA& ofn) {
+      ++saveDialogs;
+      saveOwner = ofn.hwndOwner;
+      if (name.empty()) return false;
+      name.copy(ofn.lpstrFile, name.size());
+      ofn.lpstrFile[name.size()] = '\0';
+      return true;
+    });
+  }
+  void TearDown() override {
+    win32::SetSaveDialogHandler({});
+    PluginTest::TearDown();
+  }
+
+  // The radio button the preferences dialog shows checked for the output format.
+  int ShownFormat() {
+    int shown = 0;
+    Preferences([&](HWND dialog) {
+      for (int id : {kText, kBinary, kBoth})
+        if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) shown = id;
+      win32::ClickButton(dialog, IDCANCEL);
+    });
+    return shown;
+  }
+
+  int saveDialogs = 0;
+  HWND saveOwner = nullptr;
+};
+
+TEST_F(PanelTest, OpeningAddsTheTwoPagesInOrder) {
+  OpenPanel();
+  const struct {
+    const char* title;
+    int templateId;
+    DWORD flags;
+  } expected[] = {{"Export", kPanelTemplate, 0}, {"Miscellaneous", kMiscTemplate, 1}};
+  ASSERT_EQ(scene->rollupPages.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const host::Scene::RollupPage& page = scene->rollupPages[i];
+    EXPECT_EQ(page.title, expected[i].title);
+    EXPECT_EQ(page.templateId, expected[i].templateId);
+    EXPECT_EQ(page.flags, expected[i].flags);
+    EXPECT_EQ(page.category, 4000);
+    EXPECT_EQ(page.param, 0);
+    EXPECT_EQ(page.hInst, ModuleHandle());
+    EXPECT_TRUE(IsWindow(page.hwnd));
+  }
+  // The rolled-up "Miscellaneous" page sits below the "Export" page.
+  RECT exportRect{}, miscRect{};
+  ASSERT_TRUE(GetWindowRect(scene->rollupPages[0].hwnd, &exportRect));
+  ASSERT_TRUE(GetWindowRect(scene->rollupPages[1].hwnd, &miscRect));
+  EXPECT_GE(miscRect.top, exportRect.bottom);
+
+  ZR_Exporter* exporter = Exporter();
+  EXPECT_EQ(exporter->ip, scene.get());
+  EXPECT_EQ(exporter->iu, &loader);
+  EXPECT_EQ(exporter->hPanel, scene->rollupPages[0].hwnd);
+  EXPECT_EQ(exporter->hMisc, scene->rollupPages[1].hwnd);
+  EXPECT_TRUE(exporter->configLoaded);
+}
+
+TEST_F(PanelTest, PagesShowTheirTemplates) {
+  OpenPanel();
+  const struct {
+    int page;  // 0 "Export", 1 "Miscellaneous"
+    int id;
+    const char* className;
+    const char* text;
+  } controls[] = {
+      {0, kExportScene, "Button", "Export Scene"},
+      {0, kExportSelected, "Button", "Export Selected"},
+      {0, kPreferences, "Button", "Preferences..."},
+      {1, -1, "Static", "Nothing here yet!"},
+  };
+  for (const auto& c : controls) {
+    HWND control = GetDlgItem(scene->rollupPages[size_t(c.page)].hwnd, c.id);
+    ASSERT_TRUE(control) << c.text;
+    EXPECT_EQ(win32::WindowClassName(control), c.className);
+    EXPECT_EQ(win32::WindowText(control), c.text);
+  }
+  EXPECT_EQ(win32::ChildCount(scene->rollupPages[0].hwnd), 3);
+  EXPECT_EQ(win32::ChildCount(scene->rollupPages[1].hwnd), 1);
+
+  // The templates in dialog units.
+  const struct {
+    int id;
+    short x, y, cx, cy;
+  } panelButtons[] = {{kExportScene, 19, 20, 70, 13}, {kExportSelected, 19, 35, 70, 13}, {kPreferences, 19, 51, 70, 13}};
+  for (int templateId : {kPanelTemplate, kMiscTemplate}) {
+    const win32::DialogResource* t = win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(templateId));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->cx, 108);
+    EXPECT_EQ(t->cy, 89);
+    EXPECT_STREQ(t->typeface, "MS Sans Serif");
+    EXPECT_EQ(t->pointSize, 8);
+    EXPECT_EQ(t->style & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+  }
+  const win32::DialogResource* panel = win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(kPanelTemplate));
+  for (size_t i = 0; i < 3; ++i) {
+    const win32::DialogItemResource& item = panel->items[i];
+    EXPECT_EQ(item.id, panelButtons[i].id);
+    EXPECT_EQ(item.style & BS_TYPEMASK, BS_PUSHBUTTON);
+    EXPECT_EQ(item.x, panelButtons[i].x);
+    EXPECT_EQ(item.y, panelButtons[i].y);
+    EXPECT_EQ(item.cx, panelButtons[i].cx);
+    EXPECT_EQ(item.cy, panelButtons[i].cy);
+  }
+  const win32::DialogItemResource& note =
+      win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(kMiscTemplate))->items[0];
+  EXPECT_EQ(note.x, 17);
+  EXPECT_EQ(note.y, 20);
+  EXPECT_EQ(note.cx, 74);
+  EXPECT_EQ(note.cy, 28);
+}
+
+TEST_F(PanelTest, ClosingDeletesThePagesAndForgetsTheHost) {
+  OpenPanel();
+  const HWND pages[] = {scene->rollupPages[0].hwnd, scene->rollupPages[1].hwnd};
+  loader.CloseUtility();
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(scene->rollupPages[i].deleted);
+    EXPECT_FALSE(IsWindow(pages[i]));
+  }
+  ZR_Exporter* exporter = Exporter();
+  EXPECT_EQ(exporter->ip, nullptr);
+  EXPECT_EQ(exporter->iu, nullptr);
+  EXPECT_EQ(exporter->hPanel, nullptr);
+  EXPECT_EQ(exporter->hMisc, nullptr);
+}
+
+TEST_F(PanelTest, OpeningTwiceReadsTheFileOnlyTheFirstTime) {
+  WriteFile(ConfigPath(), ConfigWithFormat(0));
+  OpenPanel();
+  EXPECT_EQ(ShownFormat(), kBinary);
+  loader.CloseUtility();
+  WriteFile(ConfigPath(), ConfigWithFormat(2));
+  OpenPanel();
+  EXPECT_EQ(ShownFormat(), kBinary);
+  EXPECT_EQ(scene->rollupPages.size(), 4u);
+}
+
+TEST_F(PanelTest, OnlyAClickStartsAnything) {
+  OpenPanel();
+  AnswerSaveDialog(outDir.file("never.zrf"));
+  int dialogs = 0;
+  ModalDriverScope driver([&](HWND dialog) {
+    ++dialogs;
+    win32::ClickButton(dialog, IDCANCEL);
+  });
+  const struct {
+    int id;
+    UINT code;
+  } commands[] = {
+      {kExportScene, BN_DOUBLECLICKED}, {kExportSelected, BN_DOUBLECLICKED}, {kPreferences, BN_DOUBLECLICKED},
+      {kExportScene, 1},                {kPreferences, 6},                   {9999, BN_CLICKED},
+  };
+  for (const auto& c : commands)
+    EXPECT_EQ(SendMessageA(ExportPage(), WM_COMMAND, MAKEWPARAM(c.id, c.code), 0), 1) << c.id << " " << c.code;
+  EXPECT_EQ(saveDialogs, 0);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(outDir.path()));
+  // Other messages are left to the platform.
+  EXPECT_EQ(SendMessageA(ExportPage(), 0x0204 /* right button down */, 0, 0), 0);
+}
+
+TEST_F(PanelTest, ExportButtonsExportAtTheSliderTimeWithThePanelOwningTheDialog) {
+  UseScene(kTwoNodes);
+  OpenPanel();
+  const struct {
+    int button;
+    bool hasB;
+  } cases[] = {{kExportScene, true}, {kExportSelected, false}};
+  for (const auto& c : cases) {
+    const std::string out = outDir.file("panel" + std::to_string(c.button) + ".zrf");
+    AnswerSaveDialog(out);
+    saveOwner = nullptr;
+    ASSERT_TRUE(win32::ClickButton(ExportPage(), c.button));
+    EXPECT_EQ(saveOwner, ExportPage());
+    const std::string text = ReadFile(out);
+    EXPECT_NE(text.find("*NODE_NAME\tA\r\n"), std::string::npos) << c.button;
+    EXPECT_EQ(text.find("*NODE_NAME\tB\r\n") != std::string::npos, c.hasB) << c.button;
+    // A at frame 5 stands at x = 5.
+    EXPECT_NE(text.find("*TM_ROW3 5.000000\t0.000000\t0.000000\r\n"), std::string::npos) << c.button;
+  }
+  EXPECT_EQ(saveDialogs, 2);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PanelTest, CancelledSaveDialogWritesNothing) {
+  UseScene(kTwoNodes);
+  OpenPanel();
+  AnswerSaveDialog("");
+  for (int button : {kExportScene, kExportSelected}) EXPECT_TRUE(win32::ClickButton(ExportPage(), button));
+  EXPECT_EQ(saveDialogs, 2);
+  EXPECT_TRUE(std::filesystem::is_empty(outDir.path()));
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PanelTest, PreferencesOpensModallyOverThePanel) {
+  OpenPanel();
+  HWND shown = nullptr;
+  bool panelEnabled = true;
+  Preferences([&](HWND dialog) {
+    shown = dialog;
+    panelEnabled = IsWindowEnabled(ExportPage());
+    EXPECT_TRUE(win32::IsModalDialog(dialog));
+    EXPECT_EQ(GetParent(dialog), ExportPage());
+    EXPECT_EQ(win32::WindowText(dialog), "Tarvold 3DSMax Exporter Preferences");
+    // The panel takes no clicks while the dialog is up.
+    EXPECT_FALSE(win32::ClickButton(ExportPage(), kExportScene));
+    win32::ClickButton(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(panelEnabled);
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_TRUE(IsWindowEnabled(ExportPage()));
+}
+
+TEST_F(PanelTest, MouseMessagesGoToTheHost) {
+  OpenPanel();
+  for (const host::Scene::RollupPage& page : std::vector<host::Scene::RollupPage>(scene->rollupPages)) {
+    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+      scene->mouseMessages.clear();
+      EXPECT_EQ(loader.SendMouseMessage(page.hwnd, message, 3, 4, 1), 1) << page.title;
+      ASSERT_EQ(scene->mouseMessages.size(), 1u) << page.title;
+      const host::Scene::MouseMessage& m = scene->mouseMessages[0];
+      EXPECT_EQ(m.hwnd, page.hwnd);
+      EXPECT_EQ(m.message, message);
+      EXPECT_EQ(m.wParam, 1u);
+      EXPECT_EQ(m.lParam, (4 << 16) | 3);
+    }
+    scene->mouseMessages.clear();
+    EXPECT_EQ(loader.SendMouseMessage(page.hwnd, 0x0203 /* double click */, 3, 4), 0) << page.title;
+    EXPECT_TRUE(scene->mouseMessages.empty());
+  }
+  // The "Miscellaneous" page takes commands and does nothing with them.
+  EXPECT_EQ(SendMessageA(scene->rollupPages[1].hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0), 1);
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The preferences dialog of the loaded module: its template, what it shows for each setting,
+// the subfolder box following the copy check box, OK (which saves the configuration file) and
+// Cancel, and the user-data box that gives the header comment.
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include "plugin/config_file.h"
+#include "tests/test_plugin_fixture.h"
+
+using namespace plugin_test;
+
+namespace {
+
+const char* const kUnitLabels[] = {"Max Generic", "Inches", "Feet", "Centimeters", "Meters", "Miles"};
+
+struct Config {
+  int32_t version = 2;
+  int32_t format = 1;
+  char d3d = 0, world = 0, copy = 0;
+  int32_t units = 0;
+  char removeScaling = 0;
+  std::string subfolder;  // written in a 260-byte field when not empty
+};
+
+std::string Bytes(const Config& c) {
+  std::string b = I32(c.version) + I32(c.format) + c.d3d + c.world + c.copy + I32(c.units) + c.removeScaling;
+  if (!c.subfolder.empty()) b += c.subfolder + std::string(260 - c.subfolder.size(), '\0');
+  return b;
+}
+
+// What the dialog shows.
+struct Shown {
+  int format;  // the checked radio button
+  bool d3d, world, copy, removeScaling;
+  bool subfolderEditable;
+  std::string subfolder;
+  int units;
+  std::string userData;
+};
+
+Shown Read(HWND d) {
+  Shown s{};
+  for (int id : {kText, kBinary, kBoth})
+    if (IsDlgButtonChecked(d, id) == BST_CHECKED) s.format = s.format ? -1 : id;  // -1: more than one
+  s.d3d = IsDlgButtonChecked(d, kDirect3D) == BST_CHECKED;
+  s.world = IsDlgButtonChecked(d, kWorldSpace) == BST_CHECKED;
+  s.copy = IsDlgButtonChecked(d, kCopyTextures) == BST_CHECKED;
+  s.removeScaling = IsDlgButtonChecked(d, kRemoveScaling) == BST_CHECKED;
+  s.subfolderEditable = !(GetWindowLongA(GetDlgItem(d, kSubfolder), GWL_STYLE) & ES_READONLY);
+  s.subfolder = win32::WindowText(GetDlgItem(d, kSubfolder));
+  s.units = int(SendDlgItemMessageA(d, kUnits, CB_GETCURSEL, 0, 0));
+  s.userData = win32::WindowText(GetDlgItem(d, kUserData));
+  return s;
+}
+
+class PrefsTest : public PluginTest {
+ protected:
+  // Opens the panel and the dialog; act runs in it (and presses a button).
+  void InDialog(const std::function<void(HWND)>& act) {
+    if (!loader.OpenUtilityObject()) OpenPanel();
+    Preferences(act);
+  }
+  Shown ShownNow() {
+    Shown s{};
+    InDialog([&](HWND d) {
+      s = Read(d);
+      win32::ClickButton(d, IDCANCEL);
+    });
+    return s;
+  }
+};
+
+TEST_F(PrefsTest, TemplateHasEveryControl) {
+  const win32::DialogResource* t = win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(kPrefsTemplate));
+  ASSERT_TRUE(t);
+  EXPECT_STREQ(t->caption, "Tarvold 3DSMax Exporter Preferences");
+  EXPECT_EQ(t->cx, 356);
+  EXPECT_EQ(t->cy, 208);
+  EXPECT_STREQ(t->typeface, "MS Sans Serif");
+  EXPECT_EQ(t->pointSize, 8);
+  const DWORD frame = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
+  EXPECT_EQ(t->style & frame, frame);
+  const struct {
+    int id;
+    const char* className;
+    DWORD kind;  // type bits and the style bits that matter
+    const char* text;
+    short x, y, cx, cy;
+  } controls[] = {
+      {IDOK, "Button", BS_DEFPUSHBUTTON, "OK", 115, 187, 50, 14},
+      {IDCANCEL, "Button", BS_PUSHBUTTON, "Cancel", 182, 187, 50, 14},
+      {-1, "Button", BS_GROUPBOX, "Export Data As:", 16, 13, 153, 30},
+      {kText, "Button", BS_AUTORADIOBUTTON, "Text", 31, 25, 36, 12},
+      {kBinary, "Button", BS_AUTORADIOBUTTON, "Binary", 74, 25, 36, 12},
+      {kBoth, "Button", BS_AUTORADIOBUTTON, "Both", 117, 25, 36, 12},
+      {-1, "Button", BS_GROUPBOX, "Data Conversion Options", 16, 54, 153, 45},
+      {kDirect3D, "Button", BS_AUTOCHECKBOX, "Export Data In Direct3D Format", 23, 67, 121, 9},
+      {kWorldSpace, "Button", BS_AUTOCHECKBOX, "Export Data in World Space Coordinates", 23, 82, 142, 9},
+      {-1, "Button", BS_GROUPBOX, "Texture Export Options", 17, 106, 152, 63},
+      {kCopyTextures, "Button", BS_AUTOCHECKBOX, "Copy Textures to ZRF Folder", 26, 120, 115, 11},
+      {-1, "Static", SS_LEFT, nullptr, 25, 136, 135, 10},
+      {kSubfolder, "Edit", ES_AUTOHSCROLL, "", 25, 148, 135, 12},
+      {-1, "Button", BS_GROUPBOX, "Scaling", 175, 13, 152, 86},
+      {kRemoveScaling, "Button", BS_AUTOCHECKBOX | BS_MULTILINE, "Remove Scaling from TM &&Place in Vertex Data", 191,
+       28, 116, 20},
+      {-1, "Static", SS_LEFT, "Export Data in the following Units", 193, 65, 113, 10},
+      {kUnits, "ComboBox", CBS_DROPDOWN, "", 193, 79, 113, 44},
+      {-1, "Button", BS_GROUPBOX, "Optional Scene User Data", 175, 106, 152, 63},
+      {kUserData, "Edit", ES_MULTILINE, "", 181, 123, 142, 36},
+  };
+  ASSERT_EQ(t->itemCount, int(std::size(controls)));
+  for (int i = 0; i < t->itemCount; ++i) {
+    const win32::DialogItemResource& item = t->items[i];
+    const auto& want = controls[i];
+    EXPECT_EQ(item.id, want.id) << i;
+    EXPECT_STREQ(item.className, want.className) << i;
+    const DWORD typeMask = std::string(want.className) == "Button" ? BS_TYPEMASK : 0x3;
+    EXPECT_EQ(item.style & typeMask, want.kind & typeMask) << i;
+    EXPECT_EQ(item.style & want.kind, want.kind) << i;
+    if (want.text) EXPECT_STREQ(item.text, want.text) << i;
+    EXPECT_EQ(item.x, want.x) << i;
+    EXPECT_EQ(item.y, want.y) << i;
+    EXPECT_EQ(item.cx, want.cx) << i;
+    EXPECT_EQ(item.cy, want.cy) << i;
+  }
+  // The subfolder note: the words, then an example of a two-level relative path in parentheses.
+  const std::string note = t->items[11].text;
+  EXPECT_EQ(note.rfind("Optional Subfolder Path (", 0), 0u) << note;
+  EXPECT_EQ(note.back(), ')');
+}
+
+struct ShownCase {
+  const char* what;
+  std::optional<Config> file;  // none: no file, the defaults
+  Shown shown;
+};
+const ShownCase kShownCases[] = {
+    {"defaults", std::nullopt, {kText, false, false, false, false, false, "", 0, ""}},
+    {"binary, every option", Config{2, 0, 1, 1, 1, 4, 1, "maps\\wood"},
+     {kBinary, true, true, true, true, true, "maps\\wood", 4, ""}},
+    {"both", Config{2, 2, 0, 1, 0, 5, 0, ""}, {kBoth, false, true, false, false, false, "", 5, ""}},
+    {"copying off still shows the subfolder", Config{2, 1, 1, 0, 0, 2, 0, "tex"},
+     {kText, true, false, false, false, false, "tex", 2, ""}},
+    {"version 1", Config{1, 0, 0, 0, 1, 1, 0, ""}, {kBinary, false, false, true, false, true, "", 1, ""}},
+};
+
+void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.what; }
+
+class PrefsShownTest : public PrefsTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(PrefsShownTest, DialogShowsTheSetting) {
+  const ShownCase& c = GetParam();
+  if (c.file) WriteFile(ConfigPath(), Bytes(*c.file));
+  const Shown s = ShownNow();
+  EXPECT_EQ(s.format, c.shown.format);
+  EXPECT_EQ(s.d3d, c.shown.d3d);
+  EXPECT_EQ(s.world, c.shown.world);
+  EXPECT_EQ(s.copy, c.shown.copy);
+  EXPECT_EQ(s.removeScaling, c.shown.removeScaling);
+  EXPECT_EQ(s.subfolderEditable, c.shown.subfolderEditable);
+  EXPECT_EQ(s.subfolder, c.shown.subfolder);
+  EXPECT_EQ(s.units, c.shown.units);
+  EXPECT_EQ(s.userData, c.shown.userData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PrefsShownTest, ::testing::ValuesIn(kShownCases),
+                         [](const ::testing::TestParamInfo<ShownCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
+
+TEST_F(PrefsTest, UnitsBoxListsTheSixUnits) {
+  InDialog([](HWND d) {
+    HWND combo = GetDlgItem(d, kUnits);
+    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(win32::ComboItemText(combo, i), kUnitLabels[i]);
+    win32::ClickButton(d, IDCANCEL);
+  });
+}
+
+TEST_F(PrefsTest, CopyCheckBoxTogglesTheSubfolderBox) {
+  InDialog([](HWND d) {
+    EXPECT_FALSE(win32::TypeText(d, kSubfolder, "maps"));
+    ASSERT_TRUE(win32::ClickButton(d, kCopyTextures));
+    EXPECT_TRUE(win32::TypeText(d, kSubfolder, "maps"));
+    ASSERT_TRUE(win32::ClickButton(d, kCopyTextures));
+    EXPECT_FALSE(win32::TypeText(d, kSubfolder, "other"));
+    EXPECT_EQ(win32::WindowText(GetDlgItem(d, kSubfolder)), "maps");
+    win32::ClickButton(d, IDCANCEL);
+  });
+}
+
+TEST_F(PrefsTest, RadioButtonsExcludeEachOther) {
+  InDialog([](HWND d) {
+    for (int id : {kBinary, kBoth, kText}) {
+      ASSERT_TRUE(win32::ClickButton(d, id));
+      EXPECT_EQ(Read(d).format, id);
+    }
+    win32::ClickButton(d, IDCANCEL);
+  });
+}
+
+TEST_F(PrefsTest, OkWithEverythingOffWritesSixteenBytes) {
+  InDialog([](HWND d) { win32::ClickButton(d, IDOK); });
+  const std::string expected("\x02\0\0\0" "\x01\0\0\0" "\0" "\0" "\0" "\0\0\0\0" "\0", 16);
+  EXPECT_EQ(ReadFile(ConfigPath()), expected);
+}
+
+TEST_F(PrefsTest, OkWithASubfolderWrites276BytesThatReadBack) {
+  INT_PTR result = 0;
+  InDialog([&](HWND d) {
+    win32::ClickButton(d, kBinary);
+    win32::ClickButton(d, kDirect3D);
+    win32::ClickButton(d, kCopyTextures);
+    win32::TypeText(d, kSubfolder, "maps\\wood");
+    win32::PickComboItem(d, kUnits, 2);
+    win32::ClickButton(d, kRemoveScaling);
+    win32::ClickButton(d, IDOK);
+    win32::DialogEnded(d, &result);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(ReadFile(ConfigPath()), Bytes(Config{2, 0, 1, 0, 1, 2, 1, "maps\\wood"}));
+  ExportSettings read;
+  ASSERT_TRUE(ReadSettingsFile(ConfigPath(), read));
+  EXPECT_EQ(read.textureSubfolder, "maps\\wood");
+  EXPECT_EQ(read.units, 2);
+  // The dialog shows the new values the next time it opens.
+  const Shown s = ShownNow();
+  EXPECT_EQ(s.format, kBinary);
+  EXPECT_EQ(s.subfolder, "maps\\wood");
+  EXPECT_TRUE(s.subfolderEditable);
+}
+
+TEST_F(PrefsTest, ClearingTheSubfolderWritesSixteenBytes) {
+  WriteFile(ConfigPath(), Bytes(Config{2, 1, 0, 0, 1, 0, 0, "maps"}));
+  InDialog([](HWND d) {
+    EXPECT_EQ(win32::WindowText(GetDlgItem(d, kSubfolder)), "maps");
+    win32::TypeText(d, kSubfolder, "");
+    win32::ClickButton(d, IDOK);
+  });
+  EXPECT_EQ(ReadFile(ConfigPath()), Bytes(Config{2, 1, 0, 0, 1, 0, 0, ""}));
+  ExportSettings read;
+  read.textureSubfolder = "left over";
+  ASSERT_TRUE(ReadSettingsFile(ConfigPath(), read));
+  EXPECT_EQ(read.textureSubfolder, "");
+}
+
+TEST_F(PrefsTest, SubfolderIsReadEvenWithCopyingOff) {
+  InDialog([](HWND d) {
+    win32::ClickButton(d, kCopyTextures);
+    win32::TypeText(d, kSubfolder, "tex");
+    win32::ClickButton(d, kCopyTextures);
+    win32::ClickButton(d, IDOK);
+  });
+  EXPECT_EQ(ReadFile(ConfigPath()), Bytes(Config{2, 1, 0, 0, 0, 0, 0, "tex"}));
+}
+
+TEST_F(PrefsTest, CancelChangesNothing) {
+  const std::string saved = Bytes(Config{2, 0, 1, 0, 0, 3, 0, ""});
+  WriteFile(ConfigPath(), saved);
+  const Shown before = ShownNow();
+  InDialog([](HWND d) {
+    win32::ClickButton(d, kBoth);
+    win32::ClickButton(d, kDirect3D);
+    win32::ClickButton(d, kWorldSpace);
+    win32::PickComboItem(d, kUnits, 5);
+    win32::TypeText(d, kUserData, "not kept");
+    win32::ClickButton(d, IDCANCEL);
+  });
+  EXPECT_EQ(ReadFile(ConfigPath()), saved);
+  const Shown after = ShownNow();
+  EXPECT_EQ(after.format, before.format);
+  EXPECT_EQ(after.d3d, before.d3d);
+  EXPECT_EQ(after.world, before.world);
+  EXPECT_EQ(after.units, 3);
+  EXPECT_EQ(after.userData, "");
+}
+
+TEST_F(PrefsTest, ClosingTheDialogIsCancel) {
+  WriteFile(ConfigPath(), Bytes(Config{2, 0, 0, 0, 0, 0, 0, ""}));
+  InDialog([](HWND d) { win32::ClickButton(d, kDirect3D); });  // the driver leaves it open
+  EXPECT_EQ(ReadFile(ConfigPath()), Bytes(Config{2, 0, 0, 0, 0, 0, 0, ""}));
+  EXPECT_FALSE(ShownNow().d3d);
+}
+
+TEST_F(PrefsTest, NoUnitSelectedKeepsTheUnits) {
+  WriteFile(ConfigPath(), Bytes(Config{2, 1, 0, 0, 0, 3, 0, ""}));
+  InDialog([](HWND d) {
+    SendDlgItemMessageA(d, kUnits, CB_SETCURSEL, WPARAM(-1), 0);
+    win32::ClickButton(d, IDOK);
+  });
+  EXPECT_EQ(ReadFile(ConfigPath()), Bytes(Config{2, 1, 0, 0, 0, 3, 0, ""}));
+}
+
+TEST_F(PrefsTest, SaveFailureEndsTheDialogWithAbortAndKeepsTheValues) {
+  ASSERT_EQ(mkdir(ConfigPath().c_str(), 0755), 0);  // a folder where the file should go
+  INT_PTR result = 0;
+  InDialog([&](HWND d) {
+    win32::ClickButton(d, kBoth);
+    win32::ClickButton(d, IDOK);
+    win32::DialogEnded(d, &result);
+  });
+  EXPECT_EQ(result, IDABORT);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(ShownNow().format, kBoth);
+}
+
+TEST_F(PrefsTest, UserDataGivesTheHeaderCommentForTheSession) {
+  UseScene(R"({"version": 1})");
+  InDialog([](HWND d) {
+    win32::TypeText(d, kUserData, "  Level 3\r\nboss arena\r\n");
+    win32::ClickButton(d, IDOK);
+  });
+  // Not saved: the file keeps its 16 bytes.
+  EXPECT_EQ(ReadFile(ConfigPath()).size(), 16u);
+  EXPECT_EQ(ShownNow().userData, "Level 3 boss arena");
+
+  const std::string out = outDir.file("commented.zrf");
+  win32::SetSaveDialogHandler([&](OPENFILENAMEA& ofn) {
+    out.copy(ofn.lpstrFile, out.size());
+    ofn.lpstrFile[out.size()] = '\0';
+    return true;
+  });
+  ASSERT_TRUE(win32::ClickButton(ExportPage(), kExportScene));
+  EXPECT_NE(ReadFile(out).find("*COMMENT\tLevel 3 boss arena\r\n"), std::string::npos);
+
+  // An emptied box leaves the header without a comment.
+  InDialog([](HWND d) {
+    win32::TypeText(d, kUserData, " \r\n");
+    win32::ClickButton(d, IDOK);
+  });
+  ASSERT_TRUE(win32::ClickButton(ExportPage(), kExportScene));
+  win32::SetSaveDialogHandler({});
+  EXPECT_EQ(ReadFile(out).find("*COMMENT"), std::string::npos);
+}
+
+}  // namespace
