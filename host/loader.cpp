@@ -41,6 +41,10 @@ const char* TypeName(const json& j) {
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// Deeper hierarchies would exhaust the stack of every recursive walk of the tree.
+constexpr int kMaxNodeDepth = 1000;
 
 // A named value of the file: what it is called and where it was first given.
 template <class T>
@@ -71,6 +75,16 @@ class Loader {
       if (!known) Fail(Child(path, it.key()), "unknown key");
     }
     return j;
+  }
+  // When the object has the key that selects a form, no key of another form may stand beside it.
+  void Alone(const json& obj, const std::string& path, const char* form, std::initializer_list<const char*> own) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      bool mine = it.key() == form;
+      for (const char* k : own) mine = mine || it.key() == k;
+      if (!mine && (it.key() == "matrix" || it.key() == "keys" || it.key() == "position" || it.key() == "rotation" ||
+                    it.key() == "scale" || it.key() == "euler" || it.key() == "quat" || it.key() == "axis" || it.key() == "angle"))
+        Fail(Child(path, it.key()), std::string("cannot be combined with \"") + form + "\"");
+    }
   }
   static const json* Opt(const json& obj, const char* key) {
     auto it = obj.find(key);
@@ -119,6 +133,36 @@ class Loader {
     for (size_t i = 0; i < j.size(); ++i) p[int(i)] = Float(j[i], Item(path, i));
     return p;
   }
+  // The common case without building paths: false sends the caller to the checking version.
+  static bool FastVec(const json& j, Point3& p, size_t minCount = 3) {
+    if (!j.is_array() || j.size() < minCount || j.size() > 3) return false;
+    Point3 r;
+    for (size_t i = 0; i < j.size(); ++i) {
+      const json& c = j[i];
+      if (!c.is_number()) return false;
+      const double v = c.get<double>();
+      if (!(std::fabs(v) <= 3.4e38)) return false;
+      r[int(i)] = float(v);
+    }
+    p = r;
+    return true;
+  }
+  static bool FastCorners(const json& f, size_t vertexCount, DWORD out[3]) {
+    if (!f.is_array() || f.size() != 3) return false;
+    for (size_t c = 0; c < 3; ++c) {
+      const json& x = f[c];
+      if (!x.is_number_unsigned() || x.get<unsigned long long>() >= vertexCount) return false;
+      out[c] = DWORD(x.get<unsigned long long>());
+    }
+    return true;
+  }
+  // Points of a list.
+  void Points(const json& arr, const std::string& path, std::vector<Point3>& out, size_t minCount = 3) const {
+    Arr(arr, path);
+    out.resize(arr.size());
+    for (size_t i = 0; i < arr.size(); ++i)
+      if (!FastVec(arr[i], out[i], minCount)) out[i] = Vec(arr[i], Item(path, i), minCount);
+  }
   Color Col(const json& j, const std::string& path) const {
     if (!j.is_array() || j.size() != 3) Fail(path, "expected a colour [r, g, b]");
     return Color(Vec(j, path));
@@ -150,7 +194,7 @@ class Loader {
   void LoadScene(const json& j, const std::string& path);
   void LoadMap(const json& j, const std::string& path);
   void LoadMaterial(const json& j, const std::string& path);
-  void LoadNode(const json& j, const std::string& path, Node* parent);
+  void LoadNode(const json& j, const std::string& path, Node* parent, int depth);
   Matrix3 LoadMatrix(const json& j, const std::string& path) const;
   void LoadTransform(const json& j, const std::string& path, Transform& t) const;
   void LoadPRS(const json& j, const std::string& path, TransformKey& key, bool keyed) const;
@@ -189,7 +233,7 @@ void Loader::Load(const json& root) {
   if (sceneValues) LoadScene(*sceneValues, "scene");
   if (const json* nodes = Opt(root, "nodes"))
     Each(*nodes, "nodes", [&](const json& n, const std::string& p, size_t) {
-      LoadNode(n, p, static_cast<Node*>(scene.GetRootNode()));
+      LoadNode(n, p, static_cast<Node*>(scene.GetRootNode()), 1);
     });
   if (const json* utilities = Opt(root, "utilities"))
     Each(*utilities, "utilities", [&](const json& u, const std::string& p, size_t) { LoadUtility(u, p); });
@@ -435,7 +479,8 @@ void Loader::NodeRef(const json& j, const std::string& path, std::function<void(
   });
 }
 
-void Loader::LoadNode(const json& j, const std::string& path, Node* parent) {
+void Loader::LoadNode(const json& j, const std::string& path, Node* parent, int depth) {
+  if (depth > kMaxNodeDepth) Fail(path, "nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
   Obj(j, path, {"name", "object", "transform", "objectOffset", "material", "target", "selected", "userProps",
                 "shadeVertexColors", "vertexColors", "backfaceCull", "children"});
   const std::string np = Child(path, "name");
@@ -467,7 +512,7 @@ void Loader::LoadNode(const json& j, const std::string& path, Node* parent) {
   if (const json* v = Opt(j, "userProps")) LoadUserProps(*v, Child(path, "userProps"), node->userProps);
   if (const json* v = Opt(j, "object")) node->object = LoadObject(*v, Child(path, "object"));
   if (const json* v = Opt(j, "children"))
-    Each(*v, Child(path, "children"), [&](const json& c, const std::string& p, size_t) { LoadNode(c, p, node); });
+    Each(*v, Child(path, "children"), [&](const json& c, const std::string& p, size_t) { LoadNode(c, p, node, depth + 1); });
 }
 
 void Loader::LoadUserProps(const json& j, const std::string& path, std::string& out) const {
@@ -503,11 +548,13 @@ Matrix3 Loader::LoadMatrix(const json& j, const std::string& path) const {
 Quat Loader::LoadRotation(const json& j, const std::string& path) const {
   if (!j.is_object() || j.size() == 0) WrongType(j, path, "a rotation {\"axis\", \"angle\"}, {\"euler\"} or {\"quat\"}");
   if (Opt(j, "euler")) {
+    Alone(j, path, "euler", {});
     Obj(j, path, {"euler"});
     const Point3 e = Vec(j["euler"], Child(path, "euler"));
     return Quat(RotateXMatrix(DegToRad(e.x)) * RotateYMatrix(DegToRad(e.y)) * RotateZMatrix(DegToRad(e.z))).Normalize();
   }
   if (Opt(j, "quat")) {
+    Alone(j, path, "quat", {});
     Obj(j, path, {"quat"});
     const std::string p = Child(path, "quat");
     const json& q = j["quat"];
@@ -535,11 +582,13 @@ void Loader::LoadPRS(const json& j, const std::string& path, TransformKey& key, 
 void Loader::LoadTransform(const json& j, const std::string& path, Transform& t) const {
   if (!j.is_object()) WrongType(j, path, "an object");
   if (Opt(j, "matrix")) {
+    Alone(j, path, "matrix", {});
     Obj(j, path, {"matrix"});
     t.matrix = LoadMatrix(j["matrix"], Child(path, "matrix"));
     return;
   }
   if (Opt(j, "keys")) {
+    Alone(j, path, "keys", {});
     Obj(j, path, {"keys"});
     const std::string kp = Child(path, "keys");
     const long long maxFrame = INT_MAX / scene.ticksPerFrame;
@@ -564,7 +613,7 @@ void Loader::Corners(const json& f, const std::string& path, size_t vertexCount,
   for (size_t c = 0; c < 3; ++c) {
     const long long idx = Int(f[c], Item(path, c), 0, 0xFFFFFFFFll);
     if (idx >= (long long)vertexCount)
-      Fail(path, "vertex index " + std::to_string(idx) + " out of range (" + std::to_string(vertexCount) + " vertices)");
+      Fail(path, "vertex index " + std::to_string(idx) + " out of range (" + Count(vertexCount, "vertex", "vertices") + ")");
     out[c] = DWORD(idx);
   }
 }
@@ -574,36 +623,39 @@ void Loader::LoadChannel(const json& j, const std::string& path, Mesh& mesh, int
   MeshMap& map = mesh.Map(channel);
   if (map.supported) Fail(path, "map channel " + std::to_string(channel) + " is given twice");
   const std::string vp = Child(path, "vertices"), fp = Child(path, "faces");
-  Each(Req(j, path, "vertices"), vp, [&](const json& v, const std::string& p, size_t) { map.tv.push_back(Vec(v, p, 2)); });
+  Points(Req(j, path, "vertices"), vp, map.tv, 2);
   const json& faces = Arr(Req(j, path, "faces"), fp);
   if (faces.size() != mesh.faces.size())
-    Fail(fp, "has " + std::to_string(faces.size()) + " entries, the mesh has " + std::to_string(mesh.faces.size()) + " faces");
-  Each(faces, fp, [&](const json& f, const std::string& p, size_t) {
-    TVFace tf;
-    Corners(f, p, map.tv.size(), tf.t);
-    map.tf.push_back(tf);
-  });
+    Fail(fp, "has " + Count(faces.size(), "entry", "entries") + ", the mesh has " + Count(mesh.faces.size(), "face", "faces"));
+  map.tf.resize(faces.size());
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (!FastCorners(faces[i], map.tv.size(), map.tf[i].t)) Corners(faces[i], Item(fp, i), map.tv.size(), map.tf[i].t);
   map.supported = true;
 }
 
 void Loader::LoadMesh(const json& j, const std::string& path, Mesh& mesh) const {
   const std::string vp = Child(path, "vertices"), fp = Child(path, "faces");
-  Each(Req(j, path, "vertices"), vp, [&](const json& v, const std::string& p, size_t) { mesh.verts.push_back(Vec(v, p)); });
+  Points(Req(j, path, "vertices"), vp, mesh.verts);
   const size_t nv = mesh.verts.size();
-  Each(Req(j, path, "faces"), fp, [&](const json& f, const std::string& p, size_t) {
-    Face face;
-    Corners(f, p, nv, face.v);
+  const json& faces = Arr(Req(j, path, "faces"), fp);
+  mesh.faces.resize(faces.size());
+  for (size_t i = 0; i < faces.size(); ++i) {
+    Face& face = mesh.faces[i];
+    if (!FastCorners(faces[i], nv, face.v)) Corners(faces[i], Item(fp, i), nv, face.v);
     face.smGroup = 1;
-    mesh.faces.push_back(face);
-  });
+  }
   auto perFace = [&](const char* key, long long hi, const std::function<void(Face&, long long)>& set) {
     const json* v = Opt(j, key);
     if (!v) return;
     const std::string p = Child(path, key);
     Arr(*v, p);
     if (v->size() != mesh.faces.size())
-      Fail(p, "has " + std::to_string(v->size()) + " entries, the mesh has " + std::to_string(mesh.faces.size()) + " faces");
-    Each(*v, p, [&](const json& x, const std::string& ip, size_t i) { set(mesh.faces[i], Int(x, ip, 0, hi)); });
+      Fail(p, "has " + Count(v->size(), "entry", "entries") + ", the mesh has " + Count(mesh.faces.size(), "face", "faces"));
+    for (size_t i = 0; i < v->size(); ++i) {
+      const json& x = (*v)[i];
+      const bool fast = x.is_number_unsigned() && x.get<unsigned long long>() <= (unsigned long long)hi;
+      set(mesh.faces[i], fast ? (long long)x.get<unsigned long long>() : Int(x, Item(p, i), 0, hi));
+    }
   };
   perFace("smoothingGroups", 0xFFFFFFFFll, [](Face& f, long long g) { f.smGroup = DWORD(g); });
   perFace("materialIds", 0xFFFF, [](Face& f, long long id) { f.setMatID(MtlID(id)); });
@@ -624,7 +676,7 @@ void Loader::LoadMesh(const json& j, const std::string& path, Mesh& mesh) const 
   if (const json* v = Opt(j, "specifiedNormals")) {
     const std::string p = Child(path, "specifiedNormals");
     Arr(*v, p);
-    if (v->size() != nv) Fail(p, "has " + std::to_string(v->size()) + " entries, the mesh has " + std::to_string(nv) + " vertices");
+    if (v->size() != nv) Fail(p, "has " + Count(v->size(), "entry", "entries") + ", the mesh has " + Count(nv, "vertex", "vertices"));
     Each(*v, p, [&](const json& n, const std::string& ip, size_t i) {
       if (!n.is_null()) mesh.setSpecifiedNormal(int(i), Vec(n, ip));
     });

@@ -174,3 +174,28 @@ TEST(HostScene, MeshBecomesATriangleObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chain of n nodes, each one unit along X from its parent.
+std::string Chain(int n) {
+  std::string json = R"({"version": 1, "nodes": [)";
+  for (int i = 0; i < n; ++i) json += R"({"name": "n)" + std::to_string(i) + R"(", "transform": {"position": [1, 0, 0]}, "children": [)";
+  for (int i = 0; i < n; ++i) json += "]}";
+  return json + "]}";
+}
+
+TEST(HostScene, DeepHierarchiesComposeEveryLevelUpToTheLimit) {
+  auto scene = SceneFromJson(Chain(1000));
+  ASSERT_TRUE(scene);
+  ExpectNear(scene->FindNode("n999")->GetNodeTM(0).GetTrans(), Point3(1000, 0, 0));
+
+  std::string error;
+  EXPECT_EQ(host::LoadSceneText(Chain(1001), "deep.json", &error), nullptr);
+  const std::string tail = ": nodes nest deeper than 1000 levels";
+  ASSERT_GT(error.size(), tail.size());
+  EXPECT_EQ(error.substr(error.size() - tail.size()), tail);
+  EXPECT_EQ(error.rfind("deep.json: nodes[0].children[0].", 0), 0u);
+}
+
+}  // namespace
