@@ -7,9 +7,9 @@
 
 namespace {
 
-std::string Fixed(int32_t version, int32_t format, char d3d, char world, char copy, int32_t units, char scaling) {
-  return I32(version) + I32(format) + d3d + world + copy + I32(units) + scaling;
-}
+using plugin_test::ConfigBytes;
+constexpr auto Fixed = [](int32_t version, int32_t format, char d3d, char world, char copy, int32_t units,
+                          char scaling) { return ConfigBytes(version, format, d3d, world, copy, units, scaling); };
 
 std::string Field(const std::string& text) { return text + std::string(260 - text.size(), '\0'); }
 

@@ -31,6 +31,27 @@ enum : int {
 
 constexpr const char* kEmptyScene = R"({"version": 1})";
 
+// Two top-level meshes: A, selected, moves along x by one unit a frame (160 ticks a frame);
+// B is not selected. The time slider stands at frame 5.
+constexpr const char* kMovingScene = R"({"version": 1,
+  "scene": {"ticksPerFrame": 160, "currentFrame": 5},
+  "nodes": [
+    {"name": "A", "selected": true,
+     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]},
+     "transform": {"keys": [{"frame": 0, "position": [0,0,0]}, {"frame": 20, "position": [20,0,0]}]}},
+    {"name": "B",
+     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]}}
+  ]})";
+
+// The bytes of a configuration file: the 16 fixed bytes, then the 260-byte subfolder field when
+// there is a subfolder.
+inline std::string ConfigBytes(int32_t version, int32_t format, char d3d, char world, char copy, int32_t units,
+                               char scaling, const std::string& subfolder = "") {
+  std::string b = I32(version) + I32(format) + d3d + world + copy + I32(units) + scaling;
+  if (!subfolder.empty()) b += subfolder + std::string(260 - subfolder.size(), '\0');
+  return b;
+}
+
 // Runs the preferences dialog's modal loop with a driver while it lives.
 class ModalDriverScope {
  public:

@@ -9,23 +9,6 @@ using namespace plugin_test;
 
 namespace {
 
-// Two top-level meshes, A selected and moving along x by one unit a frame, B not selected; the
-// time slider at frame 5 (160 ticks a frame).
-constexpr const char* kTwoNodes = R"({"version": 1,
-  "scene": {"ticksPerFrame": 160, "currentFrame": 5},
-  "nodes": [
-    {"name": "A", "selected": true,
-     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]},
-     "transform": {"keys": [{"frame": 0, "position": [0,0,0]}, {"frame": 20, "position": [20,0,0]}]}},
-    {"name": "B",
-     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]}}
-  ]})";
-
-// A version-2 configuration file without a subfolder, with the output format given.
-std::string ConfigWithFormat(int32_t format) {
-  return I32(2) + I32(format) + std::string(3, '\0') + I32(0) + std::string(1, '\0');
-}
-
 class PanelTest : public PluginTest {
  protected:
   ZR_Exporter* Exporter() { return static_cast<ZR_Exporter*>(static_cast<UtilityObj*>(Desc()->Create(FALSE))); }
@@ -163,11 +146,11 @@ TEST_F(PanelTest, ClosingDeletesThePagesAndForgetsTheHost) {
 }
 
 TEST_F(PanelTest, OpeningTwiceReadsTheFileOnlyTheFirstTime) {
-  WriteFile(ConfigPath(), ConfigWithFormat(0));
+  WriteFile(ConfigPath(), ConfigBytes(2, 0, 0, 0, 0, 0, 0));
   OpenPanel();
   EXPECT_EQ(ShownFormat(), kBinary);
   loader.CloseUtility();
-  WriteFile(ConfigPath(), ConfigWithFormat(2));
+  WriteFile(ConfigPath(), ConfigBytes(2, 2, 0, 0, 0, 0, 0));
   OpenPanel();
   EXPECT_EQ(ShownFormat(), kBinary);
   EXPECT_EQ(scene->rollupPages.size(), 4u);
@@ -198,7 +181,7 @@ TEST_F(PanelTest, OnlyAClickStartsAnything) {
 }
 
 TEST_F(PanelTest, ExportButtonsExportAtTheSliderTimeWithThePanelOwningTheDialog) {
-  UseScene(kTwoNodes);
+  UseScene(kMovingScene);
   OpenPanel();
   const struct {
     int button;
@@ -221,7 +204,7 @@ TEST_F(PanelTest, ExportButtonsExportAtTheSliderTimeWithThePanelOwningTheDialog)
 }
 
 TEST_F(PanelTest, CancelledSaveDialogWritesNothing) {
-  UseScene(kTwoNodes);
+  UseScene(kMovingScene);
   OpenPanel();
   AnswerSaveDialog("");
   for (int button : {kExportScene, kExportSelected}) EXPECT_TRUE(win32::ClickButton(ExportPage(), button));

@@ -24,9 +24,7 @@ struct Config {
 };
 
 std::string Bytes(const Config& c) {
-  std::string b = I32(c.version) + I32(c.format) + c.d3d + c.world + c.copy + I32(c.units) + c.removeScaling;
-  if (!c.subfolder.empty()) b += c.subfolder + std::string(260 - c.subfolder.size(), '\0');
-  return b;
+  return ConfigBytes(c.version, c.format, c.d3d, c.world, c.copy, c.units, c.removeScaling, c.subfolder);
 }
 
 // What the dialog shows.

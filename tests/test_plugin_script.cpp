@@ -9,29 +9,13 @@ using namespace plugin_test;
 
 namespace {
 
-// A moves along x by one unit a frame (160 ticks a frame) and is selected; B is not. The time
-// slider stands at frame 3.
-constexpr const char* kMoving = R"({"version": 1,
-  "scene": {"ticksPerFrame": 160, "currentFrame": 3},
-  "nodes": [
-    {"name": "A", "selected": true,
-     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]},
-     "transform": {"keys": [{"frame": 0, "position": [0,0,0]}, {"frame": 20, "position": [20,0,0]}]}},
-    {"name": "B",
-     "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]}}
-  ]})";
-
-std::string ConfigWithFormat(int32_t format) {
-  return I32(2) + I32(format) + std::string(3, '\0') + I32(0) + std::string(1, '\0');
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class ScriptTest : public PluginTest {
  protected:
   void SetUp() override {
     PluginTest::SetUp();
-    UseScene(kMoving);
+    UseScene(kMovingScene);
     win32::SetSaveDialogHandler([this](OPENFILENAMEA&) {
       ++saveDialogs;
       return false;
@@ -49,7 +33,7 @@ TEST_F(ScriptTest, ExportsAtFrameTimesTicksPerFrame) {
   const std::string out = outDir.file("frame10.zrf");
   EXPECT_TRUE(ScriptExport(out.c_str(), 10, false));
   const std::string text = ReadFile(out);
-  // Frame 10 is time 1600: A stands at x = 10, not at the slider's 3.
+  // Frame 10 is time 1600: A stands at x = 10, not at the slider's 5.
   EXPECT_TRUE(Has(text, "*TM_ROW3 10.000000\t0.000000\t0.000000\r\n")) << text;
   EXPECT_TRUE(Has(text, "*NODE_NAME\tB\r\n"));
   EXPECT_TRUE(messages.messages.empty());
@@ -64,12 +48,12 @@ TEST_F(ScriptTest, SelectedExportsOnlyTheSelection) {
 }
 
 TEST_F(ScriptTest, ReadsTheConfigurationBeforeThePanelEverOpens) {
-  WriteFile(ConfigPath(), ConfigWithFormat(0));
+  WriteFile(ConfigPath(), ConfigBytes(2, 0, 0, 0, 0, 0, 0));
   const std::string out = outDir.file("binary.zrf");
   EXPECT_TRUE(ScriptExport(out.c_str(), 0, false));
   EXPECT_EQ(ReadFile(out).substr(0, 3), "ZRI");
   // Read once: a later change of the file is not seen.
-  WriteFile(ConfigPath(), ConfigWithFormat(1));
+  WriteFile(ConfigPath(), ConfigBytes(2, 1, 0, 0, 0, 0, 0));
   EXPECT_TRUE(ScriptExport(out.c_str(), 0, false));
   EXPECT_EQ(ReadFile(out).substr(0, 3), "ZRI");
   // Nor by the panel, opened afterwards.
@@ -83,7 +67,7 @@ TEST_F(ScriptTest, ReadsTheConfigurationBeforeThePanelEverOpens) {
 }
 
 TEST_F(ScriptTest, BothWritesTheBinaryFileAndTheTextCopy) {
-  WriteFile(ConfigPath(), ConfigWithFormat(2));
+  WriteFile(ConfigPath(), ConfigBytes(2, 2, 0, 0, 0, 0, 0));
   const std::string out = outDir.file("car.zrf");
   EXPECT_TRUE(ScriptExport(out.c_str(), 10, false));
   const std::string binary = ReadFile(out);
