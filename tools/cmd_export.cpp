@@ -12,6 +12,7 @@
 #include "export/file_names.h"
 #include "format/settings.h"
 #include "host/scene.h"
+#include "plugin/config_file.h"
 #include "plugin/plugin.h"
 #include "tools/commands.h"
 #include "win32/paths.h"
@@ -53,7 +54,8 @@ const char* FormatName(int32_t format) {
   return "unknown";
 }
 
-// The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold.
+}  // namespace
+
 std::string DefaultConfigDir() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
@@ -61,6 +63,8 @@ std::string DefaultConfigDir() {
   if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
   return ".";
 }
+
+namespace {
 
 // The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
 std::string DefaultOutputName(const std::string& scene) {
@@ -235,6 +239,10 @@ int RunExport(int argc, char** argv) {
   SettingsForThisRun restore;
   ZR_Exporter& exporter = TheExporter();
   // Saved preferences: LoadSettings() is called here, before the flags are applied.
+  if (!exporter.configLoaded) {
+    LoadSettings();
+    exporter.configLoaded = true;
+  }
   ApplyOptions(app, options, exportSettings);
   const int32_t format = exportSettings.outputFormat;
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -109,14 +108,6 @@ bool AnySetting(const CLI::App& app) {
                            "--texture-subfolder"})
     if (app.count(flag)) return true;
   return false;
-}
-
-// The user's configuration folder.
-std::string UserConfigDir() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return (fs::path(xdg) / "tarvold").string();
-  const char* home = std::getenv("HOME");
-  return home && *home ? (fs::path(home) / ".config" / "tarvold").string() : std::string(".");
 }
 
 std::string ProgramDir() {
@@ -274,7 +265,7 @@ int RunPrefs(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const std::string configDir = options.configDir.empty() ? UserConfigDir() : options.configDir;
+  const std::string configDir = options.configDir.empty() ? DefaultConfigDir() : options.configDir;
   std::string error;
   std::unique_ptr<host::Scene> scene = host::LoadSceneText(R"({"version": 1})", "(no scene)", &error);
   if (!scene) {

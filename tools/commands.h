@@ -2,6 +2,8 @@
 // the table in main.cpp.
 #pragma once
 
+#include <string>
+
 // Exit status of every command.
 constexpr int kExitOk = 0;      // everything asked for was done
 constexpr int kExitFailed = 1;  // the work failed; a message says why
@@ -18,3 +20,6 @@ int RunExport(int argc, char** argv);
 int RunDump(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunPrefs(int argc, char** argv);
+
+// The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold.
+std::string DefaultConfigDir();
