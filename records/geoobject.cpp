@@ -1,5 +1,8 @@
 #include "records/geoobject.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "format/io.h"
 #include "format/messages.h"
 
@@ -28,12 +31,24 @@ ZR_GeoObject::ZR_GeoObject(INode* node, Object* evaluated, ZR_MaterialList* mate
   shadeVertexColors = node->GetShadeCVerts() ? 1 : 0;
 }
 
+namespace {
+int64_t Payload(ZR_GeoObject& g) {
+  return int64_t(StoredLength(g.name)) + StoredLength(g.parentName) + 33 + g.nodeTM.Size() + g.mesh.PayloadBytes();
+}
+}  // namespace
+
 int ZR_GeoObject::Size() {
-  size = StoredLength(name) + StoredLength(parentName) + 33 + nodeTM.Size() + mesh.Size();
+  mesh.Size();
+  size = int32_t(std::min<int64_t>(Payload(*this), INT32_MAX));
   return size;
 }
 
 int ZR_GeoObject::Write(ZR_Stream* stream) {
+  // A binary payload of 2 GiB or more cannot be given in its header.
+  if (stream && stream->mode == Binary && Payload(*this) > INT32_MAX) {
+    ShowError(kWriteError);
+    return 0;
+  }
   if (!ZR_WriteHeader(*this, stream, kWriteError)) return 0;
   auto fail = [] {
     ShowError(kWriteError);

@@ -1,6 +1,7 @@
 #include "records/mesh.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "format/io.h"
 #include "format/messages.h"
@@ -227,20 +228,25 @@ bool ZR_Mesh::Consistent() const {
   });
 }
 
-int ZR_Mesh::Size() {
+int64_t ZR_Mesh::PayloadBytes() const {
   int64_t n = 32 + 12 * int64_t(vertexCount) + 16 * int64_t(faceCount);
   if (hasTexFaces) n += 12 * int64_t(texVertexCount) + 12 * int64_t(faceCount);
   if (!channels.empty())
     n += 28 * int64_t(channels.size()) + 8 + 12 * int64_t(channelVertexTotal) + 12 * int64_t(channelFaceTotal);
   if (hasColorFaces) n += 12 * int64_t(colorVertexCount) + 12 * int64_t(faceCount);
   if (hasNormals) n += 48 * int64_t(faceCount);
-  size = int32_t(n);
+  return n;
+}
+
+int ZR_Mesh::Size() {
+  size = int32_t(std::min<int64_t>(PayloadBytes(), INT32_MAX));
   return size;
 }
 
 int ZR_Mesh::Write(ZR_Stream* stream) {
-  // Arrays that disagree with their counts would be read past their end.
-  if (stream && !Consistent()) {
+  // Arrays that disagree with their counts would be read past their end; a binary payload of
+  // 2 GiB or more cannot be given in its header.
+  if (stream && (!Consistent() || (stream->mode == Binary && PayloadBytes() > INT32_MAX))) {
     ShowError(kWriteError);
     return 0;
   }

@@ -36,6 +36,8 @@ class ZR_Mesh : public ZR_Object {
   int Read(ZR_Stream* stream) override;  // reads its own header too
   int Size() override;
 
+  // The binary payload's size, which may be more than the int32 size field holds.
+  int64_t PayloadBytes() const;
   // The arrays hold what the counts say, and every channel lies inside the shared arrays.
   bool Consistent() const;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "format/settings.h"
+#include "host/node.h"
+#include "host/scene.h"
 #include "records/geoobject.h"
 #include "records/material.h"
 #include "tests/support/test_support.h"
@@ -165,6 +167,26 @@ TEST_F(GeoObjectScene, MissingNodeOrObjectLeavesTheRecordEmpty) {
   EXPECT_FALSE(noNode.nodeTM.name);
 }
 
+// The sizes of a binary geometry object: its own, its transform's and its mesh's each equal the
+// bytes behind their headers.
+void ExpectSizesMatch(const std::string& bytes, const ZR_GeoObject& g) {
+  auto i32 = [&](size_t at) {
+    int32_t v = 0;
+    if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  ASSERT_GE(bytes.size(), 12u);
+  EXPECT_EQ(i32(0), 2);
+  EXPECT_EQ(size_t(i32(8)), bytes.size() - 12);
+  // Name, parent name and the flag come before the transform.
+  const size_t tm = 12 + 4 + size_t(g.nameLength) + 4 + size_t(g.parentNameLength) + 1;
+  EXPECT_EQ(i32(tm), 17);
+  EXPECT_EQ(i32(tm + 8), 4 + g.nameLength + 48);
+  const size_t mesh = tm + 12 + size_t(i32(tm + 8));
+  EXPECT_EQ(i32(mesh), 16);
+  EXPECT_EQ(size_t(i32(mesh + 8)), bytes.size() - mesh - 12);
+}
+
 TEST_F(GeoObjectScene, EverySizeMatchesTheBytesBehindItsHeader) {
   INode* box = Node("Box01");
   ASSERT_TRUE(box);
@@ -182,24 +204,47 @@ TEST_F(GeoObjectScene, EverySizeMatchesTheBytesBehindItsHeader) {
     materials.Add(box->GetMtl());
     ZR_GeoObject g(box, Evaluated(box), &materials, 0);
     const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(g.Write(&s), 1); });
-    auto i32 = [&](size_t at) {
-      int32_t v = 0;
-      std::memcpy(&v, bytes.data() + at, 4);
-      return v;
-    };
-    // Geometry object header, then name (4 + 6), parent (4 + 9) and the flag.
-    ASSERT_GE(bytes.size(), 12u);
-    EXPECT_EQ(i32(0), 2);
-    EXPECT_EQ(size_t(i32(8)), bytes.size() - 12);
-    const size_t tm = 12 + 10 + 13 + 1;
-    EXPECT_EQ(i32(tm), 17);
-    EXPECT_EQ(i32(tm + 8), 4 + 6 + 48);
-    const size_t mesh = tm + 12 + size_t(i32(tm + 8));
-    EXPECT_EQ(i32(mesh), 16);
-    EXPECT_EQ(size_t(i32(mesh + 8)), bytes.size() - mesh - 12);
+    ExpectSizesMatch(bytes, g);
     // And the record reads back to the same bytes.
     ZR_GeoObject back;
     ASSERT_EQ(ReadBack(bytes.substr(4), back), 1);
     EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { back.Write(&s); }), bytes);
   }
+}
+
+TEST(GeoObjectExample, ShowroomGeometryInBothForms) {
+  std::string error;
+  auto scene = host::LoadSceneFile(SourcePath("examples/showroom.scene.json"), &error);
+  ASSERT_TRUE(scene) << error;
+  int exported = 0;
+  for (host::Node* hostNode : scene->nodes) {
+    INode* node = hostNode;
+    Object* object = node->EvalWorldState(0).obj;
+    const bool dummy = object && object->SuperClassID() == HELPER_CLASS_ID && object->ClassID() == Class_ID(DUMMY_CLASS_ID, 0);
+    if (!object || (!object->CanConvertToType(Class_ID(TRIOBJ_CLASS_ID, 0)) && !dummy)) continue;
+    SCOPED_TRACE(node->GetName());
+    ++exported;
+    ZR_MaterialList materials;
+    materials.Add(node->GetMtl());
+    ZR_GeoObject g(node, object, &materials, 0);
+    MessageCapture capture;
+    const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(g.Write(&s), 1); });
+    ExpectSizesMatch(bytes, g);
+    const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(g.Write(&s), 1); });
+    EXPECT_TRUE(capture.messages.empty());
+    // Every vertex, face and normal has its line.
+    auto lines = [&](const std::string& key) {
+      size_t n = 0;
+      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) ++n;
+      return int(n);
+    };
+    EXPECT_EQ(lines("\t*MESH_VERTEX\t"), g.mesh.vertexCount);
+    EXPECT_EQ(lines("\t*MESH_FACE\t"), g.mesh.faceCount);
+    EXPECT_EQ(lines("\t*MESH_FACENORMAL\t"), g.mesh.faceCount);
+    EXPECT_EQ(lines("\t*MESH_VERTEXNORMAL\t"), 3 * g.mesh.faceCount);
+    EXPECT_EQ(lines("\t*MESH_TVERT\t"), g.mesh.texVertexCount);
+    EXPECT_EQ(lines("\t*MESH_TFACE\t"), g.mesh.hasTexFaces ? g.mesh.faceCount : 0);
+  }
+  // Plinth01, Crate01, Turntable01 (a dummy) and Sign01.
+  EXPECT_EQ(exported, 4);
 }
