@@ -18,6 +18,34 @@ for preset in default asan; do
     ctest --preset "$preset" -j"$jobs"
 done
 
-# == fuzz: a bounded run of the model file reader's fuzz target goes here.
+# == fuzz: a bounded run of the model file reader's libFuzzer target, from the seed corpus made
+# of exported examples (fuzz/make_corpus.sh), when clang++ with libFuzzer is installed.
+# TARVOLD_FUZZ_SECONDS sets the time (default 60). New inputs go to a scratch folder; a crash
+# leaves its input in build-fuzz/ and fails the run.
+fuzz_seconds=${TARVOLD_FUZZ_SECONDS:-60}
+probe=$(mktemp -d)
+if command -v clang++ >/dev/null 2>&1 &&
+   echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+     clang++ -x c++ -fsanitize=fuzzer - -o "$probe/probe" >/dev/null 2>&1; then
+  rm -f "$probe/probe"
+  echo "== fuzz: fuzz_reader for $fuzz_seconds seconds"
+  cmake --preset fuzz
+  cmake --build --preset fuzz -j"$jobs" --target fuzz_reader
+  cp fuzz/corpus/*.zrf "$probe"/
+  log=build-fuzz/fuzz_reader.log
+  if build-fuzz/fuzz_reader -max_total_time="$fuzz_seconds" -malloc_limit_mb=128 -timeout=10 \
+       -artifact_prefix=build-fuzz/ -print_final_stats=1 "$probe" >"$log" 2>&1; then
+    rm -rf "$probe"
+    tail -n 5 "$log"
+  else
+    rm -rf "$probe"
+    tail -n 60 "$log"
+    echo "== fuzz: fuzz_reader failed; its input is in build-fuzz/ (crash-*, leak-*, timeout-*), the log in $log"
+    exit 1
+  fi
+else
+  rm -rf "$probe"
+  echo "== fuzz: skipped (clang++ with libFuzzer is not installed)"
+fi
 
 echo "== all tests passed"
