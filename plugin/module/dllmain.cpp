@@ -9,7 +9,7 @@ ZR_ExportOps exportOps;
 bool controlsInitialised = false;
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved) {
   hInstance = hinstDLL;
   if (!controlsInitialised) {
     controlsInitialised = true;
