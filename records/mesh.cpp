@@ -58,11 +58,15 @@ void CopyVertices(ZR_Mesh& out, Mesh& mesh, const Matrix3& toExport, const Matri
   }
 }
 
-// Channels 2 to 98 that are supported and have vertices, in the shared arrays.
+bool Exported(Mesh& mesh, int ch) {
+  return mesh.mapSupport(ch) && mesh.getNumMapVerts(ch) > 0 && mesh.mapVerts(ch) && mesh.mapFaces(ch);
+}
+
+// Channels 2 to 98 that are supported and have vertices, in the shared arrays (sized once).
 void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
   int64_t vertexTotal = 0, channelTotal = 0;
   for (int ch = kFirstChannel; ch <= kLastChannel; ++ch) {
-    if (!mesh.mapSupport(ch) || mesh.getNumMapVerts(ch) <= 0) continue;
+    if (!Exported(mesh, ch)) continue;
     vertexTotal += mesh.getNumMapVerts(ch);
     ++channelTotal;
   }
@@ -70,8 +74,8 @@ void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
   out.channelVertices.reserve(size_t(vertexTotal) * 3);
   out.channelFaces.reserve(size_t(channelTotal) * size_t(out.faceCount) * 3);
   for (int ch = kFirstChannel; ch <= kLastChannel; ++ch) {
+    if (!Exported(mesh, ch)) continue;
     const int count = mesh.getNumMapVerts(ch);
-    if (!mesh.mapSupport(ch) || count <= 0) continue;
     ZR_MapChannel d;
     d.channel = ch;
     d.vertexCount = count;
@@ -125,7 +129,7 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
 
   const bool faceMapped = material && (material->Requirements(-1) & MTLREQ_FACEMAP);
   if (!faceMapped) {
-    if (const int count = mesh.getNumTVerts(); count != 0) {
+    if (const int count = mesh.getNumTVerts(); count > 0 && mesh.tVerts() && mesh.tvFace()) {
       out.texVertexCount = count;
       out.hasTexFaces = true;
       AppendPoints(out.texVertices, mesh.tVerts(), count);
@@ -134,7 +138,8 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
     CopyChannels(out, mesh, corner);
   }
 
-  out.colorVertexCount = node->GetCVertMode() ? mesh.getNumVertCol() : 0;
+  const bool colours = node->GetCVertMode() && mesh.vertCol() && mesh.vcFace();
+  out.colorVertexCount = colours ? std::max(mesh.getNumVertCol(), 0) : 0;
   if (out.colorVertexCount > 0) {
     out.hasColorFaces = true;
     AppendPoints(out.colorVertices, mesh.vertCol(), out.colorVertexCount);
