@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 
 #include "tests/support/test_support.h"
 
@@ -130,6 +132,66 @@ TEST(CliInfo, SummarisesHeaderAndScene) {
                        "Materials:  0\n"
                        "Objects:    0\n"
                        "Meshes:     0 meshes, 0 vertices, 0 faces\n");
+}
+
+// Exports a scene file in the Both form into dir: model.zrf and model_txt.zrf.
+void ExportBoth(const TempDir& dir, const std::string& scene) {
+  const Ran r = Tarvold(dir, "export " + Quote(SourcePath(scene)) + " -o " + Quote(dir.file("model.zrf")) +
+                                 " --format both --quiet --config-dir " + Quote(dir.file("config")));
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST(CliDump, ReproducesTheTextExportOfTheExample) {
+  TempDir dir;
+  ExportBoth(dir, "examples/showroom.scene.json");
+  const Ran r = Tarvold(dir, "dump " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The one line the binary form cannot carry.
+  const std::regex spotShape("(\\t*\\*LIGHT_SPOTSHAPE\\t)[A-Za-z]*\\r\\n");
+  const std::string expected = std::regex_replace(ReadFile(dir.file("model_txt.zrf")), spotShape, "$1Rect\r\n");
+  EXPECT_TRUE(r.out == expected) << "the dump differs from the text export";
+}
+
+TEST(CliInfo, ShowsMaterialsTreeAndCounts) {
+  TempDir dir;
+  ExportBoth(dir, "tests/scenes/reader_every_kind.scene.json");
+  const Ran r = Tarvold(dir, "info " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // In this order, among the other lines.
+  const char* expected[] = {
+      "Model type: Basic Model (1)",
+      "Scene:      C:\\scenes\\yard.max",
+      "Frames:     0 to 20, 30 frames per second, 160 ticks per frame",
+      "Materials:  2",
+      "  [0] \"Crate\" (Standard, Phong)",
+      "      diffuse: \"Wood\" (Bitmap), bitmap wood.tga, amount 75%",
+      "      bump: \"Mix\" (Mix), amount 30%",
+      "        sub-map: \"Wood\" (Bitmap), bitmap wood.tga, amount 100%",
+      "        ambient: (empty map slot)",
+      "  [1] \"Multi\" (Multi/Sub-Object), 2 sub-materials",
+      "      [0] \"Red\" (Standard, Metal)",
+      "      [1] \"Odd\" (Odd Shader)",
+      "Objects:    14",
+      "  [0] *GEOMOBJECT \"Box01\": 4 vertices, 2 faces, 3 texture vertices, map channels 2, 5, 2 vertex colours, "
+      "material [0] \"Crate\"",
+      "    [1] *GEOMOBJECT \"Lid 100%\": 3 vertices, 1 face, material [1] \"Multi\"",
+      "  [3] *LIGHT \"Spot01\": spot light with target \"Spot01.Target\"",
+      "  [5] *LIGHT \"Sun\": directional light, off",
+      "  [7] *CAMERA \"Cam01\": free camera, field of view 60.0 degrees",
+      "  [8] *CAMERA \"Cam02\": target camera (target \"Cam02.Target\"), field of view 45.0 degrees",
+      "  [10] *ZRID_ATTACHMENTPT \"Hook\": 2 lines of user data",
+      "  [11] *ZRID_ATTACHMENTPT \"Bare\": no user data",
+      "  [12] *GEOMOBJECT \"Points\": 2 vertices, 0 faces, no material",
+      "  [13] *ZRID_DATA_TAG \"Spawn\": 2 lines of user data",
+      "Meshes:     5 meshes, 9 vertices, 3 faces",
+  };
+  std::istringstream lines(r.out);
+  std::string line;
+  size_t next = 0;
+  while (next < std::size(expected) && std::getline(lines, line))
+    if (line == expected[next]) ++next;
+  EXPECT_EQ(next, std::size(expected)) << "missing, or out of order: " << expected[std::min(next, std::size(expected) - 1)]
+                                       << "\n" << r.out;
 }
 
 }  // namespace

@@ -58,7 +58,12 @@ std::string Indent(int depth) { return std::string(size_t(depth) * 2, ' '); }
 void PrintTextures(const ZR_TextureList& list, int depth) {
   for (const ZR_Object* r = list.head; r; r = r->next) {
     const auto* t = static_cast<const ZR_Texture*>(r);
-    std::string line = Indent(depth) + SlotName(t->slot) + ": " + Quoted(t->name);
+    std::string line = Indent(depth) + SlotName(t->slot) + ": ";
+    if ((!t->name || t->name->empty()) && (!t->className || t->className->empty())) {
+      std::printf("%s(empty map slot)\n", line.c_str());
+      continue;
+    }
+    line += Quoted(t->name);
     if (t->className && !t->className->empty()) line += " (" + *t->className + ")";
     if (t->bitmap && !t->bitmap->empty()) line += ", bitmap " + *t->bitmap;
     line += ", amount " + std::to_string(int(t->amount * 100.0f + (t->amount < 0 ? -0.5f : 0.5f))) + "%";
@@ -121,7 +126,7 @@ std::string RecordSummary(const ZR_Object& r, const ZR_MaterialList& materials) 
       const auto& light = static_cast<const ZR_Light&>(r);
       static constexpr const char* kKinds[] = {"omni light", "spot light", "directional light", "ambient light"};
       std::string text = light.lightType >= 0 && light.lightType <= 3 ? kKinds[light.lightType] : "light";
-      if (light.hasTarget) text += " with a target";
+      if (light.hasTarget) text += " with target " + Quoted(light.targetTM.name);
       if (!light.useLight) text += ", off";
       return text;
     }
@@ -129,7 +134,8 @@ std::string RecordSummary(const ZR_Object& r, const ZR_MaterialList& materials) 
       const auto& camera = static_cast<const ZR_Camera&>(r);
       char fov[64];
       std::snprintf(fov, sizeof fov, "%.1f", double(camera.fov) * 180.0 / 3.14159265358979323846);
-      return std::string(camera.hasTarget ? "target camera" : "free camera") + ", field of view " + fov + " degrees";
+      std::string text = camera.hasTarget ? "target camera (target " + Quoted(camera.targetTM.name) + ")" : "free camera";
+      return text + ", field of view " + fov + " degrees";
     }
     case ZRID_ATTACHMENTPT:
     case ZRID_DATA_TAG: return UserDataSummary(static_cast<const ZR_UserDataNode&>(r));
