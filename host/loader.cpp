@@ -344,6 +344,9 @@ void Loader::LoadMap(const json& j, const std::string& path) {
     auto other = std::make_unique<OtherMap>();
     other->name = name;
     other->classId = ClassId(Req(j, path, "classId"), Child(path, "classId"));
+    // The exporter takes a map of the bitmap class for a bitmap map; another map cannot pose as one.
+    if (other->classId == Class_ID(BMTEX_CLASS_ID, 0))
+      Fail(Child(path, "classId"), "[576, 0] is the bitmap map's class: use \"class\": \"bitmap\"");
     other->className = Str(Req(j, path, "className"), Child(path, "className"));
     subMaps = &other->subMaps;
     map = scene.Own(std::move(other));
@@ -384,6 +387,9 @@ void Loader::LoadMaterial(const json& j, const std::string& path) {
   if (kind == 1) v->classId = Class_ID(MULTI_CLASS_ID, 0), v->className = "Multi/Sub-Object";
   if (kind == 2) {
     v->classId = ClassId(Req(j, path, "classId"), Child(path, "classId"));
+    // The exporter takes a material of the standard class for a standard material.
+    if (v->classId == Class_ID(DMTL_CLASS_ID, 0))
+      Fail(Child(path, "classId"), "[2, 0] is the standard material's class: use \"class\": \"standard\"");
     Req(j, path, "className");
   } else if (Opt(j, "classId")) {
     Fail(Child(path, "classId"), "only a material of class \"other\" takes a classId");
@@ -894,6 +900,11 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
     default: {
       Obj(j, path, {"type", "paramBlocks", "superClass", "classId", "className"});
       const SClass_ID sid = SClass_ID(Int(Req(j, path, "superClass"), Child(path, "superClass"), 0, 0xFFFFFFFFll));
+      // Objects of these super classes are lights and cameras to the exporter: they need their kinds' state.
+      if (sid == LIGHT_CLASS_ID || sid == CAMERA_CLASS_ID)
+        Fail(Child(path, "superClass"), std::string("a generic object cannot have the ") +
+                                            (sid == LIGHT_CLASS_ID ? "light" : "camera") + " super class: use \"type\": \"" +
+                                            (sid == LIGHT_CLASS_ID ? "light" : "camera") + "\"");
       const Class_ID cid = ClassId(Req(j, path, "classId"), Child(path, "classId"));
       auto generic = std::make_unique<GenericObject>(sid, cid);
       if (const json* c = Opt(j, "className")) generic->extras.className = Str(*c, Child(path, "className"));

@@ -112,6 +112,15 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
        "bad.json: nodes[0].object.paramBlocks.0.3: expected a number, a point [x, y, z], {\"node\": NAME} or {\"nodes\": [...]}, got a string"},
       {"bad parameter id", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"p": 1}}}}]})",
        "bad.json: nodes[0].object.paramBlocks.0.p: expected a number from 0 to 32767 as the key"},
+      // Classes the exporter takes for its own kinds cannot be claimed by objects of another kind.
+      {"other material of the standard class", R"({"version": 1, "materials": [{"name": "M", "class": "other", "classId": [2, 0], "className": "X"}]})",
+       "bad.json: materials[0].classId: [2, 0] is the standard material's class"},
+      {"other map of the bitmap class", R"({"version": 1, "maps": [{"name": "T", "class": "other", "classId": [576, 0], "className": "X"}]})",
+       "bad.json: maps[0].classId: [576, 0] is the bitmap map's class"},
+      {"generic light", R"({"version": 1, "nodes": [{"name": "G", "object": {"type": "generic", "superClass": 48, "classId": [1, 0]}}]})",
+       "bad.json: nodes[0].object.superClass: a generic object cannot have the light super class"},
+      {"generic camera", R"({"version": 1, "nodes": [{"name": "G", "object": {"type": "generic", "superClass": 32, "classId": [1, 0]}}]})",
+       "bad.json: nodes[0].object.superClass: a generic object cannot have the camera super class"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
