@@ -26,4 +26,11 @@ int GetTicksPerFrame() { return Active().ticksPerFrame; }
 int GetFrameRate() { return Active().frameRate; }
 double GetMasterScale(int type) { return Active().MasterScale(type); }
 void InitCustomControls(HINSTANCE) {}
-BOOL CenterWindow(HWND, HWND) { return TRUE; }
+// Centres the child window over the parent window (both on the screen).
+BOOL CenterWindow(HWND child, HWND parent) {
+  RECT c{}, p{};
+  if (!GetWindowRect(child, &c) || !GetWindowRect(parent, &p)) return FALSE;
+  const LONG width = c.right - c.left, height = c.bottom - c.top;
+  return SetWindowPos(child, nullptr, (p.left + p.right - width) / 2, (p.top + p.bottom - height) / 2, 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER);
+}

@@ -138,6 +138,16 @@ TEST_F(ModuleTest, CallsAreCheckedAgainstTheDescription) {
   EXPECT_EQ(error, "no interface (0x1, 0x2) is published");
 }
 
+TEST_F(ModuleTest, PhysicsModuleIsLoadedFromTheSameFolder) {
+  const host::PluginModule* physics = loader.FindModule("havokplugins.dlu");
+  ASSERT_TRUE(physics);
+  EXPECT_EQ(physics->path, pluginDir.file("havokplugins.dlu"));
+  EXPECT_FALSE(physics->isPlugin);
+  EXPECT_TRUE(physics->classes.empty());
+  // Modules that load it by name find it there.
+  EXPECT_EQ(win32::ModuleSearchPath(), pluginDir.path());
+}
+
 TEST(PluginLoaderTest, MissingModuleIsNamed) {
   TempDir empty;
   host::PluginLoader loader;

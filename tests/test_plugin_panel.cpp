@@ -1,5 +1,6 @@
 // The utility panel: opening and closing the utility, its two rollup pages, the buttons that
 // export and open the preferences, and the mouse messages passed to the host.
+#include <cstdlib>
 #include <filesystem>
 
 #include "export/exporter.h"
@@ -223,6 +224,13 @@ TEST_F(PanelTest, PreferencesOpensModallyOverThePanel) {
     EXPECT_TRUE(win32::IsModalDialog(dialog));
     EXPECT_EQ(GetParent(dialog), ExportPage());
     EXPECT_EQ(win32::WindowText(dialog), "Tarvold 3DSMax Exporter Preferences");
+    // Centred over the page.
+    RECT d{}, p{};
+    GetWindowRect(dialog, &d);
+    GetWindowRect(ExportPage(), &p);
+    EXPECT_LE(std::abs((d.left + d.right) - (p.left + p.right)), 1);
+    EXPECT_LE(std::abs((d.top + d.bottom) - (p.top + p.bottom)), 1);
+    EXPECT_GT(d.right - d.left, p.right - p.left);  // the dialog is wider than the page
     // The panel takes no clicks while the dialog is up.
     EXPECT_FALSE(win32::ClickButton(ExportPage(), kExportScene));
     win32::ClickButton(dialog, IDCANCEL);
