@@ -62,7 +62,9 @@ int ZR_GeoObject::Write(ZR_Stream* stream) {
     return fail();
   // The children report their own failures; the record goes on with its own lines and answers
   // for all of them.
-  const int children = nodeTM.Write(stream) & mesh.Write(stream);
+  // Two statements: the transform must be written before the mesh.
+  const int transformWritten = nodeTM.Write(stream);
+  const int children = mesh.Write(stream) & transformWritten;
   if (text && !ZR_CloseBlock(stream)) return fail();
   return children;
 }
