@@ -61,8 +61,7 @@ int ZR_GeoObject::Write(ZR_Stream* stream) {
            : !WriteString(stream, name) || !WriteString(stream, parentName) || !WriteByte(stream, shadeVertexColors))
     return fail();
   // The children report their own failures; the record goes on with its own lines and answers
-  // for all of them.
-  // Two statements: the transform must be written before the mesh.
+  // for all of them. The transform is written first, then the mesh.
   const int transformWritten = nodeTM.Write(stream);
   const int children = mesh.Write(stream) & transformWritten;
   if (text && !ZR_CloseBlock(stream)) return fail();
