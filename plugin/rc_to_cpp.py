@@ -84,7 +84,7 @@ class Lexer:
     def expect(self, kind, value=None):
         t = self.next()
         if t[0] != kind or (value is not None and t[1] != value):
-            want = value or kind
+            want = f"'{value}'" if value else kind
             raise self.error(f"expected {want}, found '{t[1] or 'end of file'}'", t)
         return t
 
