@@ -264,6 +264,7 @@ int ZR_Mesh::Write(ZR_Stream* stream) {
 int ZR_Mesh::Read(ZR_Stream* stream) {
   if (!stream || stream->mode != Binary) return 0;
   constexpr const char* kRecord = "ZR_Mesh";
+  ReadScope scope(stream, "*MESH");  // failures inside name the mesh within its geometry object
   ZR_FieldReader in(stream);
   int32_t readType = 0;
   if (!in.Value(readType)) return in.Fail(kRecord);

@@ -146,8 +146,8 @@ std::vector<Damage> Damages() {
       {"huge user data", Patched(m, 404, 1000000),
        "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): text of 1000000 bytes, 577 remain"},
       {"huge vertex count", Patched(m, 857, 4000000),
-       "offset 877: *GEOMOBJECT \"G\" (object 4): 12000000 values of 4 bytes need 48000000 bytes, 108 remain"},
-      {"negative face count", Patched(m, 861, -1), "offset 861: *GEOMOBJECT \"G\" (object 4): ZR_Mesh: negative count"},
+       "offset 877: *GEOMOBJECT \"G\" (object 4): *MESH: 12000000 values of 4 bytes need 48000000 bytes, 108 remain"},
+      {"negative face count", Patched(m, 861, -1), "offset 861: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: negative count"},
       {"user data without its NUL", m.substr(0, 411) + "!" + m.substr(412),
        "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): text of 4 bytes does not end with its NUL"},
       // Wrong types.
@@ -159,13 +159,13 @@ std::vector<Damage> Damages() {
        "offset 416: *CAMERA (object 1): record version 3 is not known (1 to 2)"},
       {"node transform type", Patched(m, 335, 16),
        "offset 335: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: not a node transform record"},
-      {"mesh type", Patched(m, 841, 17), "offset 841: *GEOMOBJECT \"G\" (object 4): ZR_Mesh: not a mesh record"},
+      {"mesh type", Patched(m, 841, 17), "offset 841: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: not a mesh record"},
       // Wrong versions.
       {"texture version", Patched(m, 183, 5), "offset 183: *MATERIAL_LIST: ZR_Texture: unknown record version"},
       {"light version", Patched(m, 416, 4), "offset 416: *LIGHT (object 1): record version 4 is not known (1 to 3)"},
       {"node transform version", Patched(m, 570, 3),
        "offset 570: *CAMERA \"C\" (object 2): ZR_NodeTM: unknown record version"},
-      {"mesh version", Patched(m, 845, 5), "offset 845: *GEOMOBJECT \"G\" (object 4): ZR_Mesh: unknown record version"},
+      {"mesh version", Patched(m, 845, 5), "offset 845: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: unknown record version"},
       // A size word that does not match its payload.
       {"record size", Patched(m, 322, 90),
        "offset 326: *ZRID_ATTACHMENTPT \"Hook\" (object 0): the size word says 90 payload bytes, the fields took 86"},
