@@ -34,9 +34,9 @@ void ConvertTransformToDirect3D(float tm[4][3]) {
                      Point3(tm[2][0], tm[2][1], tm[2][2]), Point3(tm[3][0], tm[3][1], tm[3][2]));
   AffineParts parts;
   decomp_affine(host, &parts);
-  // A mirrored transform is a rotation times -1: the sign goes with the scale factors, so that
-  // the angles are taken from a proper rotation and the mirror survives the rebuild.
-  const float sign = host.Determinant3() < 0.0f ? -1.0f : 1.0f;
+  // A mirrored transform (f = -1) is a rotation times -1: the sign goes with the scale factors,
+  // so that the angles are taken from a proper rotation and the mirror survives the rebuild.
+  const float sign = parts.f < 0.0f ? -1.0f : 1.0f;
   const float kx = sign * std::fabs(parts.k.x);
   const float ky = sign * std::fabs(parts.k.y);
   const float kz = sign * std::fabs(parts.k.z);
