@@ -148,11 +148,26 @@ TEST(Direct3D, TransformRebuild) {
       {"+90 about Y (gimbal)", {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}},
        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}},
       {"scale (2, 3, 4)", {{2, 0, 0}, {0, 3, 0}, {0, 0, 4}, {0, 0, 0}}, {{2, 0, 0}, {0, 4, 0}, {0, 0, 3}, {0, 0, 0}}},
-      // S(2, 1, 3), +90 about X, then +90 about Z: axes (0, 2, 0), (0, 0, 1), (3, 0, 0). Angles
-      // ax = -90, ay = 0, az = -90; RX(-90) RY(-90) has rows (0, 0, 1), (1, 0, 0), (0, 1, 0),
-      // and S(2, 3, 1) scales them to (0, 0, 2), (3, 0, 0), (0, 1, 0).
+      // S(2, 1, 3), +90 about X, then +90 about Z. The host's axes: X (2, 0, 0) stays under X
+      // and turns to (0, 2, 0); Y (0, 1, 0) turns to (0, 0, 1) and stays; Z (0, 0, 3) turns to
+      // (0, -3, 0), then to (3, 0, 0). Determinant 6, k = (2, 1, 3), unscaled axes (0, 1, 0),
+      // (0, 0, 1), (1, 0, 0): M[0][2] = 0 gives ay = 0, cos ay = 1; ax = atan2(-M[1][2],
+      // M[2][2]) = atan2(-1, 0) = -90; az = atan2(-M[0][1], M[0][0]) = atan2(-1, 0) = -90.
+      // RX(-90) has rows (1, 0, 0), (0, 0, -1), (0, 1, 0), RY(-90) rows (0, 0, 1), (0, 1, 0),
+      // (-1, 0, 0); their product has rows (0, 0, 1), (1, 0, 0), (0, 1, 0), and S(2, 3, 1) before
+      // it makes them (0, 0, 2), (3, 0, 0), (0, 1, 0): the input with rows 1, 2 and columns 1, 2
+      // exchanged. (Scaling after the turn, along world axes, would give (0, 0, 1), (2, 0, 0),
+      // (0, 3, 0).)
       {"two rotations with scale (2, 1, 3)", {{0, 2, 0}, {0, 0, 1}, {3, 0, 0}, {5, 6, 7}},
        {{0, 0, 2}, {3, 0, 0}, {0, 1, 0}, {5, 7, 6}}},
+      // S(2, 1, 3), +90 about X, then +30 about Z (c = cos 30, s = sin 30): X goes to 2 (c, s, 0),
+      // Y to (0, 0, 1), Z to (0, -3, 0) and then -3 (-s, c, 0) = (3s, -3c, 0). Unscaled axes
+      // (c, s, 0), (0, 0, 1), (s, -c, 0): ay = 0, ax = atan2(-1, 0) = -90, az = atan2(-s, c)
+      // = -30. RY(-30) has rows (c, 0, s), (0, 1, 0), (-s, 0, c); RX(-90) RY(-30) has rows
+      // (c, 0, s), (s, 0, -c), (0, 1, 0); S(2, 3, 1) makes them (2c, 0, 2s), (3s, 0, -3c),
+      // (0, 1, 0). (The scaled axes clamped to 1 would give az = atan2(-1, 1) = -45.)
+      {"turns of 90 and 30 with scale (2, 1, 3)", {{2 * c30, 1, 0}, {0, 0, 1}, {1.5f, -3 * c30, 0}, {0, 0, 0}},
+       {{2 * c30, 0, 1}, {1.5f, 0, -3 * c30}, {0, 1, 0}, {0, 0, 0}}},
       // Uniform scale 2 and 30 degrees about Z: az = -30 from the unscaled axes (clamping the
       // scaled ones to 1 would give -45); 2 RY(-30).
       {"scale 2 and 30 about Z", {{2 * c30, 1, 0}, {-1, 2 * c30, 0}, {0, 0, 2}, {0, 0, 0}},
