@@ -68,30 +68,37 @@ int ZR_ObjectList::CountLinks() const {
   return n;
 }
 
-int ZR_ObjectList::Write(ZR_Stream* stream) {
+int ZR_ObjectList::WriteMembers(ZR_Stream* stream, int32_t headerType, const char* countKey, const char* errorText,
+                                BeforeEach beforeEach) {
   if (!stream) return 0;
   const int n = CountLinks();
   if (n == 0) return 0;
   const int s = Size();
-  auto fail = [] {
-    ShowError("Error Writing ZR_ObjectList Data");
+  auto fail = [errorText] {
+    ShowError(errorText);
     return 0;
   };
   if (stream->mode == Binary) {
-    if (!WriteInt(stream, ZRID_OBJECT_LIST) || !WriteInt(stream, 2) || !WriteInt(stream, s) || !WriteInt(stream, n))
+    if (!WriteInt(stream, headerType) || !WriteInt(stream, 2) || !WriteInt(stream, s) || !WriteInt(stream, n))
       return fail();
   } else if (stream->mode == Text) {
-    if (!stream->Printf("%s%s\n", stream->Indent(), "*OBJECT_LIST") || !stream->Printf("%s%s\n", stream->Indent(), "{"))
+    if (!stream->Printf("%s%s\n", stream->Indent(), ZR_TypeName(headerType)) ||
+        !stream->Printf("%s%s\n", stream->Indent(), "{"))
       return fail();
     stream->IncIndent();
-    if (!stream->Printf("%s%s\t%d\n", stream->Indent(), "*OBJECT_COUNT", n)) {
+    if (!stream->Printf("%s%s\t%d\n", stream->Indent(), countKey, n)) {
       stream->DecIndent();  // the level is left as it was found
       return fail();
     }
   } else {
     return 0;
   }
-  for (cursor = head; cursor; cursor = cursor->next) cursor->Write(stream);
+  int32_t position = 0;
+  for (cursor = head; cursor; cursor = cursor->next) {
+    if (beforeEach) beforeEach(cursor, position);
+    ++position;
+    cursor->Write(stream);
+  }
   if (stream->mode == Text) {
     stream->DecIndent();
     if (!stream->Printf("%s%s\n", stream->Indent(), "}")) return fail();

@@ -65,7 +65,9 @@ class ZR_ObjectList {
   // 4 (the count) plus, per member, 12 (its header) and its Size.
   virtual int Size();
   // The object list's framing around its members; writes nothing and returns 0 when empty.
-  int Write(ZR_Stream* stream);
+  int Write(ZR_Stream* stream) {
+    return WriteMembers(stream, ZRID_OBJECT_LIST, "*OBJECT_COUNT", "Error Writing ZR_ObjectList Data");
+  }
 
   // Tail insertion; the list takes ownership.
   void Append(ZR_Object* record);
@@ -80,4 +82,15 @@ class ZR_ObjectList {
   ZR_Object* head = nullptr;
   ZR_Object* tail = nullptr;
   ZR_Object* cursor = nullptr;
+
+ protected:
+  // Runs before a member is written, with its position (0, 1, 2...).
+  using BeforeEach = void (*)(ZR_Object* member, int32_t position);
+  // The framing the record lists share. Binary: headerType, version 2, the payload size (Size),
+  // the member count, then the members. Text: the name of headerType, "{", countKey with the
+  // count and the members one level in, then "}". An empty list writes nothing and returns 0;
+  // a failure of the list's own fields shows errorText and returns 0. The members' results are
+  // not looked at.
+  int WriteMembers(ZR_Stream* stream, int32_t headerType, const char* countKey, const char* errorText,
+                   BeforeEach beforeEach = nullptr);
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "format/io.h"
-#include "format/messages.h"
 #include "win32/paths.h"
 
 namespace {
@@ -23,12 +22,12 @@ uint32_t PackColor(const Point3& c) { return PackColor(Color(c)); }
 void CopyText(std::optional<std::string>& text, int32_t& length, const char* value) {
   if (value) text = value;
   else text.reset();
-  length = text ? int32_t(text->size() + 1) : 0;
+  length = StoredLength(text);
 }
 
 void CopyText(std::optional<std::string>& text, int32_t& length, const std::string& value) {
   text = value;
-  length = int32_t(value.size() + 1);
+  length = StoredLength(text);
 }
 
 std::string LastPathComponent(const char* path) {
@@ -72,29 +71,4 @@ int OpenBlock(ZR_Stream* s) {
 int CloseBlock(ZR_Stream* s) {
   s->DecIndent();
   return KeyLine(s, "}");
-}
-
-int WriteRecordList(ZR_Stream* s, ZR_ObjectList& list, const char* countKey, const char* errorText,
-                    const std::function<void(ZR_Object*, int32_t)>& beforeEach) {
-  if (!s) return 0;
-  const int32_t n = list.CountLinks();
-  if (n == 0) return 0;
-  const int32_t total = list.Size();
-  auto fail = [errorText] {
-    ShowError(errorText);
-    return 0;
-  };
-  if (s->mode == Binary) {
-    if (!WriteInt(s, list.type) || !WriteInt(s, 2) || !WriteInt(s, total) || !WriteInt(s, n)) return fail();
-  } else if (!KeyLine(s, ZR_TypeName(list.type)) || !OpenBlock(s) || !IntLine(s, countKey, n)) {
-    return fail();
-  }
-  int32_t position = 0;
-  for (list.cursor = list.head; list.cursor; list.cursor = list.cursor->next) {
-    if (beforeEach) beforeEach(list.cursor, position);
-    ++position;
-    list.cursor->Write(s);
-  }
-  if (s->mode == Binary) return 1;
-  return CloseBlock(s) ? 1 : fail();
 }

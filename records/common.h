@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,14 +33,6 @@ int HexLine(ZR_Stream* s, const char* key, uint32_t value);                     
 // "{" then one level in; one level out then "}".
 int OpenBlock(ZR_Stream* s);
 int CloseBlock(ZR_Stream* s);
-
-// Writes a typed record list: binary its header (type, version 2, payload size) and count, text
-// its type name, "{", the count line under countKey and the members one level in, then "}".
-// beforeEach(member, position) runs before each member is written. An empty list writes
-// nothing and returns 0; a failure of the list's own fields shows errorText and returns 0.
-// The members' results are not looked at.
-int WriteRecordList(ZR_Stream* s, ZR_ObjectList& list, const char* countKey, const char* errorText,
-                    const std::function<void(ZR_Object*, int32_t)>& beforeEach = {});
 
 // Bounds the nesting of records read back (sub-materials, sub-maps), so that a damaged or
 // hostile file cannot exhaust the stack. Hold one while reading a nested level.

@@ -196,8 +196,8 @@ void ZR_MaterialList::Clear() {
 
 int ZR_MaterialList::Write(ZR_Stream* s) {
   // Each member is numbered with its position as it is written.
-  return WriteRecordList(s, *this, "*MATERIAL_COUNT", "Error Writing ZR_MaterialList Data",
-                         [](ZR_Object* member, int32_t position) { static_cast<ZR_Material*>(member)->refNo = position; });
+  return WriteMembers(s, type, "*MATERIAL_COUNT", "Error Writing ZR_MaterialList Data",
+                      [](ZR_Object* member, int32_t position) { static_cast<ZR_Material*>(member)->refNo = position; });
 }
 
 int ZR_MaterialList::Read(ZR_Stream* s) {

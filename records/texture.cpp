@@ -157,7 +157,7 @@ int ZR_Texture::Read(ZR_Stream* s) {
 }
 
 int ZR_TextureList::Write(ZR_Stream* s) {
-  return WriteRecordList(s, *this, "*TEXTURE_COUNT", "Error Writing ZR_TextureList Data");
+  return WriteMembers(s, type, "*TEXTURE_COUNT", "Error Writing ZR_TextureList Data");
 }
 
 int ZR_TextureList::Read(ZR_Stream* s) {
