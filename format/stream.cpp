@@ -131,7 +131,7 @@ int ZR_Stream::WriteBinaryHeader() {
   if (!put("ZR", 2) || !put("I", 1) || !put(&version, 4) || !put(&modelType, 4) || !put(&commentLength, 4))
     return 0;
   if (comment && commentLength > 0 && !put(comment->c_str(), size_t(commentLength))) return 0;
-  headerSize = 1 + 2 + (comment ? commentLength : 0) + 12;
+  headerSize = 1 + 2 + commentLength + 12;  // letter, magic, comment, and the three int32 before it
   return put(&headerSize, 4) ? 1 : 0;
 }
 

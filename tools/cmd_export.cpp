@@ -209,11 +209,8 @@ int RunExport(int argc, char** argv) {
   AddOptions(app, options);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitUsage;
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;  // --help exits with 0
   }
 
   std::string error;
