@@ -9,6 +9,7 @@
 
 namespace {
 constexpr size_t kIoBufferSize = 1 << 16;
+constexpr size_t kLineBufferSize = 1 << 16;  // text converted to CR LF before it is written
 constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment", "Arena", "Hazard"};
 }  // namespace
 
@@ -157,17 +158,22 @@ bool ZR_Stream::Put(const void* data, size_t length) {
 
 int ZR_Stream::WriteText(const char* text, size_t length) {
   if (mode != Text) return Put(text, length);
-  // "\n" becomes CR LF, as a text-mode file on the original host writes it.
+  // "\n" becomes CR LF, as a text-mode file on the original host writes it. The converted text
+  // is gathered in a bounded buffer, so that a long text takes a few writes instead of two a line.
+  lineBuffer.clear();
   const char* end = text + length;
   while (text < end) {
     const char* nl = static_cast<const char*>(std::memchr(text, '\n', size_t(end - text)));
-    size_t run = size_t((nl ? nl : end) - text);
-    if (!Put(text, run)) return 0;
-    if (!nl) break;
-    if (!Put("\r\n", 2)) return 0;
-    text = nl + 1;
+    const char* runEnd = nl ? nl : end;
+    if (!lineBuffer.empty() && lineBuffer.size() + size_t(runEnd - text) + 2 > kLineBufferSize) {
+      if (!Put(lineBuffer.data(), lineBuffer.size())) return 0;
+      lineBuffer.clear();
+    }
+    lineBuffer.append(text, runEnd);
+    if (nl) lineBuffer.append("\r\n", 2);
+    text = nl ? nl + 1 : end;
   }
-  return 1;
+  return Put(lineBuffer.data(), lineBuffer.size());
 }
 
 int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {

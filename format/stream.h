@@ -95,5 +95,6 @@ class ZR_Stream {
   bool reading = false;   // opened with OpenRead
   std::optional<ReadFailure> readFailure;
   std::string formatBuffer;
+  std::string lineBuffer;  // text with its CR LF line ends, on its way to the file
   char* ioBuffer = nullptr;
 };

@@ -144,6 +144,14 @@ TEST(Stream, LineEndsDependOnTheForm) {
   };
   EXPECT_EQ(StreamBytes(Text, write), "a\r\nb\r\n\r\nc\r\nd");
   EXPECT_EQ(StreamBytes(Binary, write), "a\nb\n\nc\nd");
+  // A text of many lines, larger than any one write: every line end is converted, none lost.
+  std::string lines, expected;
+  for (int i = 0; i < 30000; ++i) {
+    lines += std::to_string(i) + "\n";
+    expected += std::to_string(i) + "\r\n";
+  }
+  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(s.Printf("%s", lines.c_str()), 1); }), expected);
+  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(s.WriteRaw(lines.data(), 1, lines.size()), 1); }), expected);
 }
 
 TEST(Stream, PrintfWritesFormattedTextUnchanged) {
