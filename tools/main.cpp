@@ -24,9 +24,12 @@ void PrintUsage(std::FILE* out) {
   for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
 }
 
+// The command of that name; none, after saying so with the usage, for an unknown one.
 const Command* Find(const char* name) {
   for (const Command& c : kCommands)
     if (std::strcmp(c.name, name) == 0) return &c;
+  std::fprintf(stderr, "tarvold: unknown command '%s'\n\n", name);
+  PrintUsage(stderr);
   return nullptr;
 }
 
@@ -57,20 +60,12 @@ int main(int argc, char** argv) {
       return kExitOk;
     }
     const Command* c = Find(argv[2]);
-    if (!c) {
-      std::fprintf(stderr, "tarvold: unknown command '%s'\n\n", argv[2]);
-      PrintUsage(stderr);
-      return kExitUsage;
-    }
+    if (!c) return kExitUsage;
     char help[] = "--help";
     char* helpArgs[] = {help};
     return Run(*c, 1, helpArgs);
   }
   const Command* c = Find(word);
-  if (!c) {
-    std::fprintf(stderr, "tarvold: unknown command '%s'\n\n", word);
-    PrintUsage(stderr);
-    return kExitUsage;
-  }
+  if (!c) return kExitUsage;
   return Run(*c, argc - 2, argv + 2);
 }
