@@ -104,7 +104,7 @@ std::string TextureDestination(const std::string& modelFileName, const std::stri
   return destination;
 }
 
-void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport* report) {
+void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport& report) {
   if (!map) return;
   if (map->ClassID() == Class_ID(BMTEX_CLASS_ID, 0)) {
     const char* stored = static_cast<BitmapTex*>(map)->GetMapName();
@@ -119,7 +119,7 @@ void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport* 
           problem = !Exists(source) ? "the file was not found"
                                     : "it could not be written to " + target + " (" + Describe(error) + ")";
         }
-        if (!problem.empty() && report) report->Add(source, problem);
+        if (!problem.empty()) report.Add(source, problem);
       }
     }
   }
@@ -127,7 +127,7 @@ void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport* 
   for (int i = 0; i < n; ++i) CopyBitmap(map->GetSubTexmap(i), destination, report);
 }
 
-void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport* report) {
+void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport& report) {
   if (!material) return;
   const bool standard = material->ClassID() == Class_ID(DMTL_CLASS_ID, 0);
   const int maps = material->NumSubTexmaps();
@@ -149,7 +149,7 @@ void ZR_Exporter::CopyTextures() {
   if (!modelWritten || modelFileName.empty()) return;
   const std::string destination = TextureDestination(modelFileName, exportSettings.textureSubfolder);
   TextureCopyReport report;
-  for (Mtl* material : materialList.mtlTable) CopyMaterialBitmaps(material, destination, &report);
+  for (Mtl* material : materialList.mtlTable) CopyMaterialBitmaps(material, destination, report);
   const std::string message = report.Message();
   if (!message.empty()) ShowMessage(message.c_str(), kInfoTitle);
 }

@@ -20,7 +20,7 @@ struct TextureCopyReport {
 std::string TextureDestination(const std::string& modelFileName, const std::string& subfolder);
 
 // Copies the bitmaps of a standard material's enabled slots, then visits its sub-materials.
-void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport* report);
+void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport& report);
 // Copies a bitmap map's file into destination (never onto itself, replacing an older copy),
 // then visits every sub-map of the map.
-void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport* report);
+void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport& report);
