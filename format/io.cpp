@@ -50,3 +50,11 @@ int CheckCount(ZR_Stream* s, int64_t count, size_t size, const char* what) {
   }
   return 1;
 }
+
+int CheckPayloadSize(ZR_Stream* s, int64_t start, int32_t size, const char* record) {
+  if (s->ReadFailed()) return 0;
+  const int64_t used = s->Offset() - start;
+  if (size == 0 || used == size) return 1;
+  return s->FailRead(start, Label(record) + "the size word says " + std::to_string(size) +
+                                " payload bytes, the fields took " + std::to_string(used));
+}

@@ -54,6 +54,10 @@ inline int ReadArray(ZR_Stream* s, std::vector<T>& v, int64_t count, const char*
   return count == 0 || s->ReadRaw(v.data(), sizeof(T), size_t(count), what);
 }
 
+// A record's payload began at start: a non-zero size word must be exactly the bytes read
+// since. Fails the read otherwise, naming the record; 1 when it matches.
+int CheckPayloadSize(ZR_Stream* s, int64_t start, int32_t size, const char* record);
+
 // Names what is being read while it lives ("*MESH", "material 2"); a read failure carries the
 // names of every scope open on its stream, outermost first.
 class ReadScope {

@@ -152,6 +152,7 @@ int ZR_Material::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
   ReadNesting nesting;
   int32_t nTextures = 0, nSubs = 0, subType = 0;
+  const int64_t start = s->Offset();
   const bool ok =
       (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Material: materials nested too deeply")) &&
       ReadValue(s, type) && (type == ZRID_MATERIAL || s->FailRead(s->Offset() - 4, "ZR_Material: not a material record")) &&
@@ -165,7 +166,8 @@ int ZR_Material::Read(ZR_Stream* s) {
       ReadValue(s, nTextures) && (nTextures == 0 || textures.Read(s)) && ReadValue(s, nSubs) &&
       (nSubs == 0 || (ReadValue(s, subType) &&
                       (subType == ZRID_MATERIAL_LIST || s->FailRead(s->Offset() - 4, "ZR_Material: not a material list")) &&
-                      subMaterials.Read(s)));
+                      subMaterials.Read(s))) &&
+      CheckPayloadSize(s, start + (version > 1 ? 12 : 8), size, "ZR_Material");
   if (!ok) {
     ShowError("Error Reading ZR_Material Data");
     return 0;
@@ -203,6 +205,7 @@ int ZR_MaterialList::Write(ZR_Stream* s) {
 int ZR_MaterialList::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
   int32_t listVersion = 0, listSize = 0, n = 0;
+  const int64_t start = s->Offset();  // the list's type has been read
   // Every member takes at least its 12-byte header, which bounds a damaged count.
   const bool ok = ReadValue(s, listVersion) && (listVersion <= 1 || ReadValue(s, listSize)) && ReadValue(s, n) &&
                   ((n >= 0 && n <= s->Remaining() / 12) ||
@@ -222,5 +225,6 @@ int ZR_MaterialList::Read(ZR_Stream* s) {
       DebugOutput("ERROR Reading Material\n");
     }
   }
-  return 1;
+  // Dropped members leave the list readable; a size word that does not match does not.
+  return s->ReadFailed() || CheckPayloadSize(s, start + (listVersion > 1 ? 8 : 4), listSize, "ZR_MaterialList");
 }

@@ -265,6 +265,7 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
   if (!stream || stream->mode != Binary) return 0;
   constexpr const char* kRecord = "ZR_Mesh";
   ReadScope scope(stream, "*MESH");  // failures inside name the mesh within its geometry object
+  const int64_t start = stream->Offset();
   ZR_FieldReader in(stream);
   int32_t readType = 0;
   if (!in.Value(readType)) return in.Fail(kRecord);
@@ -319,5 +320,7 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
   hasNormals = faceCount > 0;  // as the writer has them
   if (!in.Array(normals, 12 * int64_t(faceCount))) return in.Fail(kRecord);
   if (version > 3 && !in.Value(backfaceCull)) return in.Fail(kRecord);
+  if (!CheckPayloadSize(stream, start + (version > 1 ? 12 : 8), size, kRecord))
+    return in.Fail(kRecord, "wrong size word");
   return 1;
 }

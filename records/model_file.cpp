@@ -139,12 +139,7 @@ class FileReader {
   }
 
   // A non-zero size word must be exactly what the payload used.
-  bool CheckSize(int64_t payload, int32_t size) {
-    const int64_t used = s.Offset() - payload;
-    if (size == 0 || used == size) return true;
-    return Fail(payload, "the size word says " + std::to_string(size) + " payload bytes, the fields took " +
-                             std::to_string(used));
-  }
+  bool CheckSize(int64_t payload, int32_t size) { return CheckPayloadSize(&s, payload, size, nullptr) != 0; }
 
   // A record whose type has been read: its framing is checked, then the record reads itself.
   bool Record(ZR_Object& record, int32_t newest) {

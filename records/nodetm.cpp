@@ -74,8 +74,10 @@ int ZR_NodeTM::Read(ZR_Stream* stream) {
   if (!in.Version(version, kNodeTMVersion)) return in.Fail(kRecord, "unknown record version");
   type = readType;
   if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
+  const int64_t payload = stream->Offset();
   if (!in.String(nameLength, name)) return in.Fail(kRecord, "bad node name");
   if (!in.Value(tm)) return in.Fail(kRecord);
+  if (!CheckPayloadSize(stream, payload, size, kRecord)) return in.Fail(kRecord, "wrong size word");
   return 1;
 }
 

@@ -135,6 +135,7 @@ int ZR_Texture::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
   ReadNesting nesting;
   int32_t count = 0;
+  const int64_t start = s->Offset();
   auto fail = [] {
     ShowError("Error Reading ZR_Texture Data");
     return 0;
@@ -153,6 +154,8 @@ int ZR_Texture::Read(ZR_Stream* s) {
             (version < 4 || ReadValue(s, mapChannel)) && ReadValue(s, count);
   if (!ok) return fail();
   if (count != 0) textures.Read(s);  // the list reports its own failures
+  // The sub-maps' failures are theirs; a size word that does not match is the texture's.
+  if (!s->ReadFailed() && !CheckPayloadSize(s, start + (version > 1 ? 12 : 8), size, "ZR_Texture")) return fail();
   return 1;
 }
 
@@ -164,6 +167,7 @@ int ZR_TextureList::Read(ZR_Stream* s) {
   if (!s) return 0;
   if (s->mode == Text) return 1;
   int32_t listType = 0, listVersion = 0, listSize = 0, n = 0;
+  const int64_t start = s->Offset();
   // Every member takes at least its 12-byte header, which bounds a damaged count.
   const bool ok = ReadValue(s, listType) &&
                   (listType == ZRID_TEXTURE_LIST || s->FailRead(s->Offset() - 4, "ZR_TextureList: not a texture list")) &&
@@ -183,5 +187,6 @@ int ZR_TextureList::Read(ZR_Stream* s) {
       DebugOutput("ERROR Reading Texture\n");
     }
   }
-  return 1;
+  // Dropped entries leave the list readable; a size word that does not match does not.
+  return s->ReadFailed() || CheckPayloadSize(s, start + (listVersion > 1 ? 12 : 8), listSize, "ZR_TextureList");
 }

@@ -166,9 +166,21 @@ std::vector<Damage> Damages() {
       {"node transform version", Patched(m, 570, 3),
        "offset 570: *CAMERA \"C\" (object 2): ZR_NodeTM: unknown record version"},
       {"mesh version", Patched(m, 845, 5), "offset 845: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: unknown record version"},
-      // A size word that does not match its payload.
+      // Size words that do not match their payloads, at every level.
       {"record size", Patched(m, 322, 90),
        "offset 326: *ZRID_ATTACHMENTPT \"Hook\" (object 0): the size word says 90 payload bytes, the fields took 86"},
+      {"material size", Patched(m, 84, 211),
+       "offset 88: *MATERIAL_LIST: ZR_Material: the size word says 211 payload bytes, the fields took 210"},
+      {"texture list size", Patched(m, 171, 120),
+       "offset 175: *MATERIAL_LIST: ZR_TextureList: the size word says 120 payload bytes, the fields took 119"},
+      {"texture size", Patched(m, 187, 104),
+       "offset 191: *MATERIAL_LIST: ZR_Texture: the size word says 104 payload bytes, the fields took 103"},
+      {"node transform size", Patched(m, 343, 58),
+       "offset 347: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: the size word says 58 payload bytes, the "
+       "fields took 57"},
+      {"mesh size", Patched(m, 849, 100),
+       "offset 853: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: the size word says 100 payload bytes, the fields "
+       "took 132"},
   });
   return cases;
 }
