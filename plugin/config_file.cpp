@@ -44,9 +44,10 @@ bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::st
   std::fclose(file);
   if (readError) return Fail(why, "read error");
   if (size < 4) return Fail(why, "the file ends before its version (" + std::to_string(size) + " bytes)");
+  // Versions before 2 (0 and 1) have no subfolder field.
   const int32_t version = ReadInt32(data);
-  if (version < 0 || version > kConfigVersion)
-    return Fail(why, "unknown version " + std::to_string(version) + " (this exporter reads 0 to 2)");
+  if (version > kConfigVersion)
+    return Fail(why, "unknown version " + std::to_string(version) + " (this exporter reads versions up to 2)");
   if (size < kConfigFixedSize)
     return Fail(why, "the file ends at byte " + std::to_string(size) + "; version " + std::to_string(version) +
                          " holds 16 bytes of settings");

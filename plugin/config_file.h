@@ -17,7 +17,7 @@ constexpr size_t kConfigSubfolderSize = 260;
 // the host names no folder).
 std::string SettingsPath();
 
-// Reads path into settings. A file that cannot be opened, holds an unknown version, ends before
+// Reads path into settings. A file that cannot be opened, holds a version above 2, ends before
 // the values its version holds, or holds an output format outside 0 to 2 or units outside 0 to
 // 5 is not used: settings keep their values, false is returned and *why says what was wrong.
 bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::string* why = nullptr);

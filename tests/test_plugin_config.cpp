@@ -81,7 +81,9 @@ const ReadCase kReadCases[] = {
     {"a short subfolder field ends at its NUL", Fixed(2, 1, 0, 0, 0, 0, 0) + std::string("ab\0cd", 5), true, 1, false,
      false, false, 0, false, "ab"},
     {"version 3", Fixed(3, 1, 0, 0, 0, 0, 0), false},
-    {"a negative version", Fixed(-1, 1, 0, 0, 0, 0, 0), false},
+    // Only versions above 2 are refused: a lower one is read as a file without a subfolder.
+    {"a negative version", Fixed(-1, 1, 0, 0, 0, 0, 0) + Field("x"), true, 1, false, false, false, 0, false,
+     "before"},
     {"an empty file", "", false},
     {"a file that ends inside the version", std::string("\x02\0\0", 3), false},
     {"a file holding only the version", I32(2), false},
@@ -111,6 +113,9 @@ TEST(ConfigFileTest, MissingFileAndFolderAreNotUsed) {
   EXPECT_FALSE(ReadSettingsFile(dir.file("none.cfg"), s, &why));
   EXPECT_EQ(why, "No such file or directory");
   EXPECT_FALSE(ReadSettingsFile(dir.path(), s, &why));  // a folder
+  WriteFile(dir.file("v3.cfg"), Fixed(3, 1, 0, 0, 0, 0, 0));
+  EXPECT_FALSE(ReadSettingsFile(dir.file("v3.cfg"), s, &why));
+  EXPECT_EQ(why, "unknown version 3 (this exporter reads versions up to 2)");
   EXPECT_FALSE(ReadSettingsFile("", s, &why));
   EXPECT_EQ(s.textureSubfolder, "before");
 }
