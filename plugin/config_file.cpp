@@ -40,9 +40,9 @@ bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::st
   if (!file) return Fail(why, std::strerror(errno));
   unsigned char data[kConfigFixedSize + kConfigSubfolderSize];
   const size_t size = std::fread(data, 1, sizeof data, file);
-  const bool readError = std::ferror(file) != 0;
+  const int readErrno = std::ferror(file) ? errno : 0;
   std::fclose(file);
-  if (readError) return Fail(why, "read error");
+  if (readErrno) return Fail(why, std::strerror(readErrno));
   if (size < 4) return Fail(why, "the file ends before its version (" + std::to_string(size) + " bytes)");
   // Versions before 2 (0 and 1) have no subfolder field.
   const int32_t version = ReadInt32(data);

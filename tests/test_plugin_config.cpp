@@ -113,6 +113,7 @@ TEST(ConfigFileTest, MissingFileAndFolderAreNotUsed) {
   EXPECT_FALSE(ReadSettingsFile(dir.file("none.cfg"), s, &why));
   EXPECT_EQ(why, "No such file or directory");
   EXPECT_FALSE(ReadSettingsFile(dir.path(), s, &why));  // a folder
+  EXPECT_EQ(why, "Is a directory");
   WriteFile(dir.file("v3.cfg"), Fixed(3, 1, 0, 0, 0, 0, 0));
   EXPECT_FALSE(ReadSettingsFile(dir.file("v3.cfg"), s, &why));
   EXPECT_EQ(why, "unknown version 3 (this exporter reads versions up to 2)");
