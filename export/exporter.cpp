@@ -179,11 +179,13 @@ bool ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
   // The parts report their own write failures and the rest is still written.
   stream.WriteHeader(exportSettings.comment ? exportSettings.comment->c_str() : nullptr, exportSettings.modelType);
   scene.Write(&stream);
-  materialList.Write(&stream);
-  objectList.Write(&stream);
+  // A list that holds records but refuses to write them (a binary payload too large for its
+  // header) leaves the file without them.
+  const bool materialsWritten = !materialList.head || materialList.Write(&stream);
+  const bool objectsWritten = !objectList.head || objectList.Write(&stream);
   const std::string name = stream.fileName.value_or(std::string());
   // A file with a failed write, or whose last bytes did not reach the disk, is not complete.
-  const bool complete = stream.Close() != 0;
+  const bool complete = stream.Close() != 0 && materialsWritten && objectsWritten;
   if (complete) {
     lastReport.writtenFiles.push_back(name);
   } else if (lastReport.failedFile.empty()) {

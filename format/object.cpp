@@ -1,5 +1,8 @@
 #include "format/object.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "format/io.h"
 #include "format/messages.h"
 
@@ -56,11 +59,13 @@ int ZR_Object::Write(ZR_Stream* stream) {
   return 0;
 }
 
-int ZR_ObjectList::Size() {
-  int total = 4;
-  for (cursor = head; cursor; cursor = cursor->next) total += 12 + cursor->Size();
+int64_t ZR_ObjectList::PayloadBytes() {
+  int64_t total = 4;
+  for (cursor = head; cursor; cursor = cursor->next) total += 12 + int64_t(cursor->Size());
   return total;
 }
+
+int ZR_ObjectList::Size() { return int(std::min<int64_t>(PayloadBytes(), INT32_MAX)); }
 
 int ZR_ObjectList::CountLinks() const {
   int n = 0;
@@ -73,13 +78,16 @@ int ZR_ObjectList::WriteMembers(ZR_Stream* stream, int32_t headerType, const cha
   if (!stream) return 0;
   const int n = CountLinks();
   if (n == 0) return 0;
-  const int s = Size();
+  const int64_t s = PayloadBytes();
   auto fail = [errorText] {
     ShowError(errorText);
     return 0;
   };
   if (stream->mode == Binary) {
-    if (!WriteInt(stream, headerType) || !WriteInt(stream, 2) || !WriteInt(stream, s) || !WriteInt(stream, n))
+    // A payload of 2 GiB or more cannot be given in the header: the list is not written at all
+    // rather than with a wrong size.
+    if (s > INT32_MAX) return fail();
+    if (!WriteInt(stream, headerType) || !WriteInt(stream, 2) || !WriteInt(stream, int32_t(s)) || !WriteInt(stream, n))
       return fail();
   } else if (stream->mode == Text) {
     if (!stream->Printf("%s%s\n", stream->Indent(), ZR_TypeName(headerType)) ||

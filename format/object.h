@@ -62,8 +62,11 @@ class ZR_ObjectList {
   ZR_ObjectList& operator=(const ZR_ObjectList&) = delete;
   virtual ~ZR_ObjectList() { Clear(); }
 
-  // 4 (the count) plus, per member, 12 (its header) and its Size.
+  // 4 (the count) plus, per member, 12 (its header) and its Size; at most INT32_MAX, the
+  // largest payload a header can give.
   virtual int Size();
+  // The same sum, not bounded.
+  int64_t PayloadBytes();
   // The object list's framing around its members; writes nothing and returns 0 when empty.
   int Write(ZR_Stream* stream) {
     return WriteMembers(stream, ZRID_OBJECT_LIST, "*OBJECT_COUNT", "Error Writing ZR_ObjectList Data");
@@ -89,8 +92,8 @@ class ZR_ObjectList {
   // The framing the record lists share. Binary: headerType, version 2, the payload size (Size),
   // the member count, then the members. Text: the name of headerType, "{", countKey with the
   // count and the members one level in, then "}". An empty list writes nothing and returns 0;
-  // a failure of the list's own fields shows errorText and returns 0. The members' results are
-  // not looked at.
+  // a failure of the list's own fields, or a binary payload too large for its size field,
+  // shows errorText and returns 0. The members' results are not looked at.
   int WriteMembers(ZR_Stream* stream, int32_t headerType, const char* countKey, const char* errorText,
                    BeforeEach beforeEach = nullptr);
 };

@@ -57,6 +57,13 @@ const std::string kEmptyBinary = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) +  /
                                  I32(1) + std::string(1, '\0') +                // empty file name
                                  I32(0) + I32(100) + I32(30) + I32(160) + I32(0) + I32(0);
 
+// A record whose binary payload would be just under 2 GiB (it is never asked to write one).
+class Oversized : public ZR_Object {
+ public:
+  Oversized() { type = ZRID_GEOMOBJECT; }
+  int Size() override { return size = INT32_MAX - 20; }
+};
+
 std::set<std::string> FilesIn(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir).string());
@@ -202,4 +209,32 @@ TEST_F(ExportFiles, LongNamesAreWrittenWhole) {
   EXPECT_EQ(exporter.modelFileName, name);
   EXPECT_EQ(ReadFile(name), kEmptyBinary);
   EXPECT_EQ(ReadFile(folder + "/" + std::string(196, 'n') + "_txt.zrf"), kEmptyText);
+}
+
+TEST_F(ExportFiles, ObjectListTooLargeForItsHeaderIsAFailedWrite) {
+  struct Case {
+    int32_t format;
+    bool written;
+  } cases[] = {{0, false}, {1, true}};  // the text form has no size field
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    TempDir dir;
+    const std::string name = dir.file("big.zrf");
+    exportSettings.outputFormat = c.format;
+    exporter.lastReport = ExportReport();
+    exporter.objectList.Append(new Oversized);
+    exporter.objectList.Append(new Oversized);
+    MessageCapture messages;
+    EXPECT_EQ(exporter.WriteFiles(nullptr, name.c_str()), c.written);
+    exporter.ClearRecords();
+    if (c.written) {
+      EXPECT_TRUE(messages.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Error Writing ZR_ObjectList Data");
+    EXPECT_EQ(ReadFile(name), kEmptyBinary);  // the header and the scene record, no list
+    EXPECT_EQ(exporter.lastReport.failedFile, name);
+    EXPECT_TRUE(exporter.lastReport.writtenFiles.empty());
+  }
 }

@@ -200,3 +200,25 @@ TEST(ObjectList, OwnsItsRecords) {
   }
   EXPECT_EQ(destroyed, 5);
 }
+
+TEST(ObjectList, BinaryPayloadTooLargeForItsHeader) {
+  ZR_ObjectList list;
+  list.Append(new Payload(ZRID_GEOMOBJECT, INT32_MAX - 20));
+  list.Append(new Payload(ZRID_LIGHT, 10));
+  // 4 + (12 + 2^31 - 21) + (12 + 10) = 2^31 + 17: one more than a size field holds, and 17 more.
+  EXPECT_EQ(list.PayloadBytes(), int64_t(1) << 31 | 17);
+  EXPECT_EQ(list.Size(), INT32_MAX);
+  MessageCapture messages;
+  int result = -1;
+  // Refused before anything is written, rather than written with a wrong size.
+  EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { result = list.Write(&s); }), "");
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0].caption, "Quorvex Error");
+  EXPECT_EQ(messages.messages[0].text, "Error Writing ZR_ObjectList Data");
+  // The text form has no size field.
+  messages.messages.clear();
+  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { result = list.Write(&s); }).substr(0, 14), "*OBJECT_LIST\r\n");
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(messages.messages.empty());
+}
