@@ -1,5 +1,5 @@
-// Round trips: every scene of tests/scenes/reader_*.scene.json and examples/ exported in the
-// Both form, its binary file read back and written in text form, compared with the text file.
+// Round trips: every scene file of tests/scenes/ and examples/ exported in the Both form, its
+// binary file read back and written in text form, compared with the text file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::string> SceneFiles() {
   std::vector<std::string> files;
-  const std::pair<const char*, const char*> places[] = {{"tests/scenes", "reader_"}, {"examples", ""}};
+  const std::pair<const char*, const char*> places[] = {{"tests/scenes", ""}, {"examples", ""}};
   for (const auto& [folder, prefix] : places) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(SourcePath(folder), ec)) {
