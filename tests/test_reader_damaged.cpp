@@ -2,6 +2,8 @@
 // given huge lengths, wrong types and wrong versions; each damage must give its error.
 #include <gtest/gtest.h>
 
+#include "records/geoobject.h"
+#include "records/light.h"
 #include "records/model_file.h"
 #include "tests/support/test_support.h"
 
@@ -92,6 +94,52 @@ TEST(ReaderDamaged, TheWholeFileReads) {
   const std::vector<std::pair<int32_t, std::string>> expected = {
       {ZRID_ATTACHMENTPT, "Hook"}, {ZRID_LIGHT, "L"}, {ZRID_CAMERA, "C"}, {ZRID_DATA_TAG, "T"}, {ZRID_GEOMOBJECT, "G"}};
   EXPECT_EQ(records, expected);
+}
+
+// Records of older versions leave out the fields that came later, and still read.
+TEST(ReaderDamaged, OlderRecordVersionsRead) {
+  const std::string header = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15);
+  const std::string scene = Record(1, 2, Str("") + I32(0) + I32(100) + I32(30) + I32(160) + I32(0) + I32(0));
+  // Version 2 and 3 textures: no colour map flag, no map channel.
+  const std::string fields = Str("W") + Str("Bitmap") + Str("w.tga") + F32(1.0f) + I32(1) + I32(0) + Floats(9) +
+                             I32(1) + F32(0.0f) + I32(1);
+  const std::string textures =
+      Record(14, 2, I32(2) + Record(15, 2, fields + I32(0) + I32(0)) + Record(15, 3, fields + I32(1) + I32(0) + I32(0)));
+  const std::string materials = Record(7, 2, I32(1) + Record(8, 2, I32(0) + Str("M") + Str("Standard") + I32(0) +
+                                                                       I32(0) + I32(0) + Floats(4) + I32(12) + Floats(2) +
+                                                                       I32(0) + I32(1) + I32(1) + textures + I32(0)));
+  // A version 2 light has no far attenuation flag; a version 2 geometry object no parent name
+  // and no flag, and its version 2 mesh no mapping channels and no backface cull flag.
+  const std::string light = Record(5, 2, Str("L") + NodeTM("L") + I32(0) + I32(1) + I32(1) + I32(1) + I32(0xff) +
+                                             Floats(7, 1.0f));
+  const std::string mesh = Record(16, 2, I32(0) + I32(3) + I32(1) + I32(0) + I32(0) + I32(0) + Floats(9) + I32(0) +
+                                             I32(1) + I32(2) + I32(0) + Floats(12));
+  const std::string geometry = Record(2, 2, Str("G") + NodeTM("G") + mesh);
+  const std::string objects = Record(18, 2, I32(2) + light + geometry);
+
+  ZR_ModelFile model;
+  const Result r = ReadBytes(header + scene + materials + objects, model);
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto* material = static_cast<const ZR_Material*>(model.materials.head);
+  ASSERT_EQ(material->textures.count, 2);
+  const auto* v2 = static_cast<const ZR_Texture*>(material->textures.head);
+  const auto* v3 = static_cast<const ZR_Texture*>(v2->next);
+  EXPECT_EQ(v2->colorMapEnable, 0);
+  EXPECT_EQ(v2->filter, 0);
+  EXPECT_EQ(v2->mapChannel, 1);
+  EXPECT_EQ(v3->colorMapEnable, 1);
+  EXPECT_EQ(v3->mapChannel, 1);
+  ASSERT_EQ(model.objects.count, 2);
+  const auto* l = static_cast<const ZR_Light*>(model.objects.head);
+  EXPECT_EQ(l->version, 2);
+  EXPECT_EQ(l->color, 0xffu);
+  EXPECT_EQ(l->useFarAttenuation, 0u);
+  const auto* g = static_cast<const ZR_GeoObject*>(l->next);
+  EXPECT_EQ(g->name, "G");
+  EXPECT_FALSE(g->parentName);
+  EXPECT_EQ(g->mesh.faceCount, 1);
+  EXPECT_TRUE(g->mesh.channels.empty());
+  EXPECT_EQ(g->mesh.backfaceCull, 0);
 }
 
 // The format has no end marker: a file cut exactly after its scene record or its material list
