@@ -150,14 +150,21 @@ TEST_F(CliPrefs, BadCommandLinesExitTwo) {
   } cases[] = {
       {{"--texture-subfolder", std::string(260, 's')},
        "tarvold prefs: --texture-subfolder: 260 characters; the preferences keep at most 259\n"},
-      {{"--units", "furlongs"}, nullptr},
-      {{"--format", "xml"}, nullptr},
+      {{"--units", "furlongs"},
+       "--units: 'furlongs' is not one of centimeters, feet, generic, inches, meters, miles\n"
+       "Run with --help for more information.\n"},
+      {{"--format", "xml"}, "--format: 'xml' is not one of binary, both, text\nRun with --help for more information.\n"},
+      // Names only: the numbers behind them are not choices.
+      {{"--format", "1"}, "--format: '1' is not one of binary, both, text\nRun with --help for more information.\n"},
+      {{"--units", "3"}, nullptr},
       {{"--comment", "x"}, nullptr},
   };
   for (const auto& c : cases) {
     const Outcome r = Prefs(c.args);
     EXPECT_EQ(r.status, 2) << c.args[0];
-    if (c.err) EXPECT_EQ(r.err, c.err);
+    if (c.err) {
+      EXPECT_EQ(r.err, c.err);
+    }
     EXPECT_FALSE(std::filesystem::exists(Cfg())) << c.args[0];
   }
 }

@@ -14,6 +14,9 @@
 #include "host/plugin_loader.h"
 #include "host/scene.h"
 #include "plugin/config_file.h"
+#include "plugin/plugin.h"
+#include "plugin/resource.h"
+#include "tools/choice_option.h"
 #include "tools/commands.h"
 #include "win32/dialogs.h"
 #include "win32/posix_host.h"
@@ -21,38 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr Class_ID kExporterClass(0x6dd06f4c, 0x7289ef69);
-
-// Controls of the preferences dialog.
-enum : int {
-  kPreferencesButton = 1004, kText = 1006, kBinary = 1456, kBoth = 1457, kDirect3D = 1004, kWorldSpace = 1005,
-  kCopyTextures = 1011, kSubfolder = 1012, kUnits = 1020, kRemoveScaling = 1021,
-};
-
-struct Choice {
-  const char* name;  // on the command line
-  int32_t value;
-  const char* label;  // in the dialog
-};
-constexpr Choice kFormats[] = {{"binary", 0, "Binary"}, {"text", 1, "Text"}, {"both", 2, "Both"}};
-constexpr Choice kUnitChoices[] = {{"generic", 0, "Max Generic"}, {"inches", 1, "Inches"},
-                                   {"feet", 2, "Feet"},           {"centimeters", 3, "Centimeters"},
-                                   {"meters", 4, "Meters"},       {"miles", 5, "Miles"}};
-
-template <size_t N>
-const char* NameOf(const Choice (&choices)[N], int32_t value) {
-  for (const Choice& c : choices)
-    if (c.value == value) return c.name;
-  return "unknown";
-}
-
-template <size_t N>
-std::map<std::string, int32_t> ChoiceMap(const Choice (&choices)[N]) {
-  std::map<std::string, int32_t> m;
-  for (const Choice& c : choices) m[c.name] = c.value;
-  return m;
-}
 
 struct PrefsOptions {
   std::string configDir;
@@ -77,16 +48,12 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder holding the plug-in module TarvoldMax.dlu (default: the folder of this program)")
       ->type_name("DIR");
-  app.add_option("--format", o.format, "Export Data As: text, binary or both")
-      ->transform(CLI::CheckedTransformer(ChoiceMap(kFormats), CLI::ignore_case).description(""))
-      ->type_name("text|binary|both");
+  AddChoice(app, "--format", FormatChoices(), "text|binary|both", "Export Data As: text, binary or both", o.format);
   AddSwitch(app, "--d3d", "--no-d3d", "Export Data In Direct3D Format", o.d3d);
   AddSwitch(app, "--world-space", "--no-world-space", "Export Data in World Space Coordinates", o.worldSpace);
-  app.add_option("--units", o.units,
-                 "Export Data in the following Units: generic (Max Generic), inches, feet, centimeters, meters "
-                 "or miles")
-      ->transform(CLI::CheckedTransformer(ChoiceMap(kUnitChoices), CLI::ignore_case).description(""))
-      ->type_name("UNIT");
+  AddChoice(app, "--units", UnitChoices(), "UNIT",
+            "Export Data in the following Units: generic (Max Generic), inches, feet, centimeters, meters or miles",
+            o.units);
   AddSwitch(app, "--remove-scaling", "--keep-scaling", "Remove Scaling from TM & Place in Vertex Data",
             o.removeScaling);
   AddSwitch(app, "--copy-textures", "--no-copy-textures", "Copy Textures to ZRF Folder", o.copyTextures);
@@ -119,13 +86,13 @@ std::string ProgramDir() {
 void Print(const std::string& path, const ExportSettings& s, const char* state) {
   const char* on[] = {"off", "on"};
   std::printf("file               %s%s\n", path.c_str(), state);
-  std::printf("format             %s\n", NameOf(kFormats, s.outputFormat));
+  std::printf("format             %s\n", ChoiceName(FormatChoices(), s.outputFormat));
   std::printf("d3d                %s\n", on[s.direct3DFormat]);
   std::printf("world-space        %s\n", on[s.worldSpace]);
   std::printf("copy-textures      %s\n", on[s.copyTextures]);
   std::printf("texture-subfolder  %s\n", s.textureSubfolder.empty() ? "(none)" : s.textureSubfolder.c_str());
   std::printf("remove-scaling     %s\n", on[s.removeScaling]);
-  std::printf("units              %s\n", NameOf(kUnitChoices, s.units));
+  std::printf("units              %s\n", ChoiceName(UnitChoices(), s.units));
 }
 
 // Prints the file's preferences, or the defaults (with a warning for a file that is not used).
@@ -156,7 +123,9 @@ bool SetCheck(HWND dialog, int id, bool on) {
 // *problem) when a control could not be set.
 bool FillDialog(HWND dialog, const CLI::App& app, const PrefsOptions& o, std::string* problem) {
   if (app.count("--format")) {
-    const int id = o.format == 0 ? kBinary : o.format == 1 ? kText : kBoth;
+    const int id = o.format == int32_t(OutputFormat::Binary) ? IDC_BINARY
+                   : o.format == int32_t(OutputFormat::Text) ? IDC_TEXT
+                                                               : IDC_BOTH;
     if (!win32::ClickButton(dialog, id)) {
       *problem = "the format buttons do not respond";
       return false;
@@ -165,7 +134,7 @@ bool FillDialog(HWND dialog, const CLI::App& app, const PrefsOptions& o, std::st
   const struct {
     const std::optional<bool>& value;
     int id;
-  } checks[] = {{o.d3d, kDirect3D}, {o.worldSpace, kWorldSpace}, {o.removeScaling, kRemoveScaling}};
+  } checks[] = {{o.d3d, IDC_DIRECT3D}, {o.worldSpace, IDC_WORLD_SPACE}, {o.removeScaling, IDC_REMOVE_SCALING}};
   for (const auto& c : checks)
     if (c.value && !SetCheck(dialog, c.id, *c.value)) {
       *problem = "check box " + std::to_string(c.id) + " does not respond";
@@ -173,18 +142,19 @@ bool FillDialog(HWND dialog, const CLI::App& app, const PrefsOptions& o, std::st
     }
   if (app.count("--texture-subfolder")) {
     // The box takes typing only while "Copy Textures to ZRF Folder" is checked.
-    const bool copying = IsDlgButtonChecked(dialog, kCopyTextures) == BST_CHECKED;
-    if ((!copying && !win32::ClickButton(dialog, kCopyTextures)) || !win32::TypeText(dialog, kSubfolder, o.subfolder) ||
-        (!copying && !win32::ClickButton(dialog, kCopyTextures))) {
+    const bool copying = IsDlgButtonChecked(dialog, IDC_COPY_TEXTURES) == BST_CHECKED;
+    if ((!copying && !win32::ClickButton(dialog, IDC_COPY_TEXTURES)) ||
+        !win32::TypeText(dialog, IDC_SUBFOLDER, o.subfolder) ||
+        (!copying && !win32::ClickButton(dialog, IDC_COPY_TEXTURES))) {
       *problem = "the subfolder box does not take the text";
       return false;
     }
   }
-  if (o.copyTextures && !SetCheck(dialog, kCopyTextures, *o.copyTextures)) {
+  if (o.copyTextures && !SetCheck(dialog, IDC_COPY_TEXTURES, *o.copyTextures)) {
     *problem = "the copy check box does not respond";
     return false;
   }
-  if (app.count("--units") && !win32::PickComboItem(dialog, kUnits, o.units)) {
+  if (app.count("--units") && !win32::PickComboItem(dialog, IDC_UNITS, o.units)) {
     *problem = "the units box has no entry " + std::to_string(o.units);
     return false;
   }
@@ -212,7 +182,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
   const std::string pluginDir = o.pluginDir.empty() ? ProgramDir() : o.pluginDir;
   host::PluginLoader loader;
   std::string error;
-  if (!loader.LoadPluginFolder(pluginDir, &error) || !loader.OpenUtility(kExporterClass, &error)) {
+  if (!loader.LoadPluginFolder(pluginDir, &error) || !loader.OpenUtility(kExporterClassID, &error)) {
     std::fprintf(stderr, "tarvold prefs: %s\n", error.c_str());
     return kExitFailed;
   }
@@ -226,7 +196,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
     win32::ClickButton(dialog, filled ? IDOK : IDCANCEL);
     win32::DialogEnded(dialog, &result);
   });
-  const bool clicked = page && win32::ClickButton(page, kPreferencesButton);
+  const bool clicked = page && win32::ClickButton(page, IDC_PREFERENCES);
   win32::SetModalDriver(std::move(previous));
   loader.CloseUtility();
   if (!clicked || !opened) {
