@@ -116,7 +116,9 @@ TEST_F(PrefsTest, TemplateHasEveryControl) {
     const DWORD typeMask = std::string(want.className) == "Button" ? BS_TYPEMASK : 0x3;
     EXPECT_EQ(item.style & typeMask, want.kind & typeMask) << i;
     EXPECT_EQ(item.style & want.kind, want.kind) << i;
-    if (want.text) EXPECT_STREQ(item.text, want.text) << i;
+    if (want.text) {
+      EXPECT_STREQ(item.text, want.text) << i;
+    }
     EXPECT_EQ(item.x, want.x) << i;
     EXPECT_EQ(item.y, want.y) << i;
     EXPECT_EQ(item.cx, want.cx) << i;
