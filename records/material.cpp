@@ -223,6 +223,7 @@ int ZR_MaterialList::Read(ZR_Stream* s) {
     } else {
       delete material;
       DebugOutput("ERROR Reading Material\n");
+      if (s->ReadFailed()) break;  // every later read fails too: the rest cannot be read
     }
   }
   // Dropped members leave the list readable; a size word that does not match does not.

@@ -185,6 +185,7 @@ int ZR_TextureList::Read(ZR_Stream* s) {
     } else {
       delete texture;
       DebugOutput("ERROR Reading Texture\n");
+      if (s->ReadFailed()) break;  // every later read fails too: the rest cannot be read
     }
   }
   // Dropped entries leave the list readable; a size word that does not match does not.
