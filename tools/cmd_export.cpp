@@ -4,19 +4,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "export/exporter.h"
-#include "export/file_names.h"
 #include "format/settings.h"
 #include "host/scene.h"
 #include "plugin/config_file.h"
 #include "plugin/plugin.h"
+#include "tools/choice_option.h"
 #include "tools/commands.h"
 #include "win32/paths.h"
 #include "win32/posix_host.h"
+
+// The user's configuration folder, shared with tarvold prefs.
+std::string DefaultConfigDir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
+  return ".";
+}
 
 namespace {
 
@@ -36,35 +44,6 @@ struct ExportOptions {
   std::string configDir;
   bool quiet = false;
 };
-
-const std::map<std::string, int32_t> kFormats = {
-    {"text", int32_t(OutputFormat::Text)},
-    {"binary", int32_t(OutputFormat::Binary)},
-    {"both", int32_t(OutputFormat::Both)},
-};
-const std::map<std::string, int32_t> kUnits = {
-    {"generic", int32_t(ExportUnits::MaxGeneric)}, {"inches", int32_t(ExportUnits::Inches)},
-    {"feet", int32_t(ExportUnits::Feet)},          {"centimeters", int32_t(ExportUnits::Centimeters)},
-    {"meters", int32_t(ExportUnits::Meters)},      {"miles", int32_t(ExportUnits::Miles)},
-};
-
-const char* FormatName(int32_t format) {
-  for (const auto& [name, value] : kFormats)
-    if (value == format) return name.c_str();
-  return "unknown";
-}
-
-}  // namespace
-
-std::string DefaultConfigDir() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
-  return ".";
-}
-
-namespace {
 
 // The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
 std::string DefaultOutputName(const std::string& scene) {
@@ -88,23 +67,6 @@ void AddSwitch(CLI::App& app, const std::string& on, const std::string& off, con
   app.add_flag_callback(off, [&value] { value = false; }, "Turn " + on + " off (the last of the two wins)");
 }
 
-// An option that takes one of the names of choices (in any case).
-void AddChoice(CLI::App& app, const std::string& name, const std::map<std::string, int32_t>& choices,
-               const std::string& typeName, const std::string& label, int32_t& value) {
-  auto toValue = [&choices](std::string& text) -> std::string {
-    std::string key = CLI::detail::to_lower(text);
-    auto found = choices.find(key);
-    if (found != choices.end()) {
-      text = std::to_string(found->second);
-      return {};
-    }
-    std::string names;
-    for (const auto& [choice, number] : choices) names += (names.empty() ? "" : ", ") + choice;
-    return "'" + text + "' is not one of " + names;
-  };
-  app.add_option(name, value, label)->transform(CLI::Validator(toValue, ""))->type_name(typeName);
-}
-
 void AddOptions(CLI::App& app, ExportOptions& o) {
   app.add_option("SCENE", o.scene, "The scene description file (*.scene.json) to export")->required();
   app.add_option("-o,--output", o.output,
@@ -114,7 +76,7 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "current frame)");
   app.add_flag("--selected", o.selected,
                "Export Selected: only the selected nodes, wherever they stand in the hierarchy");
-  AddChoice(app, "--format", kFormats, "text|binary|both",
+  AddChoice(app, "--format", FormatChoices(), "text|binary|both",
             "Export Data As: text, binary or both (both writes OUT in binary and a text copy named with "
             "\"_txt\" before the extension)",
             o.format);
@@ -122,7 +84,7 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
   AddSwitch(app, "--world-space", "--no-world-space",
             "Export Data in World Space Coordinates (mesh vertices in world space instead of node space)",
             o.worldSpace);
-  AddChoice(app, "--units", kUnits, "UNIT",
+  AddChoice(app, "--units", UnitChoices(), "UNIT",
             "Export Data in the following Units: generic (Max Generic, no scaling), inches, feet, "
             "centimeters, meters or miles",
             o.units);
@@ -197,8 +159,9 @@ void PrintSummary(const ExportReport& report, int32_t format) {
     if (i) files += " and ";
     files += report.writtenFiles[i];
   }
-  std::printf("Wrote %s (%s, %d record%s, %d material%s)\n", files.c_str(), FormatName(format), report.recordCount,
-              report.recordCount == 1 ? "" : "s", report.materialCount, report.materialCount == 1 ? "" : "s");
+  std::printf("Wrote %s (%s, %d record%s, %d material%s)\n", files.c_str(), ChoiceName(FormatChoices(), format),
+              report.recordCount, report.recordCount == 1 ? "" : "s", report.materialCount,
+              report.materialCount == 1 ? "" : "s");
 }
 
 }  // namespace
