@@ -28,15 +28,16 @@ class IUtil {
 };
 
 // Base of utility plug-ins: the host calls BeginEditParams when the user opens the utility in
-// its panel and EndEditParams when it closes.
+// its panel and EndEditParams when it closes. The host calls these five through their slots in
+// this order; the destructor comes after them.
 class SDKAPI UtilityObj {
  public:
-  virtual ~UtilityObj() = default;
   virtual void BeginEditParams(Interface* ip, IUtil* iu) = 0;
   virtual void EndEditParams(Interface* ip, IUtil* iu) = 0;
   virtual void SelectionSetChanged(Interface* ip, IUtil* iu) {}
   virtual void DeleteThis() = 0;
   virtual void SetStartupParam(MSTR param) {}
+  virtual ~UtilityObj() = default;
 };
 
 // ---- Function publishing ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The module as the host sees it: its four exports, the class descriptor, the string table and
 // the published scripting interface.
+#include <cstdint>
 #include <cstring>
 
 #include "tests/test_plugin_fixture.h"
@@ -147,6 +148,29 @@ TEST_F(ModuleTest, PhysicsModuleIsLoadedFromTheSameFolder) {
   // Modules that load it by name find it there.
   EXPECT_EQ(win32::ModuleSearchPath(), pluginDir.path());
 }
+
+#if defined(__GNUC__) && !defined(_WIN32)
+// The virtual-table slot of a member function (a virtual member pointer holds 1 + the slot's
+// byte offset in this ABI).
+template <class F>
+std::ptrdiff_t Slot(F member) {
+  struct {
+    std::uintptr_t ptr;
+    std::ptrdiff_t adjust;
+  } raw;
+  static_assert(sizeof member == sizeof raw);
+  std::memcpy(&raw, &member, sizeof raw);
+  return std::ptrdiff_t(raw.ptr - 1) / std::ptrdiff_t(sizeof(void*));
+}
+
+TEST(UtilityObjTest, TheHostsFiveOperationsHoldTheFirstSlotsInOrder) {
+  EXPECT_EQ(Slot(&UtilityObj::BeginEditParams), 0);
+  EXPECT_EQ(Slot(&UtilityObj::EndEditParams), 1);
+  EXPECT_EQ(Slot(&UtilityObj::SelectionSetChanged), 2);
+  EXPECT_EQ(Slot(&UtilityObj::DeleteThis), 3);
+  EXPECT_EQ(Slot(&UtilityObj::SetStartupParam), 4);
+}
+#endif
 
 TEST(PluginLoaderTest, MissingModuleIsNamed) {
   TempDir empty;
