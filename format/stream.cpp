@@ -1,5 +1,6 @@
 #include "format/stream.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
@@ -224,10 +225,12 @@ int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count, const char* 
                                  std::to_string(left) + " remain");
   }
   const size_t bytes = itemSize * count;
+  errno = 0;
   size_t got = bytes ? std::fread(buffer, 1, bytes, file) : 0;
   if (std::ferror(file) || got != bytes) {
     ShowMessage("Error Reading Data", kStreamErrorTitle);
-    FailRead(readPos, label() + "the file could not be read");
+    const int error = errno;
+    FailRead(readPos, label() + "the file could not be read" + (error ? std::string(": ") + std::strerror(error) : ""));
     readPos += int64_t(got);
     return 0;
   }

@@ -82,6 +82,8 @@ TEST(CliDump, RefusesWhatItCannotRead) {
       {"dump " + Quote(text), 2,
        "tarvold dump: " + text + ": offset 0: file header: this is the text form of a model file (it begins with "
        "ZRA); only the binary form (ZRI) can be read back: export with the binary or both form\n"},
+      {"info " + Quote(dir.path()), 2,
+       "tarvold info: " + dir.path() + ": offset 0: file header: magic: the file could not be read: Is a directory\n"},
       {"dump " + Quote(dir.file("none.zrf")), 2,
        "tarvold dump: " + dir.file("none.zrf") + ": cannot be opened for reading: No such file or directory\n"},
       {"dump " + Quote(model) + " -o " + Quote(model), 2,
