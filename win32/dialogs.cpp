@@ -30,7 +30,6 @@ struct Window {
   RECT rect{};  // in the parent's client area for children, on the screen otherwise
   DLGPROC proc = nullptr;
   HINSTANCE instance = nullptr;
-  LONG_PTR user = 0;
   bool enabled = true;
   UINT check = BST_UNCHECKED;
   std::vector<std::string> items;  // combo-box entries
@@ -102,9 +101,6 @@ LRESULT ButtonMessage(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_SETCHECK:
       w->check = UINT(wParam);
       return 0;
-    case BM_CLICK:
-      if (w->parent) win32::ClickButton(w->parent, w->id);
-      return 0;
     default:
       return DefaultWindowMessage(w, msg, wParam, lParam);
   }
@@ -142,13 +138,6 @@ LRESULT ComboMessage(Window* w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (index < 0 || index >= count || !lParam) return CB_ERR;
       std::strcpy(reinterpret_cast<char*>(lParam), w->items[size_t(index)].c_str());
       return LRESULT(w->items[size_t(index)].size());
-    case CB_GETLBTEXTLEN:
-      return index < 0 || index >= count ? CB_ERR : LRESULT(w->items[size_t(index)].size());
-    case CB_RESETCONTENT:
-      w->items.clear();
-      w->selection = -1;
-      w->text.clear();
-      return 0;
     default:
       return DefaultWindowMessage(w, msg, wParam, lParam);
   }
@@ -375,12 +364,6 @@ int ChildCount(HWND window) {
   return w ? int(w->children.size()) : 0;
 }
 
-HWND ChildAt(HWND window, int index) {
-  Window* w = Find(window);
-  if (!w || index < 0 || index >= int(w->children.size())) return nullptr;
-  return w->children[size_t(index)];
-}
-
 }  // namespace win32
 
 extern "C" {
@@ -487,8 +470,6 @@ UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size) {
   return UINT(SendMessageA(c, WM_GETTEXT, WPARAM(std::max(size, 0)), reinterpret_cast<LPARAM>(buffer)));
 }
 
-BOOL SetWindowTextA(HWND h, LPCSTR text) { return BOOL(SendMessageA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text))); }
-
 int GetWindowTextA(HWND h, LPSTR buffer, int size) {
   return int(SendMessageA(h, WM_GETTEXT, WPARAM(std::max(size, 0)), reinterpret_cast<LPARAM>(buffer)));
 }
@@ -511,22 +492,7 @@ BOOL IsWindowEnabled(HWND h) {
 
 LONG GetWindowLongA(HWND h, int index) {
   Window* w = Find(h);
-  if (!w) return 0;
-  if (index == GWL_STYLE) return LONG(w->style);
-  if (index == GWL_ID) return w->id;
-  return 0;
-}
-
-LONG_PTR GetWindowLongPtrA(HWND h, int index) {
-  Window* w = Find(h);
-  if (!w) return 0;
-  return index == DWLP_USER ? w->user : GetWindowLongA(h, index);
-}
-
-LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR value) {
-  Window* w = Find(h);
-  if (!w || index != DWLP_USER) return 0;
-  return std::exchange(w->user, value);
+  return w && index == GWL_STYLE ? LONG(w->style) : 0;
 }
 
 BOOL GetWindowRect(HWND h, LPRECT rect) {
@@ -544,25 +510,12 @@ BOOL GetWindowRect(HWND h, LPRECT rect) {
   return TRUE;
 }
 
-BOOL GetClientRect(HWND h, LPRECT rect) {
-  Window* w = Find(h);
-  if (!w || !rect) return FALSE;
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-  return TRUE;
-}
-
 BOOL SetWindowPos(HWND h, HWND, int x, int y, int cx, int cy, UINT flags) {
   Window* w = Find(h);
   if (!w) return FALSE;
   LONG width = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : cx;
   LONG height = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : cy;
   w->rect = RECT{x, y, x + width, y + height};
-  return TRUE;
-}
-
-BOOL MapDialogRect(HWND h, LPRECT rect) {
-  if (!Find(h) || !rect) return FALSE;
-  *rect = RECT{rect->left * kBaseX / 4, rect->top * kBaseY / 8, rect->right * kBaseX / 4, rect->bottom * kBaseY / 8};
   return TRUE;
 }
 

@@ -59,14 +59,11 @@ constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
-constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT CB_ADDSTRING = 0x0143;
 constexpr UINT CB_GETCOUNT = 0x0146;
 constexpr UINT CB_GETCURSEL = 0x0147;
 constexpr UINT CB_GETLBTEXT = 0x0148;
-constexpr UINT CB_GETLBTEXTLEN = 0x0149;
-constexpr UINT CB_RESETCONTENT = 0x014B;
 constexpr UINT CB_SETCURSEL = 0x014E;
 constexpr LRESULT CB_ERR = -1;
 constexpr UINT BN_DOUBLECLICKED = 5;
@@ -76,8 +73,6 @@ constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 constexpr int IDABORT = 3;
 constexpr int GWL_STYLE = -16;
-constexpr int GWL_ID = -12;
-constexpr int DWLP_USER = 8;
 
 struct RECT {
   LONG left;
@@ -109,21 +104,15 @@ WINAPI_EXPORT UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
 WINAPI_EXPORT BOOL CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 WINAPI_EXPORT BOOL SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString);
 WINAPI_EXPORT UINT GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax);
-WINAPI_EXPORT BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
 WINAPI_EXPORT int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 WINAPI_EXPORT int GetWindowTextLengthA(HWND hWnd);
 // Returns whether the window was disabled before.
 WINAPI_EXPORT BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 WINAPI_EXPORT BOOL IsWindowEnabled(HWND hWnd);
 WINAPI_EXPORT LONG GetWindowLongA(HWND hWnd, int nIndex);
-WINAPI_EXPORT LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex);
-WINAPI_EXPORT LONG_PTR SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 // Screen rectangle (top-level windows) or rectangle in the parent's client area (children).
 WINAPI_EXPORT BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
-WINAPI_EXPORT BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
 WINAPI_EXPORT BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
-// Dialog units to pixels with the dialog's font (fixed base units on this platform).
-WINAPI_EXPORT BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 }
 
 namespace win32 {
@@ -205,9 +194,8 @@ WINAPI_EXPORT bool IsModalDialog(HWND window);
 // Whether EndDialog was called on the dialog, and with what result (for a modal driver, which
 // sees the dialog until its loop returns).
 WINAPI_EXPORT bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
-// Child controls in template order.
+// The number of child controls.
 WINAPI_EXPORT int ChildCount(HWND window);
-WINAPI_EXPORT HWND ChildAt(HWND window, int index);
 
 }  // namespace win32
 
