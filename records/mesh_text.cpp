@@ -1,83 +1,107 @@
 // The mesh's text form. A big mesh has millions of lines, so they are formatted here into one
 // buffer, exactly as printf would format them, and handed to the stream in large pieces.
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <string>
+#include <vector>
 
 #include "records/mesh.h"
 
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
+// Room for the longest line: 256 tabs, a key and five numbers of at most 48 characters.
+constexpr size_t kLineRoom = 1024;
 
+// Lines formatted into one buffer. The formatters store through a local copy of the write
+// position: a store through the member itself could change the member, which the compiler
+// would then have to read again after every character.
 class Lines {
  public:
-  explicit Lines(ZR_Stream* s) : s(s) { out.reserve(kChunk + 1024); }
+  explicit Lines(ZR_Stream* s) : s(s), buffer(kChunk + kLineRoom), p(buffer.data()) {}
 
   // A new line at the stream's level (plus extra tabs), starting with the key.
   Lines& Begin(const char* key, int extraTabs = 0) {
-    out.append(size_t(s->indentLevel + extraTabs), '\t');
-    out += key;
-    return *this;
+    // The stream keeps its level within kMaxIndent, which the line room allows for.
+    char* q = p;
+    for (int i = std::min(s->indentLevel, kMaxIndent) + extraTabs; i > 0; --i) *q++ = '\t';
+    p = q;
+    return Raw(key);
   }
   Lines& Raw(const char* text) {
-    out += text;
+    char* q = p;
+    while (*text) *q++ = *text++;
+    p = q;
     return *this;
   }
   Lines& Tab() {
-    out += '\t';
+    *p++ = '\t';
     return *this;
   }
   // "%d"
   Lines& Int(int v) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    out.append(digits, end);
+    p = std::to_chars(p, p + 12, v).ptr;
     return *this;
   }
   // "%4d"
   Lines& Int4(int v) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    if (end - digits < 4) out.append(size_t(4 - (end - digits)), ' ');
-    out.append(digits, end);
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    char* q = p;
+    for (auto n = end - digits; n < 4; ++n) *q++ = ' ';
+    for (const char* d = digits; d < end; ++d) *q++ = *d;
+    p = q;
     return *this;
   }
-  // "%f" of a float (promoted to double as printf receives it).
+  // "%f" of a float (promoted to double as printf receives it), from the float's own bits in
+  // integer arithmetic: no rounding of an intermediate value, whatever the floating-point unit.
   Lines& Fixed(float f) {
-    const double v = f;
-    if (!std::isfinite(v) || std::fabs(v) >= 1e9) {
-      char text[400];
-      const int n = std::snprintf(text, sizeof text, "%f", v);
-      out.append(text, size_t(n));
+    if (!(std::fabs(f) < 1e9f)) {  // large, infinite or NaN: rare, left to the C library
+      p += std::snprintf(p, 64, "%f", double(f));
       return *this;
     }
-    // A float's 24-bit mantissa times 10^6 (15625 * 2^6) fits in 53 bits: the product is exact,
-    // and rounding it to an integer (ties to even) is what printf's exact rounding gives.
-    const double scaled = std::nearbyint(std::fabs(v) * 1e6);
-    const uint64_t units = uint64_t(scaled);
-    if (std::signbit(v)) out += '-';
-    Int64(units / 1000000);
-    char frac[7];
-    uint64_t rest = units % 1000000;
-    for (int i = 5; i >= 0; --i, rest /= 10) frac[i] = char('0' + rest % 10);
-    frac[6] = '\0';
-    out += '.';
-    out.append(frac, 6);
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    // |f| = mantissa * 2^exponent exactly; below 1e9 the exponent is at most 6.
+    const uint64_t mantissa = biased ? (bits & 0x7FFFFF) | 0x800000 : bits & 0x7FFFFF;
+    const int exponent = biased ? int(biased) - 150 : -149;
+    // |f| * 10^6 rounded to an integer, exact ties to even, as printf rounds the exact value.
+    const uint64_t scaled = mantissa * 1000000;  // below 2^44
+    uint64_t units = 0;
+    if (exponent >= 0) {
+      units = scaled << exponent;
+    } else if (exponent > -64) {
+      const int shift = -exponent;
+      units = scaled >> shift;
+      const uint64_t rest = scaled & ((uint64_t(1) << shift) - 1), half = uint64_t(1) << (shift - 1);
+      if (rest > half || (rest == half && (units & 1))) ++units;
+    }
+    char* q = p;
+    if (bits >> 31) *q++ = '-';
+    q = std::to_chars(q, q + 10, uint32_t(units / 1000000)).ptr;
+    *q++ = '.';
+    const uint32_t fraction = uint32_t(units % 1000000);
+    for (uint32_t pair : {fraction / 10000, fraction / 100 % 100, fraction % 100}) {
+      *q++ = char('0' + pair / 10);
+      *q++ = char('0' + pair % 10);
+    }
+    p = q;
     return *this;
   }
   // Ends the line; false when handing a full buffer to the stream failed.
   bool End() {
-    out += '\n';
-    return out.size() < kChunk || Flush();
+    *p++ = '\n';
+    return size_t(p - buffer.data()) < kChunk || Flush();
   }
   bool Flush() {
-    if (out.empty()) return true;
+    if (p == buffer.data()) return true;
+    *p = '\0';
+    p = buffer.data();
     // The stream's own formatted output keeps its line-end and failure handling.
-    const bool ok = s->Printf("%s", out.c_str());
-    out.clear();
-    return ok;
+    return s->Printf("%s", buffer.data());
   }
 
   bool Key(const char* key) { return Begin(key).End(); }
@@ -93,10 +117,10 @@ class Lines {
     return Begin("}").End();
   }
   // The key, "{", one line per point (index and three values) one level deeper, "}".
-  bool Points(const char* listKey, const char* key, const float* p, int count) {
+  bool Points(const char* listKey, const char* key, const float* v, int count) {
     if (!Open(listKey)) return false;
-    for (int i = 0; i < count; ++i, p += 3)
-      if (!Begin(key).Tab().Int(i).Tab().Fixed(p[0]).Tab().Fixed(p[1]).Tab().Fixed(p[2]).End()) return false;
+    for (int i = 0; i < count; ++i, v += 3)
+      if (!Begin(key).Tab().Int(i).Tab().Fixed(v[0]).Tab().Fixed(v[1]).Tab().Fixed(v[2]).End()) return false;
     return Close();
   }
   // The same for corner triples.
@@ -108,14 +132,9 @@ class Lines {
   }
 
  private:
-  void Int64(uint64_t v) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    out.append(digits, end);
-  }
-
   ZR_Stream* s;
-  std::string out;
+  std::vector<char> buffer;
+  char* p;  // where the next character goes
 };
 
 }  // namespace

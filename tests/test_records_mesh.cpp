@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -348,4 +349,81 @@ TEST(Mesh, TextNumbersAreThoseOfPrintf) {
   EXPECT_EQ(text.substr(begin + head.size(), expected.size()), expected);
   EXPECT_NE(text.find("\t\t*MESH_VERTEX\t1\t0.023438\t-0.007812\t-0.000000\r\n"), std::string::npos);
   EXPECT_NE(text.find("\t\t*MESH_VERTEX\t0\t0.000000\t-0.000000\t0.007812\r\n"), std::string::npos);
+}
+
+TEST(Mesh, NumberClassesPrintAsPrintfDoes) {
+  // "%f": exact ties at the sixth decimal go to even, values that round up across a power of ten,
+  // signed zeros and negative values that round to zero, the smallest and largest magnitudes
+  // formatted in integer arithmetic and the ones beyond them, non-finite values.
+  struct Case {
+    float value;
+    const char* expected;
+  } cases[] = {
+      {0.0f, "0.000000"},
+      {-0.0f, "-0.000000"},
+      {0.0078125f, "0.007812"},            // 7812.5 millionths: the tie goes down to even
+      {0.0234375f, "0.023438"},            // 23437.5: up to even
+      {-0.0390625f, "-0.039062"},
+      {123456.7890625f, "123456.789062"},  // a tie with many digits
+      {-98765.4296875f, "-98765.429688"},
+      {0.99999994f, "1.000000"},           // the float below 1
+      {0.9999995f, "1.000000"},            // 0.99999952316...
+      {0.09999996f, "0.100000"},           // 0.09999995678...
+      {9.9999995f, "9.999999"},            // the float below 10 is 9.99999904632...
+      {-1e-7f, "-0.000000"},
+      {5e-7f, "0.000000"},                 // 4.99999998737e-7
+      {5.0000006e-7f, "0.000001"},         // 5.00000055581e-7
+      {1e-45f, "0.000000"},                // the smallest subnormal
+      {1.17549435e-38f, "0.000000"},       // the smallest normal
+      {8388607.5f, "8388607.500000"},
+      {999999936.0f, "999999936.000000"},  // the largest float below 1e9
+      {1e9f, "1000000000.000000"},
+      {-3.4028235e38f, "-340282346638528859811704183484516925440.000000"},
+      {INFINITY, "inf"},
+      {-INFINITY, "-inf"},
+      {NAN, "nan"},
+  };
+  ZR_Mesh m;
+  for (const Case& c : cases) m.vertices.insert(m.vertices.end(), {c.value, c.value, c.value});
+  m.vertexCount = int32_t(std::size(cases));
+  const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(m.Write(&s), 1); });
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.expected);
+    char formatted[400];
+    std::snprintf(formatted, sizeof formatted, "%f", double(c.value));
+    EXPECT_STREQ(formatted, c.expected);
+    const std::string e = c.expected;
+    const std::string line = "\t\t*MESH_VERTEX\t" + std::to_string(i) + "\t" + e + "\t" + e + "\t" + e + "\r\n";
+    EXPECT_NE(text.find(line), std::string::npos);
+  }
+}
+
+TEST(Mesh, FaceAndCornerNumbersPrintAsPrintfDoes) {
+  // "%4d" and "%d" of the face lines and the corner normal lines, for widths below, at and
+  // beyond four characters and for negative values (a record read back can hold any).
+  const int32_t values[] = {0, 7, 999, 1000, 9999, 10000, -1, -999, -1000, INT32_MAX, INT32_MIN, 65535};
+  ZR_Mesh m;
+  m.faceCount = int32_t(std::size(values));
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const int32_t v = values[i], w = values[(i + 1) % std::size(values)];
+    m.faces.insert(m.faces.end(), {v, w, v == INT32_MIN ? v : -v, w});
+  }
+  m.hasNormals = true;
+  m.normals.assign(size_t(m.faceCount) * 12, 0.0f);
+  const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(m.Write(&s), 1); });
+  for (int i = 0; i < m.faceCount; ++i) {
+    const int32_t* f = m.faces.data() + i * 4;
+    SCOPED_TRACE(f[0]);
+    char line[200];
+    std::snprintf(line, sizeof line, "\t\t*MESH_FACE\t%4d\tA: %4d\tB: %4d\tC: %4d\t%s %d\r\n", i, f[0], f[1], f[2],
+                  "*MESH_MTLID", f[3]);
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+    std::snprintf(line, sizeof line, "\t\t\t*MESH_VERTEXNORMAL\t%d\t%f\t%f\t%f\r\n", f[2], 0.0, 0.0, 0.0);
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  // By hand: one value short of four characters, and the widest one.
+  EXPECT_NE(text.find("\t\t*MESH_FACE\t   6\tA:   -1\tB: -999\tC:    1\t*MESH_MTLID -999\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\t\t*MESH_FACE\t  10\tA: -2147483648\tB: 65535\tC: -2147483648\t*MESH_MTLID 65535\r\n"),
+            std::string::npos);
 }
