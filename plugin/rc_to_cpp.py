@@ -46,16 +46,12 @@ class Lexer:
     def __init__(self, text, path):
         self.path = path
         self.tokens = []  # (kind, value, line)
-        line = 1
-        pos = 0
-        while pos < len(text):
-            m = TOKEN.match(text, pos)
-            if not m or m.end() == pos:
-                break
-            start = m.start(m.lastindex) if m.lastindex else m.end()
-            line += text.count("\n", pos, start)
-            value = m.group(m.lastindex) if m.lastindex else ""
+        line, counted = 1, 0
+        for m in TOKEN.finditer(text):
             kind = m.lastindex
+            value = m.group(kind)
+            line += text.count("\n", counted, m.start(kind))
+            counted = m.start(kind)
             if kind == 3:
                 self.tokens.append(("str", unquote(value, path, line), line))
             elif kind == 4:
@@ -64,8 +60,6 @@ class Lexer:
                 self.tokens.append(("num", value, line))
             elif kind == 6 and not value.isspace():
                 self.tokens.append(("punct", value, line))
-            line += text.count("\n", start, m.end())
-            pos = m.end()
         self.i = 0
 
     def peek(self, offset=0):
@@ -164,9 +158,8 @@ def style_text(added, removed):
     return f"static_cast<DWORD>({text})"
 
 
-def at_style(lex):
-    """True when the tokens after a comma start a style expression and not the next statement."""
-    t = lex.peek()
+def at_style(t):
+    """True when token t, after a comma, starts a style expression and not the next statement."""
     if t[0] == "num":
         return True
     if t[0] == "name":
@@ -187,7 +180,7 @@ def control(lex, keyword):
         rect.append(number(lex))
     added, removed = ["WS_CHILD", "WS_VISIBLE"], []
     given = []
-    if lex.peek()[0] == "punct" and lex.peek()[1] == "," and at_style_after_comma(lex):
+    if lex.peek()[0] == "punct" and lex.peek()[1] == "," and at_style(lex.peek(1)):
         lex.next()
         given, removed = style_expression(lex)
         if lex.peek()[0] == "punct" and lex.peek()[1] == ",":  # extended style
@@ -198,14 +191,6 @@ def control(lex, keyword):
         default_names = [d for d in default_names if not d.startswith(TYPE_NAMES)]
     added += default_names + given
     return (cls, text, ident, style_text(added, removed), rect)
-
-
-def at_style_after_comma(lex):
-    lex.i += 1
-    try:
-        return at_style(lex)
-    finally:
-        lex.i -= 1
 
 
 def generic_control(lex):
