@@ -176,7 +176,9 @@ bool ZR_Exporter::OpenModelFile(ZR_Stream& stream, const std::string& name, int 
 }
 
 bool ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
-  // The parts report their own write failures and the rest is still written.
+  // The parts report their own write failures and the rest is still written; a part that
+  // failed (its message shown) leaves the file incomplete.
+  const int failuresBefore = FailureMessageCount();
   stream.WriteHeader(exportSettings.comment ? exportSettings.comment->c_str() : nullptr, exportSettings.modelType);
   scene.Write(&stream);
   // A list that holds records but refuses to write them (a binary payload too large for its
@@ -185,7 +187,8 @@ bool ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
   const bool objectsWritten = !objectList.head || objectList.Write(&stream);
   const std::string name = stream.fileName.value_or(std::string());
   // A file with a failed write, or whose last bytes did not reach the disk, is not complete.
-  const bool complete = stream.Close() != 0 && materialsWritten && objectsWritten;
+  const bool complete =
+      stream.Close() != 0 && materialsWritten && objectsWritten && FailureMessageCount() == failuresBefore;
   if (complete) {
     lastReport.writtenFiles.push_back(name);
   } else if (lastReport.failedFile.empty()) {

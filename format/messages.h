@@ -7,6 +7,9 @@ constexpr const char* kStreamErrorTitle = "Error";
 constexpr const char* kAppErrorTitle = "Application Error";
 
 void ShowMessage(const char* text, const char* title);
+// How many failure messages (any title but kInfoTitle) have been shown so far: a writer that
+// compares it before and after a file knows whether any part of the file failed.
+int FailureMessageCount();
 inline void ShowError(const char* text) { ShowMessage(text, kErrorTitle); }
 // A line for the debugger output.
 void DebugOutput(const char* text);

@@ -8,6 +8,7 @@
 
 #include "export/exporter.h"
 #include "export/file_names.h"
+#include "format/messages.h"
 #include "format/settings.h"
 #include "tests/support/test_support.h"
 
@@ -209,6 +210,31 @@ TEST_F(ExportFiles, LongNamesAreWrittenWhole) {
   EXPECT_EQ(exporter.modelFileName, name);
   EXPECT_EQ(ReadFile(name), kEmptyBinary);
   EXPECT_EQ(ReadFile(folder + "/" + std::string(196, 'n') + "_txt.zrf"), kEmptyText);
+}
+
+TEST_F(ExportFiles, ARecordThatFailsToWriteFailsTheExport) {
+  // The record reports its failure and the rest of the file is still written, but the file is
+  // not what the scene holds: the export is not a success.
+  struct Refusing : ZR_Object {
+    int Write(ZR_Stream*) override {
+      ShowError("Error Writing ZR_Mesh Data");
+      return 0;
+    }
+  };
+  for (int32_t format : {0, 1, 2}) {
+    SCOPED_TRACE(format);
+    TempDir dir;
+    const std::string name = dir.file("part.zrf");
+    exportSettings.outputFormat = format;
+    exporter.lastReport = ExportReport();
+    exporter.objectList.Append(new Refusing);
+    MessageCapture messages;
+    EXPECT_FALSE(exporter.WriteFiles(nullptr, name.c_str()));
+    exporter.ClearRecords();
+    ASSERT_GE(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Error Writing ZR_Mesh Data");
+    EXPECT_EQ(exporter.lastReport.failedFile, name);
+  }
 }
 
 TEST_F(ExportFiles, ObjectListTooLargeForItsHeaderIsAFailedWrite) {
