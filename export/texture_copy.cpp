@@ -7,15 +7,12 @@
 #include "win32/windows.h"
 
 namespace {
-constexpr DWORD kFileNotFound = 2;
-constexpr DWORD kPathNotFound = 3;
-constexpr DWORD kAccessDenied = 5;
 
 std::string Describe(DWORD error) {
   switch (error) {
-    case kFileNotFound:
-    case kPathNotFound: return "not found";
-    case kAccessDenied: return "access denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "not found";
+    case ERROR_ACCESS_DENIED: return "access denied";
     default: return "error " + std::to_string(error);
   }
 }

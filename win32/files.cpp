@@ -11,12 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 thread_local DWORD lastError = 0;
 
-// Windows error codes the callers may look at.
-constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
-constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr DWORD ERROR_ALREADY_EXISTS = 183;
-
 DWORD FromErrc(const std::error_code& ec) {
   if (ec == std::errc::no_such_file_or_directory) return ERROR_PATH_NOT_FOUND;
   if (ec == std::errc::permission_denied) return ERROR_ACCESS_DENIED;

@@ -114,6 +114,11 @@ extern "C" WINAPI_EXPORT BOOL FindClose(HANDLE hFindFile);
 extern "C" WINAPI_EXPORT BOOL CreateDirectoryA(LPCSTR lpPathName, void* lpSecurityAttributes);
 extern "C" WINAPI_EXPORT BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 extern "C" WINAPI_EXPORT DWORD GetLastError();
+// GetLastError codes of the file calls.
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 
 // Modules.
 extern "C" WINAPI_EXPORT HMODULE LoadLibraryA(LPCSTR lpLibFileName);
