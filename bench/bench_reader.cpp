@@ -31,10 +31,8 @@ std::string WriteModel(int64_t faces) {
     m.faces[size_t(f) * 4 + 3] = int32_t(f % 4);
   }
   m.texVertexCount = m.vertexCount;
-  m.hasTexFaces = true;
   m.texVertices = m.vertices;
   m.texFaces.assign(size_t(faces) * 3, 0);
-  m.hasNormals = true;
   m.normals.assign(size_t(faces) * 12, 0.5f);
 
   ZR_ObjectList objects;

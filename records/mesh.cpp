@@ -93,9 +93,6 @@ void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
 void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM) {
   Matrix3 n = offsetTM;
   n.NoTrans();
-  // A mesh without faces has no normals, in either form: the binary form cannot tell an empty
-  // array from none, and its text must read back the same.
-  out.hasNormals = out.faceCount > 0;
   out.normals.clear();
   out.normals.reserve(size_t(out.faceCount) * 12);
   for (int f = 0; f < out.faceCount; ++f) {
@@ -131,7 +128,6 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
   if (!faceMapped) {
     if (const int count = mesh.getNumTVerts(); count > 0 && mesh.tVerts() && mesh.tvFace()) {
       out.texVertexCount = count;
-      out.hasTexFaces = true;
       AppendPoints(out.texVertices, mesh.tVerts(), count);
       AppendCorners(out.texFaces, mesh.tvFace(), out.faceCount, corner);
     }
@@ -141,7 +137,6 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
   const bool colours = node->GetCVertMode() && mesh.vertCol() && mesh.vcFace();
   out.colorVertexCount = colours ? std::max(mesh.getNumVertCol(), 0) : 0;
   if (out.colorVertexCount > 0) {
-    out.hasColorFaces = true;
     AppendPoints(out.colorVertices, mesh.vertCol(), out.colorVertexCount);
     AppendCorners(out.colorFaces, mesh.vcFace(), out.faceCount, corner);
   }
@@ -165,14 +160,14 @@ int WriteBinary(ZR_Mesh& m, ZR_Stream* s) {
       !WriteInt(s, m.texVertexCount) || !WriteInt(s, m.colorVertexCount) || !WriteInt(s, m.materialRef) ||
       !PutArray(s, m.vertices) || !PutArray(s, m.faces))
     return 0;
-  if (m.hasTexFaces && (!PutArray(s, m.texVertices) || !PutArray(s, m.texFaces))) return 0;
+  if (m.texVertexCount != 0 && (!PutArray(s, m.texVertices) || !PutArray(s, m.texFaces))) return 0;
   if (!WriteInt(s, int32_t(m.channels.size()))) return 0;
   if (!m.channels.empty() &&
       (!PutArray(s, m.channels) || !WriteInt(s, m.channelVertexTotal) || !WriteInt(s, m.channelFaceTotal) ||
        !PutArray(s, m.channelVertices) || !PutArray(s, m.channelFaces)))
     return 0;
-  if (m.hasColorFaces && (!PutArray(s, m.colorVertices) || !PutArray(s, m.colorFaces))) return 0;
-  if (m.hasNormals && !PutArray(s, m.normals)) return 0;
+  if (m.colorVertexCount != 0 && (!PutArray(s, m.colorVertices) || !PutArray(s, m.colorFaces))) return 0;
+  if (!PutArray(s, m.normals)) return 0;
   return WriteInt(s, m.backfaceCull);
 }
 
@@ -217,14 +212,12 @@ ZR_Mesh::ZR_Mesh(INode* node, ZR_MaterialList* materials, TimeValue t) : ZR_Mesh
 
 bool ZR_Mesh::Consistent() const {
   if (!Sized(vertices.size(), vertexCount, 3) || !Sized(faces.size(), faceCount, 4)) return false;
-  // What Read takes back depends on the counts: the optional arrays must agree with them.
-  if (hasTexFaces != (texVertexCount != 0) || hasColorFaces != (colorVertexCount != 0)) return false;
-  if (!hasNormals && faceCount != 0) return false;
-  if (hasTexFaces && (!Sized(texVertices.size(), texVertexCount, 3) || !Sized(texFaces.size(), faceCount, 3)))
+  if (texVertexCount != 0 && (!Sized(texVertices.size(), texVertexCount, 3) || !Sized(texFaces.size(), faceCount, 3)))
     return false;
-  if (hasColorFaces && (!Sized(colorVertices.size(), colorVertexCount, 3) || !Sized(colorFaces.size(), faceCount, 3)))
+  if (colorVertexCount != 0 &&
+      (!Sized(colorVertices.size(), colorVertexCount, 3) || !Sized(colorFaces.size(), faceCount, 3)))
     return false;
-  if (hasNormals && !Sized(normals.size(), faceCount, 12)) return false;
+  if (!Sized(normals.size(), faceCount, 12)) return false;
   if (channels.empty()) return true;
   if (!Sized(channelVertices.size(), channelVertexTotal, 3) || !Sized(channelFaces.size(), channelFaceTotal, 3))
     return false;
@@ -235,12 +228,11 @@ bool ZR_Mesh::Consistent() const {
 
 int64_t ZR_Mesh::PayloadBytes() const {
   int64_t n = 32 + 12 * int64_t(vertexCount) + 16 * int64_t(faceCount);
-  if (hasTexFaces) n += 12 * int64_t(texVertexCount) + 12 * int64_t(faceCount);
+  if (texVertexCount != 0) n += 12 * int64_t(texVertexCount) + 12 * int64_t(faceCount);
   if (!channels.empty())
     n += 28 * int64_t(channels.size()) + 8 + 12 * int64_t(channelVertexTotal) + 12 * int64_t(channelFaceTotal);
-  if (hasColorFaces) n += 12 * int64_t(colorVertexCount) + 12 * int64_t(faceCount);
-  if (hasNormals) n += 48 * int64_t(faceCount);
-  return n;
+  if (colorVertexCount != 0) n += 12 * int64_t(colorVertexCount) + 12 * int64_t(faceCount);
+  return n + 48 * int64_t(faceCount);  // the normals
 }
 
 int ZR_Mesh::Size() {
@@ -285,8 +277,7 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
     return in.Fail(kRecord, problem);
   if (!in.Array(vertices, 3 * int64_t(vertexCount)) || !in.Array(faces, 4 * int64_t(faceCount)))
     return in.Fail(kRecord);
-  hasTexFaces = texVertexCount != 0;
-  if (hasTexFaces &&
+  if (texVertexCount != 0 &&
       (!in.Array(texVertices, 3 * int64_t(texVertexCount)) || !in.Array(texFaces, 3 * int64_t(faceCount))))
     return in.Fail(kRecord);
   channels.clear();
@@ -313,11 +304,9 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
       }
     }
   }
-  hasColorFaces = colorVertexCount != 0;
-  if (hasColorFaces &&
+  if (colorVertexCount != 0 &&
       (!in.Array(colorVertices, 3 * int64_t(colorVertexCount)) || !in.Array(colorFaces, 3 * int64_t(faceCount))))
     return in.Fail(kRecord);
-  hasNormals = faceCount > 0;  // as the writer has them
   if (!in.Array(normals, 12 * int64_t(faceCount))) return in.Fail(kRecord);
   if (version > 3 && !in.Value(backfaceCull)) return in.Fail(kRecord);
   if (!CheckPayloadSize(stream, start + (version > 1 ? 12 : 8), size, kRecord))

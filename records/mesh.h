@@ -49,7 +49,8 @@ class ZR_Mesh : public ZR_Object {
   int32_t materialRef = -1;
   std::vector<float> vertices;      // 3 per vertex
   std::vector<int32_t> faces;       // a, b, c, material ID per face
-  bool hasTexFaces = false;         // texVertices and texFaces present
+  // The texture arrays and the colour arrays are present when their vertex count is not 0; the
+  // normals when there are faces.
   std::vector<float> texVertices;   // 3 per texture vertex
   std::vector<int32_t> texFaces;    // 3 per face
   std::vector<ZR_MapChannel> channels;
@@ -57,10 +58,8 @@ class ZR_Mesh : public ZR_Object {
   std::vector<float> channelVertices;  // 3 per vertex
   int32_t channelFaceTotal = 0;
   std::vector<int32_t> channelFaces;   // 3 per face
-  bool hasColorFaces = false;          // colorVertices and colorFaces present
   std::vector<float> colorVertices;    // 3 per colour
   std::vector<int32_t> colorFaces;     // 3 per face
-  bool hasNormals = false;
   std::vector<float> normals;          // 12 per face: face normal, corner a, b, c
   int32_t backfaceCull = 0;
 

@@ -151,7 +151,7 @@ int ZR_Mesh::WriteText(ZR_Stream* s) {
     if (!w.Tab().Raw("*MESH_MTLID").Raw(" ").Int(f[3]).End()) return 0;
   }
   if (!w.Close()) return 0;
-  if (hasTexFaces &&
+  if (texVertexCount != 0 &&
       (!w.Value("*MESH_NUMTVERTEX", texVertexCount) ||
        !w.Points("*MESH_TVERTLIST", "*MESH_TVERT", texVertices.data(), texVertexCount) ||
        !w.Value("*MESH_NUMTVFACES", faceCount) ||
@@ -167,13 +167,15 @@ int ZR_Mesh::WriteText(ZR_Stream* s) {
         !w.Close())
       return 0;
   }
-  if (hasColorFaces &&
+  if (colorVertexCount != 0 &&
       (!w.Value("*MESH_NUMCVERTEX", colorVertexCount) ||
        !w.Points("*MESH_CVERTLIST", "*MESH_VERTCOL", colorVertices.data(), colorVertexCount) ||
        !w.Value("*MESH_NUMCVFACES", faceCount) ||
        !w.Corners("*MESH_CFACELIST", "*MESH_CFACE", colorFaces.data(), faceCount)))
     return 0;
-  if (hasNormals) {
+  // A mesh without faces has no normals block: its binary form cannot tell an empty array from
+  // none, and the text must read back the same.
+  if (faceCount > 0) {
     if (!w.Open("*MESH_NORMALS")) return 0;
     const float* n = normals.data();
     for (int i = 0; i < faceCount; ++i) {

@@ -249,10 +249,8 @@ TEST(Direct3D, PassConvertsEveryRecordTypeOfItsTable) {
   geo->mesh.vertices = {1, 2, 3, -4, 5, -6};
   geo->mesh.faceCount = 1;
   geo->mesh.faces = {0, 1, 0, 7};
-  geo->mesh.hasTexFaces = true;
   geo->mesh.texVertices = {0.25f, 0.5f, 0.75f};
   geo->mesh.texFaces = {0, 0, 0};
-  geo->mesh.hasNormals = true;
   // Face normal, then corners a, b, c.
   geo->mesh.normals = {0, 0, 1, 1, 2, 3, 0, 1, 0, -1, 0, 0};
   Turn(geo->nodeTM);

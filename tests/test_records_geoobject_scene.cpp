@@ -243,7 +243,7 @@ TEST(GeoObjectExample, ShowroomGeometryInBothForms) {
     EXPECT_EQ(lines("\t*MESH_FACENORMAL\t"), g.mesh.faceCount);
     EXPECT_EQ(lines("\t*MESH_VERTEXNORMAL\t"), 3 * g.mesh.faceCount);
     EXPECT_EQ(lines("\t*MESH_TVERT\t"), g.mesh.texVertexCount);
-    EXPECT_EQ(lines("\t*MESH_TFACE\t"), g.mesh.hasTexFaces ? g.mesh.faceCount : 0);
+    EXPECT_EQ(lines("\t*MESH_TFACE\t"), g.mesh.texVertexCount != 0 ? g.mesh.faceCount : 0);
   }
   // Plinth01, Crate01, Turntable01 (a dummy) and Sign01.
   EXPECT_EQ(exported, 4);

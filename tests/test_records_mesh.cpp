@@ -20,7 +20,6 @@ void FillTriangle(ZR_Mesh& m) {
   m.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   m.faces = {0, 1, 2, 3};
   m.texVertexCount = 3;
-  m.hasTexFaces = true;
   m.texVertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   m.texFaces = {0, 1, 2};
   m.channels = {ZR_MapChannel{1, 5, 2, 0, 1, 0, 0}};
@@ -29,10 +28,8 @@ void FillTriangle(ZR_Mesh& m) {
   m.channelFaceTotal = 1;
   m.channelFaces = {0, 1, 1};
   m.colorVertexCount = 1;
-  m.hasColorFaces = true;
   m.colorVertices = {1, 0, 0.5f};
   m.colorFaces = {0, 0, 0};
-  m.hasNormals = true;
   m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
   m.materialRef = 2;
 }
@@ -162,7 +159,6 @@ TEST(Mesh, FaceLinesAlignToFourCharacters) {
   ZR_Mesh m;
   m.faceCount = 8;
   m.faces.assign(8 * 4, 0);
-  m.hasNormals = true;
   m.normals.assign(8 * 12, 0.0f);
   const int32_t face7[4] = {0, 1, 2, 3};
   std::copy(face7, face7 + 4, m.faces.begin() + 28);
@@ -183,7 +179,6 @@ TEST(Mesh, ChannelBlocksTakeTheirOwnSlices) {
   ZR_Mesh m;
   m.faceCount = 1;
   m.faces = {0, 0, 0, 0};
-  m.hasNormals = true;
   m.normals.assign(12, 0.0f);
   m.channels = {ZR_MapChannel{1, 2, 2, 0, 1, 0, 0}, ZR_MapChannel{1, 5, 1, 2, 1, 1, 0}};
   m.channelVertexTotal = 3;
@@ -207,9 +202,9 @@ TEST(Mesh, ArraysThatDisagreeWithTheirCountsAreNotWritten) {
     void (*spoil)(ZR_Mesh&);
   } cases[] = {
       {"a vertex short", [](ZR_Mesh& m) { m.vertices.pop_back(); }},
-      {"texture count without texture arrays", [](ZR_Mesh& m) { m.hasTexFaces = false; }},
+      {"texture count without texture arrays", [](ZR_Mesh& m) { m.texVertices.clear(), m.texFaces.clear(); }},
       {"colour faces short", [](ZR_Mesh& m) { m.colorFaces.resize(2); }},
-      {"normals missing", [](ZR_Mesh& m) { m.hasNormals = false; }},
+      {"normals missing", [](ZR_Mesh& m) { m.normals.clear(); }},
       {"channel past the shared vertices", [](ZR_Mesh& m) { m.channels[0].firstVertex = 1; }},
       {"negative channel face count", [](ZR_Mesh& m) { m.channels[0].faceCount = -1; }},
   };
@@ -238,7 +233,7 @@ TEST(Mesh, ReadsWhatItWrote) {
   EXPECT_EQ(back.size, 276);
   EXPECT_EQ(back.vertices, m.vertices);
   EXPECT_EQ(back.faces, m.faces);
-  EXPECT_TRUE(back.hasTexFaces);
+  EXPECT_EQ(back.texVertexCount, 3);
   EXPECT_EQ(back.texVertices, m.texVertices);
   EXPECT_EQ(back.texFaces, m.texFaces);
   ASSERT_EQ(back.channels.size(), 1u);
@@ -409,7 +404,6 @@ TEST(Mesh, FaceAndCornerNumbersPrintAsPrintfDoes) {
     const int32_t v = values[i], w = values[(i + 1) % std::size(values)];
     m.faces.insert(m.faces.end(), {v, w, v == INT32_MIN ? v : -v, w});
   }
-  m.hasNormals = true;
   m.normals.assign(size_t(m.faceCount) * 12, 0.0f);
   const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(m.Write(&s), 1); });
   for (int i = 0; i < m.faceCount; ++i) {

@@ -85,7 +85,7 @@ TEST_F(MeshScene, FaceMappedMaterialDropsTextureChannels) {
                        std::string(R"("materials": [{"name": "M", "faceMap": )") + (faceMap ? "true" : "false") + "}], ");
     ASSERT_TRUE(node);
     ZR_Mesh m(node, nullptr, 0);
-    EXPECT_EQ(m.hasTexFaces, !faceMap);
+    EXPECT_EQ(m.texFaces.size(), faceMap ? 0u : 3u);
     EXPECT_EQ(m.texVertexCount, faceMap ? 0 : 3);
     EXPECT_EQ(m.channels.size(), faceMap ? 0u : 1u);
     EXPECT_EQ(m.colorVertexCount, 3);  // colours are not a texture channel
@@ -141,7 +141,7 @@ TEST_F(MeshScene, VertexColoursFollowTheDisplayFlag) {
     ASSERT_TRUE(node);
     ZR_Mesh m(node, nullptr, 0);
     EXPECT_EQ(m.colorVertexCount, shown ? 3 : 0);
-    EXPECT_EQ(m.hasColorFaces, shown);
+    EXPECT_EQ(m.colorFaces.size(), shown ? 3u : 0u);
     EXPECT_EQ(m.colorVertices.size(), shown ? 9u : 0u);
     const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { m.Write(&s); });
     EXPECT_EQ(text.find("*MESH_NUMCVERTEX") != std::string::npos, shown);
@@ -310,7 +310,7 @@ TEST_F(MeshScene, ObjectsWithoutATriangleMesh) {
     ZR_Mesh m(node, &list, 0);
     EXPECT_EQ(m.vertexCount, 0);
     EXPECT_EQ(m.faceCount, 0);
-    EXPECT_FALSE(m.hasNormals);
+    EXPECT_TRUE(m.normals.empty());
     EXPECT_EQ(m.materialRef, -1);
     EXPECT_EQ(m.backfaceCull, 1);
     EXPECT_EQ(m.Size(), 32);
