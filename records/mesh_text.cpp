@@ -16,6 +16,15 @@ constexpr size_t kChunk = 1 << 16;
 // Room for the longest line: 256 tabs, a key and five numbers of at most 48 characters.
 constexpr size_t kLineRoom = 1024;
 
+// The keys of a set of mapping vertices and their faces.
+struct MappingKeys {
+  const char *vertexCount, *vertexList, *vertex, *faceCount, *faceList, *face;
+};
+constexpr MappingKeys kTextureKeys = {"*MESH_NUMTVERTEX", "*MESH_TVERTLIST", "*MESH_TVERT",
+                                      "*MESH_NUMTVFACES", "*MESH_TFACELIST", "*MESH_TFACE"};
+constexpr MappingKeys kColourKeys = {"*MESH_NUMCVERTEX", "*MESH_CVERTLIST", "*MESH_VERTCOL",
+                                     "*MESH_NUMCVFACES", "*MESH_CFACELIST", "*MESH_CFACE"};
+
 // Lines formatted into one buffer. The formatters store through a local copy of the write
 // position: a store through the member itself could change the member, which the compiler
 // would then have to read again after every character.
@@ -130,6 +139,11 @@ class Lines {
       if (!Begin(key).Tab().Int(i).Tab().Int(c[0]).Tab().Int(c[1]).Tab().Int(c[2]).End()) return false;
     return Close();
   }
+  // The vertex count and list, then the face count and list, of one mapping.
+  bool Mapping(const MappingKeys& k, const float* v, int vertexCount, const int32_t* c, int faceCount) {
+    return Value(k.vertexCount, vertexCount) && Points(k.vertexList, k.vertex, v, vertexCount) &&
+           Value(k.faceCount, faceCount) && Corners(k.faceList, k.face, c, faceCount);
+  }
 
  private:
   ZR_Stream* s;
@@ -151,27 +165,18 @@ int ZR_Mesh::WriteText(ZR_Stream* s) {
     if (!w.Tab().Raw("*MESH_MTLID").Raw(" ").Int(f[3]).End()) return 0;
   }
   if (!w.Close()) return 0;
-  if (texVertexCount != 0 &&
-      (!w.Value("*MESH_NUMTVERTEX", texVertexCount) ||
-       !w.Points("*MESH_TVERTLIST", "*MESH_TVERT", texVertices.data(), texVertexCount) ||
-       !w.Value("*MESH_NUMTVFACES", faceCount) ||
-       !w.Corners("*MESH_TFACELIST", "*MESH_TFACE", texFaces.data(), faceCount)))
+  if (texVertexCount != 0 && !w.Mapping(kTextureKeys, texVertices.data(), texVertexCount, texFaces.data(), faceCount))
     return 0;
+  // Each extra channel is a block of its own holding its slices of the shared arrays.
   for (const ZR_MapChannel& c : channels) {
     if (!w.Value("*MESH_MAPPINGCHANNEL", c.channel) || !w.Open(nullptr) ||
-        !w.Value("*MESH_NUMTVERTEX", c.vertexCount) ||
-        !w.Points("*MESH_TVERTLIST", "*MESH_TVERT", channelVertices.data() + size_t(c.firstVertex) * 3,
-                  c.vertexCount) ||
-        !w.Value("*MESH_NUMTVFACES", c.faceCount) ||
-        !w.Corners("*MESH_TFACELIST", "*MESH_TFACE", channelFaces.data() + size_t(c.firstFace) * 3, c.faceCount) ||
+        !w.Mapping(kTextureKeys, channelVertices.data() + size_t(c.firstVertex) * 3, c.vertexCount,
+                   channelFaces.data() + size_t(c.firstFace) * 3, c.faceCount) ||
         !w.Close())
       return 0;
   }
   if (colorVertexCount != 0 &&
-      (!w.Value("*MESH_NUMCVERTEX", colorVertexCount) ||
-       !w.Points("*MESH_CVERTLIST", "*MESH_VERTCOL", colorVertices.data(), colorVertexCount) ||
-       !w.Value("*MESH_NUMCVFACES", faceCount) ||
-       !w.Corners("*MESH_CFACELIST", "*MESH_CFACE", colorFaces.data(), faceCount)))
+      !w.Mapping(kColourKeys, colorVertices.data(), colorVertexCount, colorFaces.data(), faceCount))
     return 0;
   // A mesh without faces has no normals block: its binary form cannot tell an empty array from
   // none, and the text must read back the same.
