@@ -58,8 +58,10 @@ void CopyVertices(ZR_Mesh& out, Mesh& mesh, const Matrix3& toExport, const Matri
   }
 }
 
+// A mapping channel the host hands over whole: supported, with vertices, and with a corner triple
+// for each of the mesh's faces (fewer would be read past their end).
 bool Exported(Mesh& mesh, int ch) {
-  return mesh.mapSupport(ch) && mesh.getNumMapVerts(ch) > 0 && mesh.mapVerts(ch) && mesh.mapFaces(ch);
+  return mesh.mapSupport(ch) && mesh.getNumMapVerts(ch) > 0 && mesh.Map(ch).tf.size() >= mesh.faces.size();
 }
 
 // Channels 2 to 98 that are supported and have vertices, in the shared arrays (sized once).
@@ -126,17 +128,17 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
 
   const bool faceMapped = material && (material->Requirements(-1) & MTLREQ_FACEMAP);
   if (!faceMapped) {
-    if (const int count = mesh.getNumTVerts(); count > 0 && mesh.tVerts() && mesh.tvFace()) {
-      out.texVertexCount = count;
-      AppendPoints(out.texVertices, mesh.tVerts(), count);
+    if (Exported(mesh, 1)) {  // the texture channel
+      out.texVertexCount = mesh.getNumTVerts();
+      AppendPoints(out.texVertices, mesh.tVerts(), out.texVertexCount);
       AppendCorners(out.texFaces, mesh.tvFace(), out.faceCount, corner);
     }
     CopyChannels(out, mesh, corner);
   }
 
-  const bool colours = node->GetCVertMode() && mesh.vertCol() && mesh.vcFace();
-  out.colorVertexCount = colours ? std::max(mesh.getNumVertCol(), 0) : 0;
-  if (out.colorVertexCount > 0) {
+  // Colour channel 0, when the node shows its vertex colours.
+  if (node->GetCVertMode() && Exported(mesh, 0)) {
+    out.colorVertexCount = mesh.getNumVertCol();
     AppendPoints(out.colorVertices, mesh.vertCol(), out.colorVertexCount);
     AppendCorners(out.colorFaces, mesh.vcFace(), out.faceCount, corner);
   }

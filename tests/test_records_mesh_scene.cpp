@@ -134,6 +134,32 @@ TEST_F(MeshScene, ChannelsTwoToNinetyEightWithVertices) {
   EXPECT_EQ(text.find("*MESH_MAPPINGCHANNEL\t99"), std::string::npos);
 }
 
+TEST_F(MeshScene, MappingsWithoutACornerTripleForEveryFaceAreSkipped) {
+  // Two faces; then the host's colour, texture and channel 2 arrays each lose their second face.
+  INode* node = Load(R"({"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]],
+    "faces": [[0, 1, 2], [1, 3, 2]],
+    "uv": {"vertices": [[0, 0], [1, 0]], "faces": [[0, 1, 0], [1, 0, 1]]},
+    "mapChannels": {"2": {"vertices": [[2, 0, 0]], "faces": [[0, 0, 0], [0, 0, 0]]},
+                    "3": {"vertices": [[3, 0, 0]], "faces": [[0, 0, 0], [0, 0, 0]]}},
+    "vertexColors": {"vertices": [[1, 0, 0]], "faces": [[0, 0, 0], [0, 0, 0]]}})",
+                     R"("vertexColors": true)");
+  ASSERT_TRUE(node);
+  Mesh& host = static_cast<host::MeshObject*>(node->EvalWorldState(0).obj)->mesh;
+  for (int channel : {0, 1, 2}) {
+    std::vector<TVFace>& faces = host.Map(channel).tf;
+    faces = {faces[0]};  // exactly one face's room: nothing behind it to read
+  }
+  ZR_Mesh m(node, nullptr, 0);
+  EXPECT_EQ(m.faceCount, 2);
+  EXPECT_EQ(m.texVertexCount, 0);
+  EXPECT_EQ(m.colorVertexCount, 0);
+  ASSERT_EQ(m.channels.size(), 1u);  // channel 3 keeps both faces
+  EXPECT_EQ(m.channels[0].channel, 3);
+  EXPECT_EQ(m.channelFaces, (std::vector<int32_t>(6, 0)));
+  const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(m.Write(&s), 1); });
+  EXPECT_EQ(bytes.size(), size_t(12 + m.size));
+}
+
 TEST_F(MeshScene, VertexColoursFollowTheDisplayFlag) {
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown);
