@@ -421,3 +421,42 @@ TEST(Mesh, FaceAndCornerNumbersPrintAsPrintfDoes) {
   EXPECT_NE(text.find("\t\t*MESH_FACE\t  10\tA: -2147483648\tB: 65535\tC: -2147483648\t*MESH_MTLID 65535\r\n"),
             std::string::npos);
 }
+
+TEST(Mesh, LongestLinesAtTheDeepestLevel) {
+  // At the stream's deepest level every line carries 255 tabs (a vertex normal line 256), and
+  // the widest numbers; a hundred faces fill the text buffer several times.
+  const int n = 100;
+  const float wide = -3.4028235e38f;
+  ZR_Mesh m;
+  m.vertexCount = n;
+  m.vertices.assign(n * 3, wide);
+  m.faceCount = n;
+  m.faces.assign(n * 4, INT32_MIN);
+  m.normals.assign(n * 12, wide);
+  const std::string text = StreamBytes(Text, [&](ZR_Stream& s) {
+    for (int i = 0; i < kMaxIndent; ++i) s.IncIndent();
+    EXPECT_EQ(m.Write(&s), 1);
+  });
+  const std::string tabs(size_t(kMaxIndent), '\t');
+  std::string vertices, faces, normals;
+  char line[2000];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(line, sizeof line, "%s%s\t%d\t%f\t%f\t%f\r\n", tabs.c_str(), "*MESH_VERTEX", i, wide, wide, wide);
+    vertices += line;
+    std::snprintf(line, sizeof line, "%s%s\t%4d\tA: %4d\tB: %4d\tC: %4d\t%s %d\r\n", tabs.c_str(), "*MESH_FACE", i,
+                  INT32_MIN, INT32_MIN, INT32_MIN, "*MESH_MTLID", INT32_MIN);
+    faces += line;
+    std::snprintf(line, sizeof line, "%s%s\t%d\t%f\t%f\t%f\r\n", tabs.c_str(), "*MESH_FACENORMAL", i, wide, wide, wide);
+    normals += line;
+    for (int c = 0; c < 3; ++c) {
+      std::snprintf(line, sizeof line, "%s\t%s\t%d\t%f\t%f\t%f\r\n", tabs.c_str(), "*MESH_VERTEXNORMAL", INT32_MIN,
+                    wide, wide, wide);
+      normals += line;
+    }
+  }
+  for (const std::string* block : {&vertices, &faces, &normals}) {
+    const size_t at = text.find(block->substr(0, block->find('\n') + 1));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_TRUE(text.compare(at, block->size(), *block) == 0) << block->substr(0, 300);
+  }
+}
