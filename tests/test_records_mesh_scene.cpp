@@ -50,11 +50,12 @@ TEST_F(MeshScene, MirroredNodesTakeCornersBackwards) {
     const char* what;
     const char* nodeKeys;
     bool mirrored;
+    float z;  // of the normals along Z: the object offset alone turns them
   } cases[] = {
-      {"plain", R"("vertexColors": true)", false},
-      {"node scaled by -1 in x", R"("vertexColors": true, "transform": {"scale": [-1, 1, 1]})", true},
-      {"object offset scaled by -1 in z", R"("vertexColors": true, "objectOffset": {"scale": [1, 1, -1]})", true},
-      {"two negative axes turn it back", R"("vertexColors": true, "transform": {"scale": [-1, -1, 1]})", false},
+      {"plain", R"("vertexColors": true)", false, 1.0f},
+      {"node scaled by -1 in x", R"("vertexColors": true, "transform": {"scale": [-1, 1, 1]})", true, 1.0f},
+      {"object offset scaled by -1 in z", R"("vertexColors": true, "objectOffset": {"scale": [1, 1, -1]})", true, -1.0f},
+      {"two negative axes turn it back", R"("vertexColors": true, "transform": {"scale": [-1, -1, 1]})", false, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,7 +69,7 @@ TEST_F(MeshScene, MirroredNodesTakeCornersBackwards) {
     EXPECT_EQ(m.colorFaces, corners);
     // The corner normals follow the corners (vertex i's normal is axis i); the face normal is the
     // host's, turned only by the object offset.
-    const float z = std::string(c.what).find("offset") != std::string::npos ? -1.0f : 1.0f;
+    const float z = c.z;
     ExpectNear(Normal(m, 0, 0), {0, 0, z});
     for (int k = 0; k < 3; ++k) {
       std::vector<float> axis = {0, 0, 0};
