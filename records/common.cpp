@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "format/io.h"
+#include "format/messages.h"
 #include "win32/paths.h"
 
 namespace {
@@ -71,4 +72,34 @@ int OpenBlock(ZR_Stream* s) {
 int CloseBlock(ZR_Stream* s) {
   s->DecIndent();
   return KeyLine(s, "}");
+}
+
+bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error) {
+  if (!stream) return false;
+  record.Size();
+  if ((stream->mode == Binary || stream->mode == Text) && record.ZR_Object::Write(stream)) return true;
+  ShowError(error);
+  return false;
+}
+
+bool ZR_FieldReader::Version(int32_t& version, int32_t newest) {
+  int32_t v = 0;
+  if (!Value(v) || v < 1 || v > newest) return false;
+  version = v;
+  return true;
+}
+
+int ZR_FieldReader::Fail(const char* record, const char* detail) const {
+  std::string text = std::string("Error Reading ") + record + " Data";
+  text += " (";
+  text += stream->fileName ? *stream->fileName : std::string("no file");
+  text += ", byte " + std::to_string(offset);
+  text += ": ";
+  text += detail ? detail : "the data ends early";
+  text += ")";
+  ShowError(text.c_str());
+  // The stream keeps it as its first failure (unless a read failed before), so that a reader
+  // of the whole file reports it where it stands.
+  stream->FailRead(offset, std::string(record) + ": " + (detail ? detail : "the data ends early"));
+  return 0;
 }

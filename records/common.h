@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "format/io.h"
 #include "format/object.h"
 #include "format/stream.h"
 #include "sdk/geom.h"
@@ -47,4 +49,36 @@ class ReadNesting {
 
  private:
   static inline thread_local int depth = 0;
+};
+
+// The write protocol shared by the records: with a stream, stores Size, then writes the
+// header. false when there is no stream (quietly) or at a failure (after showing error).
+bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error);
+// Reads the fields of one record from a binary stream and remembers where the field being read
+// began, so that a failure names the file and the byte offset.
+class ZR_FieldReader {
+ public:
+  explicit ZR_FieldReader(ZR_Stream* stream) : stream(stream) {}
+
+  template <class T>
+  bool Value(T& v) { return Mark() && ReadValue(stream, v); }
+  bool String(int32_t& length, std::optional<std::string>& text) {
+    return Mark() && ReadString(stream, length, text);
+  }
+  template <class T>
+  bool Array(std::vector<T>& v, int64_t count) { return Mark() && ReadArray(stream, v, count); }
+  // The record version, refused outside 1..newest.
+  bool Version(int32_t& version, int32_t newest);
+
+  // Shows "Error Reading <record> Data" with the file, the offset and the detail (by default:
+  // the data ends early); returns 0.
+  int Fail(const char* record, const char* detail = nullptr) const;
+  int64_t offset = 0;  // where the last field began
+
+ private:
+  bool Mark() {
+    offset = stream->Offset();
+    return true;
+  }
+  ZR_Stream* stream;
 };

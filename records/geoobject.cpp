@@ -5,6 +5,7 @@
 
 #include "format/io.h"
 #include "format/messages.h"
+#include "records/common.h"
 
 namespace {
 constexpr int32_t kGeoObjectVersion = 4;
@@ -23,11 +24,7 @@ ZR_GeoObject::ZR_GeoObject(INode* node, Object* evaluated, ZR_MaterialList* mate
   if (!node || !evaluated) return;
   SetName(node->GetName());
   INode* parent = node->GetParentNode();
-  if (parent && !parent->IsRootNode()) {
-    const char* parentText = parent->GetName();
-    parentName = parentText ? std::optional<std::string>(parentText) : std::nullopt;
-    parentNameLength = StoredLength(parentName);
-  }
+  if (parent && !parent->IsRootNode()) CopyText(parentName, parentNameLength, parent->GetName());
   shadeVertexColors = node->GetShadeCVerts() ? 1 : 0;
 }
 
@@ -55,8 +52,8 @@ int ZR_GeoObject::Write(ZR_Stream* stream) {
     return 0;
   };
   const bool text = stream->mode == Text;
-  if (text ? !ZR_OpenBlock(stream) || !ZR_TextLine(stream, "*NODE_NAME", name) ||
-                 (parentName && !ZR_TextLine(stream, "*NODE_PARENT", parentName)) ||
+  if (text ? !OpenBlock(stream) || !TextLine(stream, "*NODE_NAME", name) ||
+                 (parentName && !TextLine(stream, "*NODE_PARENT", parentName)) ||
                  !stream->Printf("%s%s\t%d\n", stream->Indent(), "*NODE_SHADEVERTS", shadeVertexColors ? 1 : 0)
            : !WriteString(stream, name) || !WriteString(stream, parentName) || !WriteByte(stream, shadeVertexColors))
     return fail();
@@ -64,7 +61,7 @@ int ZR_GeoObject::Write(ZR_Stream* stream) {
   // for all of them. The transform is written first, then the mesh.
   const int transformWritten = nodeTM.Write(stream);
   const int children = mesh.Write(stream) & transformWritten;
-  if (text && !ZR_CloseBlock(stream)) return fail();
+  if (text && !CloseBlock(stream)) return fail();
   return children;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "format/object.h"
+#include "records/common.h"
 #include "records/nodetm.h"
 
 class ZR_TargetedNode : public ZR_Object {

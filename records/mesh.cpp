@@ -7,6 +7,7 @@
 #include "format/messages.h"
 #include "format/settings.h"
 #include "records/material.h"
+#include "records/common.h"
 #include "records/nodetm.h"
 #include "sdk/mtl.h"
 

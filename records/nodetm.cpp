@@ -4,6 +4,7 @@
 
 #include "format/messages.h"
 #include "format/settings.h"
+#include "records/common.h"
 
 namespace {
 constexpr int32_t kNodeTMVersion = 2;
@@ -53,13 +54,13 @@ int ZR_NodeTM::Write(ZR_Stream* stream) {
   };
   if (stream->mode == Binary)
     return WriteString(stream, name) && stream->WriteRaw(tm, sizeof(float), 12) ? 1 : fail();
-  if (!ZR_OpenBlock(stream) || !ZR_TextLine(stream, "*NODE_NAME", name)) return fail();
+  if (!OpenBlock(stream) || !TextLine(stream, "*NODE_NAME", name)) return fail();
   static constexpr const char* kRows[4] = {"*TM_ROW0", "*TM_ROW1", "*TM_ROW2", "*TM_ROW3"};
   for (int r = 0; r < 4; ++r) {
     if (!stream->Printf("%s%s %f\t%f\t%f\n", stream->Indent(), kRows[r], tm[r][0], tm[r][1], tm[r][2]))
       return fail();
   }
-  return ZR_CloseBlock(stream) ? 1 : fail();
+  return CloseBlock(stream) ? 1 : fail();
 }
 
 int ZR_NodeTM::Read(ZR_Stream* stream) {
@@ -81,47 +82,3 @@ int ZR_NodeTM::Read(ZR_Stream* stream) {
   return 1;
 }
 
-bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error) {
-  if (!stream) return false;
-  record.Size();
-  if ((stream->mode == Binary || stream->mode == Text) && record.ZR_Object::Write(stream)) return true;
-  ShowError(error);
-  return false;
-}
-
-bool ZR_OpenBlock(ZR_Stream* stream) {
-  if (!stream->Printf("%s%s\n", stream->Indent(), "{")) return false;
-  stream->IncIndent();
-  return true;
-}
-
-bool ZR_CloseBlock(ZR_Stream* stream) {
-  stream->DecIndent();
-  return stream->Printf("%s%s\n", stream->Indent(), "}");
-}
-
-bool ZR_TextLine(ZR_Stream* stream, const char* key, const std::optional<std::string>& text) {
-  return stream->Printf("%s%s\t%s\n", stream->Indent(), key, text ? text->c_str() : "(null)");
-}
-
-bool ZR_FieldReader::Version(int32_t& version, int32_t newest) {
-  int32_t v = 0;
-  if (!Value(v) || v < 1 || v > newest) return false;
-  version = v;
-  return true;
-}
-
-int ZR_FieldReader::Fail(const char* record, const char* detail) const {
-  std::string text = std::string("Error Reading ") + record + " Data";
-  text += " (";
-  text += stream->fileName ? *stream->fileName : std::string("no file");
-  text += ", byte " + std::to_string(offset);
-  text += ": ";
-  text += detail ? detail : "the data ends early";
-  text += ")";
-  ShowError(text.c_str());
-  // The stream keeps it as its first failure (unless a read failed before), so that a reader
-  // of the whole file reports it where it stands.
-  stream->FailRead(offset, std::string(record) + ": " + (detail ? detail : "the data ends early"));
-  return 0;
-}
