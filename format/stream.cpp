@@ -43,11 +43,17 @@ int ZR_Stream::OpenRead(const char* path) {
   file = std::fopen(path, "rb");
   if (!file) return 0;
   reading = true;
-  // The size is taken once: every read is bounded by it, whatever the file does later.
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    long end = std::ftell(file);
-    fileSize = end > 0 ? end : 0;
+  // The size is taken once: every read is bounded by it, whatever the file does later. A pipe
+  // has no size and no way back: it is refused, rather than read as an empty file.
+  errno = 0;
+  if (std::fseek(file, 0, SEEK_END) != 0) {
+    const int error = errno;
+    const std::string reason = error ? std::string(" (") + std::strerror(error) + ")" : std::string();
+    FailRead(0, "cannot be read from a pipe or a terminal" + reason + ": give the path of the model file itself");
+    return 1;
   }
+  long end = std::ftell(file);
+  fileSize = end > 0 ? end : 0;
   std::rewind(file);
   return 1;
 }

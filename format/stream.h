@@ -23,7 +23,8 @@ class ZR_Stream {
   // Opens path for writing in the given mode (Binary or Text); 1 when open, 0 otherwise. A file
   // still open is closed first. Text form: every "\n" written becomes CR LF, on every platform.
   int Open(const char* path, int mode);
-  // Opens path for reading binary data.
+  // Opens path for reading binary data. A pipe or a terminal (no size, no seeking) opens with
+  // a failure already recorded (see ReadError), so that nothing is read from it.
   int OpenRead(const char* path);
   // Closes the file if one is open. Returns 0 when buffered output could not be written out
   // (reported as "Error Writing Data" unless a failed write was reported already), else 1.

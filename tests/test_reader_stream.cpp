@@ -2,6 +2,8 @@
 // scopes, and the typed read helpers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 
 #include "format/io.h"
@@ -107,6 +109,25 @@ TEST(ReaderStream, SeekStaysInsideTheFile) {
   EXPECT_EQ(s.Offset(), 4);
   EXPECT_EQ(s.Seek(8), 1);
   EXPECT_EQ(s.Remaining(), 0);
+}
+
+// A pipe has no size to bound the reads by: it is refused at once, not taken for an empty file.
+TEST(ReaderStream, APipeIsRefusedWithItsReason) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string bytes = "ZRI" + I32(3);
+  ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  close(ends[1]);
+  const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+  ZR_Stream s;
+  ASSERT_EQ(s.OpenRead(path.c_str()), 1);
+  ASSERT_TRUE(s.ReadFailed());
+  EXPECT_EQ(s.ReadError()->Text(),
+            "offset 0: cannot be read from a pipe or a terminal (Illegal seek): give the path of the model file itself");
+  char magic[2];
+  EXPECT_EQ(s.ReadRaw(magic, 1, 2), 0);
+  s.Close();
+  close(ends[0]);
 }
 
 TEST(ReaderStream, APlatformReadErrorShowsTheStreamsMessage) {
