@@ -929,10 +929,13 @@ void Loader::LoadBlocks(const json& j, const std::string& path, ObjectExtras& ex
     const int index = number(b.key(), bp, 999);
     if (!b->is_object()) WrongType(*b, bp, "an object");
     auto& block = extras.blocks[index];
+    if (block) Fail(bp, "block " + std::to_string(index) + " is given twice");
     block = std::make_unique<ParamBlock>();
     for (auto it = b->begin(); it != b->end(); ++it) {
       const std::string pp = Child(bp, it.key());
-      Param& param = block->params[ParamID(number(it.key(), pp, 32767))];
+      const ParamID id = ParamID(number(it.key(), pp, 32767));
+      if (block->params.count(id)) Fail(pp, "parameter " + std::to_string(id) + " is given twice");
+      Param& param = block->params[id];
       const json& v = it.value();
       if (v.is_number() || v.is_boolean()) {
         param.number = v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : Num(v, pp);
