@@ -4,23 +4,11 @@
 
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "records/model_file.h"
-#include "tests/support/test_support.h"
+#include "tests/test_reader_support.h"
 
 namespace {
 
-std::string Floats(int n, float v = 0.0f) {
-  std::string bytes;
-  for (int i = 0; i < n; ++i) bytes += F32(v);
-  return bytes;
-}
-
-// A record: type, version, payload size, payload.
-std::string Record(int32_t type, int32_t version, const std::string& payload) {
-  return I32(type) + I32(version) + I32(int32_t(payload.size())) + payload;
-}
-
-std::string NodeTM(const std::string& name) { return Record(17, 2, Str(name) + Floats(12, 1.0f)); }
+using namespace reader_test;
 
 // Offsets below are counted by hand from the layout of each record:
 //   0 header (19)              60 material list: type, version 64, size 68, count 72
@@ -62,27 +50,11 @@ std::string Patched(std::string bytes, size_t offset, int32_t value) {
   return bytes.replace(offset, 4, I32(value));
 }
 
-struct Result {
-  bool ok;
-  std::string error;  // without the leading "<path>: "
-};
-
-Result ReadBytes(const std::string& bytes, ZR_ModelFile& model) {
-  TempDir dir;
-  const std::string path = dir.file("model.zrf");
-  WriteFile(path, bytes);
-  MessageCapture quiet;  // the records' own reports
-  const bool ok = model.Read(path);
-  std::string error = model.error;
-  if (error.rfind(path + ": ", 0) == 0) error = error.substr(path.size() + 2);
-  return {ok, error};
-}
-
 TEST(ReaderDamaged, TheWholeFileReads) {
   const std::string bytes = Model();
   ASSERT_EQ(bytes.size(), 985u);
   ZR_ModelFile model;
-  const Result r = ReadBytes(bytes, model);
+  const ReadResult r = ReadBytes(bytes, model);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(model.materials.count, 1);
   const auto* material = static_cast<const ZR_Material*>(model.materials.head);
@@ -118,7 +90,7 @@ TEST(ReaderDamaged, OlderRecordVersionsRead) {
   const std::string objects = Record(18, 2, I32(2) + light + geometry);
 
   ZR_ModelFile model;
-  const Result r = ReadBytes(header + scene + materials + objects, model);
+  const ReadResult r = ReadBytes(header + scene + materials + objects, model);
   ASSERT_TRUE(r.ok) << r.error;
   const auto* material = static_cast<const ZR_Material*>(model.materials.head);
   ASSERT_EQ(material->textures.count, 2);
@@ -152,19 +124,11 @@ TEST(ReaderDamaged, ACutAtATopLevelBoundaryCannotBeTold) {
   }
 }
 
-struct Damage {
-  const char* what;
-  std::string bytes;
-  std::string error;
-};
-
-void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
-
 class ReaderDamage : public testing::TestWithParam<Damage> {};
 
 TEST_P(ReaderDamage, GivesItsError) {
   ZR_ModelFile model;
-  const Result r = ReadBytes(GetParam().bytes, model);
+  const ReadResult r = ReadBytes(GetParam().bytes, model);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, GetParam().error);
 }
@@ -235,10 +199,7 @@ std::vector<Damage> Damages() {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReaderDamage, testing::ValuesIn(Damages()),
                          [](const testing::TestParamInfo<Damage>& info) {
-                           std::string name = std::to_string(info.index) + "_";
-                           for (const char* c = info.param.what; *c; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
+                           return std::to_string(info.index) + "_" + CaseName(info.param.what);
                          });
 
 }  // namespace

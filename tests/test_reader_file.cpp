@@ -2,10 +2,11 @@
 // on files built byte by byte.
 #include <gtest/gtest.h>
 
-#include "records/model_file.h"
-#include "tests/support/test_support.h"
+#include "tests/test_reader_support.h"
 
 namespace {
+
+using namespace reader_test;
 
 std::string Header(int32_t modelType = 1) { return "ZRI" + I32(3) + I32(modelType) + I32(0) + I32(15); }
 
@@ -24,26 +25,9 @@ std::string Scene(const std::string& fileName = "", int32_t first = 0, int32_t l
 // 19 header bytes and 41 scene bytes: the first list starts at offset 60.
 const std::string kStart = Header() + Scene();
 
-struct Result {
-  bool ok;
-  std::string error;  // without the leading "<path>: "
-};
-
-Result ReadBytes(const std::string& bytes, ZR_ModelFile& model) {
-  TempDir dir;
-  const std::string path = dir.file("model.zrf");
-  WriteFile(path, bytes);
-  MessageCapture quiet;
-  const bool ok = model.Read(path);
-  std::string error = model.error;
-  if (error.rfind(path + ": ", 0) == 0) error = error.substr(path.size() + 2);
-  else if (!error.empty()) ADD_FAILURE() << "the error does not name the file: " << error;
-  return {ok, error};
-}
-
 TEST(ReaderFile, HeaderAndSceneAreRead) {
   ZR_ModelFile model;
-  const Result r = ReadBytes(HeaderWithComment("abc", 4) + Scene("C:\\scenes\\yard.max", 0, 20, 30, 160, 0xff4080, 0xffffffff), model);
+  const ReadResult r = ReadBytes(HeaderWithComment("abc", 4) + Scene("C:\\scenes\\yard.max", 0, 20, 30, 160, 0xff4080, 0xffffffff), model);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(model.formatVersion, 3);
   EXPECT_EQ(model.modelType, 4);
@@ -83,7 +67,7 @@ TEST(ReaderFile, TextFormIsTheExportsText) {
 
 TEST(ReaderFile, EmptyListsAreAccepted) {
   ZR_ModelFile model;
-  const Result r = ReadBytes(kStart + I32(7) + I32(2) + I32(4) + I32(0) + I32(18) + I32(2) + I32(4) + I32(0), model);
+  const ReadResult r = ReadBytes(kStart + I32(7) + I32(2) + I32(4) + I32(0) + I32(18) + I32(2) + I32(4) + I32(0), model);
   EXPECT_TRUE(r.ok) << r.error;
 }
 
@@ -93,19 +77,11 @@ TEST(ReaderFile, MissingFileIsNamed) {
   EXPECT_EQ(model.error, "/nonexistent/folder/model.zrf: cannot be opened for reading: No such file or directory");
 }
 
-struct Damaged {
-  const char* what;
-  std::string bytes;
-  std::string error;
-};
-
-void PrintTo(const Damaged& d, std::ostream* os) { *os << d.what; }
-
-class ReaderDamagedFile : public testing::TestWithParam<Damaged> {};
+class ReaderDamagedFile : public testing::TestWithParam<Damage> {};
 
 TEST_P(ReaderDamagedFile, GivesItsError) {
   ZR_ModelFile model;
-  const Result r = ReadBytes(GetParam().bytes, model);
+  const ReadResult r = ReadBytes(GetParam().bytes, model);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, GetParam().error);
 }
@@ -115,76 +91,72 @@ const std::string kList = I32(18) + I32(2) + I32(0) + I32(1);  // object list of
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderDamagedFile,
     testing::Values(
-        Damaged{"empty", "", "offset 0: file header: the file is empty"},
-        Damaged{"one byte", "Z", "offset 0: file header: magic: unexpected end of file: 2 bytes needed, 1 remain"},
-        Damaged{"other magic", "ZQI" + I32(3), "offset 0: file header: not a model file: it does not begin with ZR"},
-        Damaged{"text form", "ZRA\r\n*TARVOLD_ASCIIEXPORT\t3\r\n",
+        Damage{"empty", "", "offset 0: file header: the file is empty"},
+        Damage{"one byte", "Z", "offset 0: file header: magic: unexpected end of file: 2 bytes needed, 1 remain"},
+        Damage{"other magic", "ZQI" + I32(3), "offset 0: file header: not a model file: it does not begin with ZR"},
+        Damage{"text form", "ZRA\r\n*TARVOLD_ASCIIEXPORT\t3\r\n",
                 "offset 0: file header: this is the text form of a model file (it begins with ZRA); only the "
                 "binary form (ZRI) can be read back: export with the binary or both form"},
-        Damaged{"other letter", "ZRB" + I32(3),
+        Damage{"other letter", "ZRB" + I32(3),
                 "offset 2: file header: not a model file: the form letter after ZR is 0x42 (I for the binary "
                 "form, A for the text form)"},
-        Damaged{"format version", "ZRI" + I32(2) + I32(1) + I32(0) + I32(15),
+        Damage{"format version", "ZRI" + I32(2) + I32(1) + I32(0) + I32(15),
                 "offset 3: file header: format version 2 is not supported (this reader knows version 3)"},
-        Damaged{"cut in the model type", "ZRI" + I32(3) + std::string("\x01\x00", 2),
+        Damage{"cut in the model type", "ZRI" + I32(3) + std::string("\x01\x00", 2),
                 "offset 7: file header: model type: unexpected end of file: 4 bytes needed, 2 remain"},
-        Damaged{"huge comment length", "ZRI" + I32(3) + I32(1) + I32(1000000) + I32(15) + Scene(),
+        Damage{"huge comment length", "ZRI" + I32(3) + I32(1) + I32(1000000) + I32(15) + Scene(),
                 "offset 11: file header: comment: text of 1000000 bytes, 45 remain"},
-        Damaged{"negative comment length", "ZRI" + I32(3) + I32(1) + I32(-1) + I32(15),
+        Damage{"negative comment length", "ZRI" + I32(3) + I32(1) + I32(-1) + I32(15),
                 "offset 11: file header: comment: negative text length -1"},
-        Damaged{"comment cut", "ZRI" + I32(3) + I32(1) + I32(4) + "ab",
+        Damage{"comment cut", "ZRI" + I32(3) + I32(1) + I32(4) + "ab",
                 "offset 11: file header: comment: text of 4 bytes, 2 remain"},
-        Damaged{"comment without its NUL", "ZRI" + I32(3) + I32(1) + I32(3) + "abc" + I32(18) + Scene(),
+        Damage{"comment without its NUL", "ZRI" + I32(3) + I32(1) + I32(3) + "abc" + I32(18) + Scene(),
                 "offset 11: file header: comment: text of 3 bytes does not end with its NUL"},
-        Damaged{"header size", "ZRI" + I32(3) + I32(1) + I32(0) + I32(19) + Scene(),
+        Damage{"header size", "ZRI" + I32(3) + I32(1) + I32(0) + I32(19) + Scene(),
                 "offset 15: file header: header size 19 does not match the 15 header bytes before it"},
-        Damaged{"header only", Header(), "offset 19: *SCENE: the file ends after its header: the scene record is missing"},
-        Damaged{"another record first", Header() + I32(2) + I32(4),
+        Damage{"header only", Header(), "offset 19: *SCENE: the file ends after its header: the scene record is missing"},
+        Damage{"another record first", Header() + I32(2) + I32(4),
                 "offset 19: *SCENE: expected the scene record (type 1), found type 2 (*GEOMOBJECT)"},
-        Damaged{"cut in the scene version", Header() + I32(1) + "\x02",
+        Damage{"cut in the scene version", Header() + I32(1) + "\x02",
                 "offset 23: *SCENE: record version: unexpected end of file: 4 bytes needed, 1 remain"},
-        Damaged{"scene version", Header() + I32(1) + I32(3) + Scene().substr(8),
+        Damage{"scene version", Header() + I32(1) + I32(3) + Scene().substr(8),
                 "offset 23: *SCENE: record version 3 is not known (1 to 2)"},
-        Damaged{"scene size past the end", Header() + I32(1) + I32(2) + I32(100) + Scene().substr(12),
+        Damage{"scene size past the end", Header() + I32(1) + I32(2) + I32(100) + Scene().substr(12),
                 "offset 27: *SCENE: record size 100 runs past the end of the file (29 bytes remain)"},
-        Damaged{"scene size short", Header() + I32(1) + I32(2) + I32(28) + Scene().substr(12),
+        Damage{"scene size short", Header() + I32(1) + I32(2) + I32(28) + Scene().substr(12),
                 "offset 31: *SCENE: the size word says 28 payload bytes, the fields took 29"},
-        Damaged{"cut in the scene file name", Header() + I32(1) + I32(2) + I32(0) + I32(4) + "ab",
+        Damage{"cut in the scene file name", Header() + I32(1) + I32(2) + I32(0) + I32(4) + "ab",
                 "offset 31: *SCENE: text of 4 bytes, 2 remain"},
-        Damaged{"unknown list", kStart + I32(99),
+        Damage{"unknown list", kStart + I32(99),
                 "offset 60: expected the material list (type 7) or the object list (type 18), found type 99"},
-        Damaged{"two material lists", kStart + I32(7) + I32(2) + I32(4) + I32(0) + I32(7),
+        Damage{"two material lists", kStart + I32(7) + I32(2) + I32(4) + I32(0) + I32(7),
                 "offset 76: expected the object list (type 18) after the material list, found type 7 "
                 "(*MATERIAL_LIST)"},
-        Damaged{"negative material count", kStart + I32(7) + I32(2) + I32(4) + I32(-1),
+        Damage{"negative material count", kStart + I32(7) + I32(2) + I32(4) + I32(-1),
                 "offset 72: *MATERIAL_LIST: material count -1 is negative"},
-        Damaged{"huge material count", kStart + I32(7) + I32(2) + I32(0) + I32(1000000),
+        Damage{"huge material count", kStart + I32(7) + I32(2) + I32(0) + I32(1000000),
                 "offset 72: *MATERIAL_LIST: material count 1000000 needs at least 12000000 bytes (12 per "
                 "material), 0 remain"},
-        Damaged{"object list version", kStart + I32(18) + I32(3) + I32(4) + I32(0),
+        Damage{"object list version", kStart + I32(18) + I32(3) + I32(4) + I32(0),
                 "offset 64: *OBJECT_LIST: record version 3 is not known (1 to 2)"},
-        Damaged{"negative object count", kStart + I32(18) + I32(2) + I32(4) + I32(-1),
+        Damage{"negative object count", kStart + I32(18) + I32(2) + I32(4) + I32(-1),
                 "offset 72: *OBJECT_LIST: object count -1 is negative"},
-        Damaged{"huge object count", kStart + I32(18) + I32(2) + I32(4) + I32(1000000),
+        Damage{"huge object count", kStart + I32(18) + I32(2) + I32(4) + I32(1000000),
                 "offset 72: *OBJECT_LIST: object count 1000000 needs at least 8000000 bytes (8 per record), 0 "
                 "remain"},
-        Damaged{"object list size", kStart + I32(18) + I32(2) + I32(8) + I32(0) + I32(0),
+        Damage{"object list size", kStart + I32(18) + I32(2) + I32(8) + I32(0) + I32(0),
                 "offset 72: *OBJECT_LIST: the size word says 8 payload bytes, the fields took 4"},
-        Damaged{"unknown record type", kStart + kList + I32(77) + I32(2) + I32(0),
+        Damage{"unknown record type", kStart + kList + I32(77) + I32(2) + I32(0),
                 "offset 76: *OBJECT_LIST (object 0): unknown record type 77"},
-        Damaged{"record this reader does not read", kStart + kList + I32(30) + I32(2) + I32(0),
+        Damage{"record this reader does not read", kStart + kList + I32(30) + I32(2) + I32(0),
                 "offset 76: *OBJECT_LIST (object 0): records of type 30 (*ZRID_HAVOK_SIMOBJECT) cannot be read "
                 "back by this reader"},
-        Damaged{"cut before a record", kStart + kList,
+        Damage{"cut before a record", kStart + kList,
                 "offset 72: *OBJECT_LIST: object count 1 needs at least 8 bytes (8 per record), 0 remain"},
-        Damaged{"cut in a record header", kStart + kList + I32(2) + I32(4) + "\x01",
+        Damage{"cut in a record header", kStart + kList + I32(2) + I32(4) + "\x01",
                 "offset 84: *GEOMOBJECT (object 0): record size: unexpected end of file: 4 bytes needed, 1 remain"},
-        Damaged{"bytes after the object list", kStart + I32(18) + I32(2) + I32(4) + I32(0) + "junk",
+        Damage{"bytes after the object list", kStart + I32(18) + I32(2) + I32(4) + I32(0) + "junk",
                 "offset 76: 4 bytes follow the object list"}),
-    [](const testing::TestParamInfo<Damaged>& info) {
-      std::string name;
-      for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return name;
-    });
+    [](const testing::TestParamInfo<Damage>& info) { return CaseName(info.param.what); });
 
 }  // namespace
