@@ -629,7 +629,7 @@ void Loader::LoadChannel(const json& j, const std::string& path, Mesh& mesh, int
   MeshMap& map = mesh.Map(channel);
   if (map.supported) Fail(path, "map channel " + std::to_string(channel) + " is given twice");
   const std::string vp = Child(path, "vertices"), fp = Child(path, "faces");
-  Points(Req(j, path, "vertices"), vp, map.tv, 2);
+  Points(Req(j, path, "vertices"), vp, map.tv, channel == 0 ? 3 : 2);  // colours [r, g, b]; [u, v] or [u, v, w]
   const json& faces = Arr(Req(j, path, "faces"), fp);
   if (faces.size() != mesh.faces.size())
     Fail(fp, "has " + Count(faces.size(), "entry", "entries") + ", the mesh has " + Count(mesh.faces.size(), "face", "faces"));
