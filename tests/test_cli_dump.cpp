@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -98,6 +99,27 @@ TEST(CliDump, RefusesWhatItCannotRead) {
     EXPECT_EQ(r.out, "") << c.args;
   }
   EXPECT_EQ(ReadFile(model), kModel);  // the refused -o left the model file alone
+}
+
+// A full disk behind the standard output: the command says so and exits with 1.
+TEST(CliDump, AFullStandardOutputExitsWithOne) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  WriteFile(dir.file("model.zrf"), kModel);
+  const struct {
+    const char* command;
+    const char* err;
+  } cases[] = {
+      {"dump", "tarvold dump: the text could not be written to the standard output\n"},
+      {"info", "tarvold info: the summary could not be written to the standard output\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "'" + BinaryPath("tarvold") + "' " + c.command + " " + Quote(dir.file("model.zrf")) +
+                                " >/dev/full 2>" + Quote(dir.file("stderr"));
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.command;
+    EXPECT_EQ(ReadFile(dir.file("stderr")), c.err) << c.command;
+  }
 }
 
 TEST(CliDump, UsageErrorsExitWithTwo) {

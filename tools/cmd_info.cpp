@@ -22,7 +22,8 @@ constexpr const char* kInfoHelp =
     "\n"
     "A damaged file is refused with one message naming the byte offset and what was being read.\n"
     "\n"
-    "Exit status: 0 printed, 2 bad arguments or a model file that cannot be read.";
+    "Exit status: 0 printed, 1 the summary could not be written, 2 bad arguments or a model\n"
+    "file that cannot be read.";
 
 std::string Quoted(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "(no name)"; }
 
@@ -237,5 +238,7 @@ int RunInfo(int argc, char** argv) {
     return kExitUsage;
   }
   PrintInfo(input, model);
-  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+  std::fprintf(stderr, "tarvold info: the summary could not be written to the standard output\n");
+  return kExitFailed;
 }
