@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/test_support.h"
+#include "tests/test_reader_support.h"
 
 namespace {
 
@@ -156,6 +157,34 @@ TEST(CliInfo, SummarisesHeaderAndScene) {
                        "Materials:  0\n"
                        "Objects:    0\n"
                        "Meshes:     0 meshes, 0 vertices, 0 faces\n");
+}
+
+// A chain of parents as long as the file can hold prints without running out of stack and
+// without lines that grow with the depth: from level 33 on, a line says its level instead of
+// being indented further. A child named after a record that has a namesake comes under the
+// nearest one before it.
+TEST(CliInfo, LongParentChainsPrintFlat) {
+  using reader_test::EmptyGeometry, reader_test::Record;
+  constexpr int kChain = 30000;
+  std::string objects = EmptyGeometry("N0", std::nullopt);
+  for (int i = 1; i < kChain; ++i) objects += EmptyGeometry("N" + std::to_string(i), "N" + std::to_string(i - 1));
+  objects += EmptyGeometry("N1", std::nullopt) + EmptyGeometry("Side", "N1");
+  const std::string bytes = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) + Record(1, 2, Str("") + std::string(24, '\0')) +
+                            Record(18, 2, I32(kChain + 2) + objects);
+  TempDir dir;
+  WriteFile(dir.file("chain.zrf"), bytes);
+  const Ran r = Tarvold(dir, "info " + Quote(dir.file("chain.zrf")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string tail = ": 0 vertices, 0 faces, no material\n";
+  const std::string expected[] = {
+      "Objects:    30002\n  [0] *GEOMOBJECT \"N0\"" + tail + "    [1] *GEOMOBJECT \"N1\"" + tail,
+      "\n" + std::string(62, ' ') + "[30] *GEOMOBJECT \"N30\"" + tail + std::string(64, ' ') + "[31] *GEOMOBJECT \"N31\"" +
+          tail + std::string(64, ' ') + "(level 33) [32] *GEOMOBJECT \"N32\"" + tail,
+      "\n" + std::string(64, ' ') + "(level 30000) [29999] *GEOMOBJECT \"N29999\"" + tail + "  [30000] *GEOMOBJECT \"N1\"" +
+          tail + "    [30001] *GEOMOBJECT \"Side\"" + tail + "Meshes:     30002 meshes, 0 vertices, 0 faces\n",
+  };
+  for (const std::string& part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  EXPECT_LT(r.out.size(), size_t(kChain) * 200);
 }
 
 // Exports a scene file in the Both form into dir: model.zrf and model_txt.zrf.

@@ -1,8 +1,11 @@
 // tarvold info: a readable summary of a binary model file.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "records/camera.h"
@@ -88,14 +91,16 @@ void PrintMaterials(const ZR_MaterialList& list, int depth) {
   }
 }
 
-const ZR_Material* TopMaterial(const ZR_MaterialList& list, int32_t ref) {
-  int index = 0;
-  for (const ZR_Object* r = list.head; r; r = r->next, ++index)
-    if (index == ref) return static_cast<const ZR_Material*>(r);
-  return nullptr;
+// The top-level materials by position, which is what a mesh's material number means.
+using MaterialTable = std::vector<const ZR_Material*>;
+
+MaterialTable TopMaterials(const ZR_MaterialList& list) {
+  MaterialTable table;
+  for (const ZR_Object* r = list.head; r; r = r->next) table.push_back(static_cast<const ZR_Material*>(r));
+  return table;
 }
 
-std::string MeshSummary(const ZR_Mesh& mesh, const ZR_MaterialList& materials) {
+std::string MeshSummary(const ZR_Mesh& mesh, const MaterialTable& materials) {
   std::string text = Plural(mesh.vertexCount, "vertex", "vertices") + ", " + Plural(mesh.faceCount, "face", "faces");
   if (mesh.texVertexCount > 0) text += ", " + Plural(mesh.texVertexCount, "texture vertex", "texture vertices");
   if (!mesh.channels.empty()) {
@@ -107,7 +112,7 @@ std::string MeshSummary(const ZR_Mesh& mesh, const ZR_MaterialList& materials) {
     text += ", no material";
   } else {
     text += ", material [" + std::to_string(mesh.materialRef) + "]";
-    if (const ZR_Material* m = TopMaterial(materials, mesh.materialRef)) text += " " + Quoted(m->name);
+    if (size_t(mesh.materialRef) < materials.size()) text += " " + Quoted(materials[size_t(mesh.materialRef)]->name);
   }
   return text;
 }
@@ -120,7 +125,7 @@ std::string UserDataSummary(const ZR_UserDataNode& node) {
   return Plural(lines, "line", "lines") + " of user data";
 }
 
-std::string RecordSummary(const ZR_Object& r, const ZR_MaterialList& materials) {
+std::string RecordSummary(const ZR_Object& r, const MaterialTable& materials) {
   switch (r.type) {
     case ZRID_GEOMOBJECT: return MeshSummary(static_cast<const ZR_GeoObject&>(r).mesh, materials);
     case ZRID_LIGHT: {
@@ -145,7 +150,8 @@ std::string RecordSummary(const ZR_Object& r, const ZR_MaterialList& materials) 
 }
 
 // The node tree: a geometry object stands under the record named as its parent when that
-// record comes before it in the file; every other record stands at the top.
+// record comes before it in the file (the nearest such one); every other record stands at the
+// top.
 struct TreeNode {
   const ZR_Object* record;
   int index;
@@ -155,6 +161,7 @@ struct TreeNode {
 
 std::vector<TreeNode> BuildTree(const ZR_ObjectList& objects, std::vector<size_t>& roots) {
   std::vector<TreeNode> nodes;
+  std::unordered_map<std::string, size_t> latest;  // name -> the last record so far that has it
   int index = 0;
   for (const ZR_Object* r = objects.head; r; r = r->next, ++index) {
     nodes.push_back({r, index, {}});
@@ -163,30 +170,44 @@ std::vector<TreeNode> BuildTree(const ZR_ObjectList& objects, std::vector<size_t
     if (r->type == ZRID_GEOMOBJECT) parent = &static_cast<const ZR_GeoObject*>(r)->parentName;
     bool placed = false;
     if (parent && *parent) {
-      for (size_t i = self; i-- > 0;) {
-        if (nodes[i].record->name == **parent) {
-          nodes[i].children.push_back(self);
-          placed = true;
-          break;
-        }
+      if (const auto found = latest.find(**parent); found != latest.end()) {
+        nodes[found->second].children.push_back(self);
+        placed = true;
       }
       nodes[self].missingParent = !placed;
     }
     if (!placed) roots.push_back(self);
+    if (r->name) latest[*r->name] = self;
   }
   return nodes;
 }
 
-void PrintNode(const std::vector<TreeNode>& nodes, size_t at, int depth, const ZR_MaterialList& materials) {
-  const TreeNode& node = nodes[at];
-  std::string line = Indent(depth) + "[" + std::to_string(node.index) + "] " + ZR_TypeName(node.record->type) + " " +
-                     Quoted(node.record->name);
+// Levels deeper than this are not indented further; their lines say their level instead.
+constexpr int kMaxIndentedLevel = 32;
+
+void PrintNode(const TreeNode& node, int level, const MaterialTable& materials) {
+  std::string line = Indent(std::min(level, kMaxIndentedLevel));
+  if (level > kMaxIndentedLevel) line += "(level " + std::to_string(level) + ") ";
+  line += "[" + std::to_string(node.index) + "] " + ZR_TypeName(node.record->type) + " " + Quoted(node.record->name);
   const std::string summary = RecordSummary(*node.record, materials);
   if (!summary.empty()) line += ": " + summary;
   if (node.missingParent)
     line += " (parent " + Quoted(static_cast<const ZR_GeoObject*>(node.record)->parentName) + " is not in the file)";
   std::printf("%s\n", line.c_str());
-  for (size_t child : node.children) PrintNode(nodes, child, depth + 1, materials);
+}
+
+// Depth first, each record before its children; a stack of its own, as a file may hold a
+// chain of parents as long as its records.
+void PrintTree(const std::vector<TreeNode>& nodes, const std::vector<size_t>& roots, const MaterialTable& materials) {
+  std::vector<std::pair<size_t, int>> pending;  // node and level, the next one last
+  for (auto root = roots.rbegin(); root != roots.rend(); ++root) pending.push_back({*root, 1});
+  while (!pending.empty()) {
+    const auto [at, level] = pending.back();
+    pending.pop_back();
+    PrintNode(nodes[at], level, materials);
+    const std::vector<size_t>& children = nodes[at].children;
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back({*child, level + 1});
+  }
 }
 
 void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
@@ -214,7 +235,7 @@ void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
   std::printf("Objects:    %d\n", model.objects.count);
   std::vector<size_t> roots;
   const std::vector<TreeNode> nodes = BuildTree(model.objects, roots);
-  for (size_t root : roots) PrintNode(nodes, root, 1, model.materials);
+  PrintTree(nodes, roots, TopMaterials(model.materials));
   std::printf("Meshes:     %s, %s, %s\n", Plural(meshes, "mesh", "meshes").c_str(),
               Plural(vertices, "vertex", "vertices").c_str(), Plural(faces, "face", "faces").c_str());
 }
