@@ -332,6 +332,7 @@ void Loader::LoadMap(const json& j, const std::string& path) {
             {"noiseSize", &g.noiseSize}, {"noisePhase", &g.noisePhase}};
         for (const auto& [key, out] : floats)
           if (const json* f = Opt(*v, key)) *out = Float(*f, Child(p, key));
+        g.angle = DegToRad(g.angle);  // the host keeps its angles in radians
         if (const json* f = Opt(*v, "noiseLevels")) g.noiseLevels = int(Int(*f, Child(p, "noiseLevels"), 1, 10));
         if (const json* f = Opt(*v, "mapChannel")) g.mapChannel = int(Int(*f, Child(p, "mapChannel"), 1, MAX_MESHMAPS - 1));
       }

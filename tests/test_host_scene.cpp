@@ -74,7 +74,7 @@ TEST(HostScene, ObjectOffsetComesBeforeTheNodeTransform) {
 
 TEST(HostScene, MaterialsAndMaps) {
   auto scene = SceneFromJson(R"({"version": 1,
-    "maps": [{"name": "Crate", "file": "C:\\maps\\crate.bmp", "uvGen": {"uTiling": 2, "mapChannel": 3}},
+    "maps": [{"name": "Crate", "file": "C:\\maps\\crate.bmp", "uvGen": {"uTiling": 2, "angle": 90, "mapChannel": 3}},
              {"name": "Noise", "class": "other", "classId": [1, 2], "className": "Noise", "subMaps": [null, "Crate"]},
              {"name": "Bare", "uvGen": null, "filter": "none", "colorMap": true}],
     "materials": [
@@ -118,6 +118,7 @@ TEST(HostScene, MaterialsAndMaps) {
   EXPECT_FLOAT_EQ(crate->GetUVGen()->GetUScl(0), 2.0f);
   EXPECT_FLOAT_EQ(crate->GetUVGen()->GetVScl(0), 1.0f);
   EXPECT_EQ(crate->GetUVGen()->GetMapChannel(), 3);
+  EXPECT_NEAR(crate->GetUVGen()->GetAng(0), PI / 2, 1e-6);  // degrees in the file, radians in the host
   EXPECT_EQ(crate->GetTexout()->GetFlag(TEXOUT_COLOR_MAP), 0);
 
   Texmap* noise = wood->GetSubTexmap(8);

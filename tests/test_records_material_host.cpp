@@ -123,7 +123,7 @@ TEST(MaterialFromHost, OnlyEnabledSlotsInSlotOrder) {
   EXPECT_EQ(wood->vOffset, -0.25f);
   EXPECT_EQ(wood->uTiling, 2.0f);
   EXPECT_EQ(wood->vTiling, 3.0f);
-  EXPECT_EQ(wood->angle, 45.0f);  // as the generator reports it
+  EXPECT_EQ(wood->angle, DegToRad(45.0f));  // as the generator reports it, in radians
   EXPECT_EQ(wood->blur, 1.5f);
   EXPECT_EQ(wood->blurOffset, 0.1f);
   EXPECT_EQ(wood->noiseAmount, 2.0f);
