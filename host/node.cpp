@@ -1,8 +1,8 @@
 #include "host/node.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
+#include <climits>
 #include <cstdlib>
 
 namespace host {
@@ -51,16 +51,12 @@ bool SameKey(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The whole text as a number; false for an empty or partly numeric text.
-bool ParseNumber(const std::string& text, double& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
-  out = v;
-  return true;
+// The number at the start of a value as C's atoi and atof read it: 0 when there is none.
+int LeadingInt(const std::string& text) {
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
+float LeadingFloat(const std::string& text) { return std::strtof(text.c_str(), nullptr); }
 }  // namespace
 
 bool FindUserProp(const std::string& text, const std::string& key, std::string& value) {
@@ -69,8 +65,8 @@ bool FindUserProp(const std::string& text, const std::string& key, std::string& 
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    const size_t eq = text.find('=', pos);
-    if (eq != std::string::npos && eq < end && SameKey(Trim(text, pos, eq), wanted)) {
+    const size_t eq = size_t(std::find(text.begin() + pos, text.begin() + end, '=') - text.begin());
+    if (eq < end && SameKey(Trim(text, pos, eq), wanted)) {
       value = Trim(text, eq + 1, end);  // also drops the "\r" of "\r\n"
       return true;
     }
@@ -103,20 +99,19 @@ BOOL Node::GetUserPropString(const TSTR& key, TSTR& string) {
   return FindUserProp(userProps, key, string) ? TRUE : FALSE;
 }
 
+// The number getters report whether the key is there, as the host does; the value is the
+// number the text starts with.
 BOOL Node::GetUserPropInt(const TSTR& key, int& val) {
   std::string text;
-  double v = 0;
-  if (!FindUserProp(userProps, key, text) || !ParseNumber(text, v)) return FALSE;
-  if (v < double(INT_MIN) || v > double(INT_MAX)) return FALSE;
-  val = int(v);
+  if (!FindUserProp(userProps, key, text)) return FALSE;
+  val = LeadingInt(text);
   return TRUE;
 }
 
 BOOL Node::GetUserPropFloat(const TSTR& key, float& val) {
   std::string text;
-  double v = 0;
-  if (!FindUserProp(userProps, key, text) || !ParseNumber(text, v)) return FALSE;
-  val = float(v);
+  if (!FindUserProp(userProps, key, text)) return FALSE;
+  val = LeadingFloat(text);
   return TRUE;
 }
 

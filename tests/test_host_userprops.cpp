@@ -2,6 +2,8 @@
 // reports false and leaves the value as it was.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "host/scene.h"
 #include "tests/support/test_support.h"
 
@@ -28,19 +30,39 @@ TEST(HostUserProps, GettersParseKeyValueLines) {
     EXPECT_EQ(value, c.text);
   }
 
+  // A missing key reports false and leaves the value as it was.
   float f = -1.0f;
-  EXPECT_TRUE(node->GetUserPropFloat("mass", f));
-  EXPECT_FLOAT_EQ(f, 2.5f);
   int i = -1;
-  EXPECT_TRUE(node->GetUserPropInt("COUNT", i));
-  EXPECT_EQ(i, 7);
-  // Missing keys and values that are no numbers leave the value.
-  f = -1.0f, i = -1;
   EXPECT_FALSE(node->GetUserPropFloat("Missing", f));
-  EXPECT_FALSE(node->GetUserPropFloat("Proxy_Geometry", f));
-  EXPECT_FALSE(node->GetUserPropInt("Empty", i));
+  EXPECT_FALSE(node->GetUserPropInt("bare line", i));
   EXPECT_EQ(f, -1.0f);
   EXPECT_EQ(i, -1);
+}
+
+// The number getters report whether the node has the key; the value is the number the text
+// starts with, as C's atoi and atof read it (0 when it starts with none).
+TEST(HostUserProps, NumberGettersReadTheLeadingNumberOfAPresentKey) {
+  auto scene = SceneFromJson(R"({"version": 1, "nodes": [{"name": "P",
+      "userProps": "Mass = 2.5\r\nCount = 7\r\nTilt = -3\r\nBig = 1e3\r\nUnit = 12kg\r\nProxy = Box01\r\nEmpty =\r\nHuge = 99999999999"}]})");
+  ASSERT_TRUE(scene);
+  INode* node = scene->FindNode("P");
+  struct Case {
+    const char* key;
+    int asInt;
+    float asFloat;
+  } cases[] = {
+      {"mass", 2, 2.5f},  {"COUNT", 7, 7.0f}, {"Tilt", -3, -3.0f}, {"Big", 1, 1000.0f},
+      {"Unit", 12, 12.0f}, {"Proxy", 0, 0.0f}, {"Empty", 0, 0.0f},   {"Huge", INT_MAX, 99999999999.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    int i = -1;
+    float f = -1.0f;
+    EXPECT_TRUE(node->GetUserPropInt(c.key, i));
+    EXPECT_TRUE(node->GetUserPropFloat(c.key, f));
+    EXPECT_EQ(i, c.asInt);
+    EXPECT_EQ(f, c.asFloat);
+  }
 }
 
 TEST(HostUserProps, ObjectFormBecomesLinesInFileOrder) {
