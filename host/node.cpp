@@ -84,11 +84,16 @@ const ObjectState& Node::EvalWorldState(TimeValue, BOOL) {
   return state;
 }
 
+// The local transform followed by every ancestor's; valid at t only when any of them moves.
 Matrix3 Node::GetNodeTM(TimeValue t, Interval* valid) {
-  if (valid) *valid = transform.IsAnimated() ? Interval(t, t) : FOREVER;
-  if (isRoot) return Matrix3(1);
-  Matrix3 local = transform.At(t);
-  return parent ? local * parent->GetNodeTM(t) : local;
+  Matrix3 world(1);
+  bool animated = false;
+  for (Node* n = this; n && !n->isRoot; n = n->parent) {
+    world = world * n->transform.At(t);
+    animated = animated || n->transform.IsAnimated();
+  }
+  if (valid) *valid = animated ? Interval(t, t) : FOREVER;
+  return world;
 }
 
 Matrix3 Node::GetObjectTM(TimeValue t, Interval* valid) {

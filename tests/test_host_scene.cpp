@@ -56,6 +56,13 @@ TEST(HostScene, HierarchyAndWorldTransformsAtTwoTimes) {
   // Frame 5: halfway, 45 degrees.
   const float h = std::sqrt(0.5f);
   ExpectNear(parent->GetNodeTM(5 * tpf), Matrix3(Point3(h, h, 0), Point3(-h, h, 0), Point3(0, 0, 1), Point3(5, 0, 0)));
+
+  // A still node under a moving parent moves with it: its world transform holds at t only.
+  Interval valid;
+  child->GetNodeTM(5 * tpf, &valid);
+  EXPECT_EQ(valid, Interval(5 * tpf, 5 * tpf));
+  root->GetChildNode(1)->GetNodeTM(5 * tpf, &valid);
+  EXPECT_EQ(valid, FOREVER);
 }
 
 TEST(HostScene, ObjectOffsetComesBeforeTheNodeTransform) {
