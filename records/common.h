@@ -60,13 +60,16 @@ class ZR_FieldReader {
  public:
   explicit ZR_FieldReader(ZR_Stream* stream) : stream(stream) {}
 
+  // what, when given, names the field in the stream's failure ("user data").
   template <class T>
-  bool Value(T& v) { return Mark() && ReadValue(stream, v); }
-  bool String(int32_t& length, std::optional<std::string>& text) {
-    return Mark() && ReadString(stream, length, text);
+  bool Value(T& v, const char* what = nullptr) { return Mark() && ReadValue(stream, v, what); }
+  bool String(int32_t& length, std::optional<std::string>& text, const char* what = nullptr) {
+    return Mark() && ReadString(stream, length, text, what);
   }
   template <class T>
-  bool Array(std::vector<T>& v, int64_t count) { return Mark() && ReadArray(stream, v, count); }
+  bool Array(std::vector<T>& v, int64_t count, const char* what = nullptr) {
+    return Mark() && ReadArray(stream, v, count, what);
+  }
   // The record version, refused outside 1..newest.
   bool Version(int32_t& version, int32_t newest);
 

@@ -41,7 +41,7 @@ int ZR_TargetedNode::WriteFailed() const {
 int ZR_TargetedNode::ReadShared(ZR_Stream* stream, ZR_FieldReader& in, int32_t newest) {
   if (!in.Version(version, newest)) return in.Fail(recordName, "unknown record version");
   if (version >= 2 && !in.Value(size)) return in.Fail(recordName);
-  if (!in.String(nameLength, name)) return in.Fail(recordName, "bad node name");
+  if (!in.String(nameLength, name, "node name")) return in.Fail(recordName, "bad node name");
   if (!nodeTM.Read(stream)) return in.Fail(recordName, "bad node transform");
   if (!in.Value(hasTarget)) return in.Fail(recordName);
   if (TargetPresent() && !targetTM.Read(stream)) return in.Fail(recordName, "bad target transform");

@@ -153,20 +153,24 @@ int ZR_Material::Read(ZR_Stream* s) {
   ReadNesting nesting;
   int32_t nTextures = 0, nSubs = 0, subType = 0;
   const int64_t start = s->Offset();
+  auto readSubMaterials = [&] {
+    ReadScope scope(s, "sub-materials");
+    return subMaterials.Read(s);
+  };
   const bool ok =
       (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Material: materials nested too deeply")) &&
       ReadValue(s, type) && (type == ZRID_MATERIAL || s->FailRead(s->Offset() - 4, "ZR_Material: not a material record")) &&
       ReadValue(s, version) &&
       ((version >= 1 && version <= 2) || s->FailRead(s->Offset() - 4, "ZR_Material: unknown record version")) &&
-      (version <= 1 || ReadValue(s, size)) && ReadValue(s, refNo) && ReadString(s, nameLength, name) &&
-      ReadString(s, classNameLength, className) && ReadValue(s, ambient) && ReadValue(s, diffuse) &&
+      (version <= 1 || ReadValue(s, size)) && ReadValue(s, refNo) && ReadString(s, nameLength, name, "name") &&
+      ReadString(s, classNameLength, className, "class name") && ReadValue(s, ambient) && ReadValue(s, diffuse) &&
       ReadValue(s, specular) && ReadValue(s, shine) && ReadValue(s, shineStrength) &&
       ReadValue(s, transparency) && ReadValue(s, wireSize) && ReadValue(s, shading) &&
       ReadValue(s, xpFalloff) && ReadValue(s, selfIllum) && ReadValue(s, flags) && ReadValue(s, xpType) &&
       ReadValue(s, nTextures) && (nTextures == 0 || textures.Read(s)) && ReadValue(s, nSubs) &&
       (nSubs == 0 || (ReadValue(s, subType) &&
                       (subType == ZRID_MATERIAL_LIST || s->FailRead(s->Offset() - 4, "ZR_Material: not a material list")) &&
-                      subMaterials.Read(s))) &&
+                      readSubMaterials())) &&
       CheckPayloadSize(s, start + (version > 1 ? 12 : 8), size, "ZR_Material");
   if (!ok) {
     ShowError("Error Reading ZR_Material Data");
@@ -218,6 +222,7 @@ int ZR_MaterialList::Read(ZR_Stream* s) {
     auto* material = new (std::nothrow) ZR_Material;
     if (!material) return 0;
     material->refNo = i;
+    ReadScope scope(s, "material " + std::to_string(i));
     if (material->Read(s)) {
       Append(material);
     } else {

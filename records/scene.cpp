@@ -76,7 +76,7 @@ int ZR_Scene::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
   if (s->mode != Binary) return 1;
   const bool ok = ReadValue(s, version) && (version < 2 || ReadValue(s, size)) &&
-                  ReadString(s, fileNameLength, fileName) && ReadValue(s, firstFrame) &&
+                  ReadString(s, fileNameLength, fileName, "file name") && ReadValue(s, firstFrame) &&
                   ReadValue(s, lastFrame) && ReadValue(s, frameSpeed) && ReadValue(s, ticksPerFrame) &&
                   ReadValue(s, background) && ReadValue(s, ambient);
   if (!ok) {

@@ -144,8 +144,8 @@ int ZR_Texture::Read(ZR_Stream* s) {
             ReadValue(s, type) && (type == ZRID_TEXTURE || s->FailRead(s->Offset() - 4, "ZR_Texture: not a texture record")) &&
             ReadValue(s, version) &&
             ((version >= 1 && version <= 4) || s->FailRead(s->Offset() - 4, "ZR_Texture: unknown record version")) &&
-            (version <= 1 || ReadValue(s, size)) && ReadString(s, nameLength, name) &&
-            ReadString(s, classNameLength, className) && ReadString(s, bitmapLength, bitmap) &&
+            (version <= 1 || ReadValue(s, size)) && ReadString(s, nameLength, name, "name") &&
+            ReadString(s, classNameLength, className, "class name") && ReadString(s, bitmapLength, bitmap, "bitmap") &&
             ReadValue(s, amount) && ReadValue(s, slot) && ReadValue(s, mapType) && ReadValue(s, uOffset) &&
             ReadValue(s, vOffset) && ReadValue(s, uTiling) && ReadValue(s, vTiling) && ReadValue(s, angle) &&
             ReadValue(s, blur) && ReadValue(s, blurOffset) && ReadValue(s, noiseAmount) &&
@@ -153,7 +153,10 @@ int ZR_Texture::Read(ZR_Stream* s) {
             ReadValue(s, invert) && (version <= 2 || ReadValue(s, colorMapEnable)) && ReadValue(s, filter) &&
             (version < 4 || ReadValue(s, mapChannel)) && ReadValue(s, count);
   if (!ok) return fail();
-  if (count != 0) textures.Read(s);  // the list reports its own failures
+  if (count != 0) {
+    ReadScope scope(s, "sub-maps");
+    textures.Read(s);  // the list reports its own failures
+  }
   // The sub-maps' failures are theirs; a size word that does not match is the texture's.
   if (!s->ReadFailed() && !CheckPayloadSize(s, start + (version > 1 ? 12 : 8), size, "ZR_Texture")) return fail();
   return 1;
@@ -180,6 +183,7 @@ int ZR_TextureList::Read(ZR_Stream* s) {
   }
   for (int32_t i = 0; i < n; ++i) {
     auto* texture = new (std::nothrow) ZR_Texture;
+    ReadScope scope(s, "map " + std::to_string(i));
     if (texture && texture->Read(s)) {
       Append(texture);
     } else {

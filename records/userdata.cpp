@@ -58,9 +58,9 @@ int ZR_UserDataNode::Read(ZR_Stream* stream) {
   ZR_FieldReader in(stream);
   if (!in.Version(version, kUserDataVersion)) return in.Fail(recordName, "unknown record version");
   if (version >= 2 && !in.Value(size)) return in.Fail(recordName);
-  if (!in.String(nameLength, name)) return in.Fail(recordName, "bad node name");
+  if (!in.String(nameLength, name, "node name")) return in.Fail(recordName, "bad node name");
   if (!nodeTM.Read(stream)) return in.Fail(recordName, "bad node transform");
-  if (!in.String(userDataLength, userData)) return in.Fail(recordName, "bad user data");
+  if (!in.String(userDataLength, userData, "user data")) return in.Fail(recordName, "bad user data");
   return 1;
 }
 

@@ -46,6 +46,32 @@ std::string Model() {
   return header + scene + materials + objects;
 }
 
+// The fields of a material from its reference number to its transparency type.
+std::string MaterialFields(const std::string& name, const std::string& className) {
+  return I32(0) + Str(name) + Str(className) + I32(0) + I32(0) + I32(0) + Floats(4) + I32(12) + Floats(2) + I32(0) +
+         I32(1);
+}
+
+// A texture of version 4 with its sub-maps (a list of count members) or none.
+std::string Texture(const std::string& name, const std::string& className, const std::string& bitmap, int32_t count,
+                    const std::string& members) {
+  return Record(15, 4, Str(name) + Str(className) + bitmap + F32(1.0f) + I32(1) + I32(0) + Floats(9) + I32(1) +
+                           F32(0.0f) + I32(0) + I32(0) + I32(0) + I32(1) + I32(count) +
+                           (count ? Record(14, 2, I32(count) + members) : ""));
+}
+
+// Offsets, by hand: material list 60, "Outer" 76 (its sub-material list's type 168), "Inner"
+// 184 (its texture list 275), the map "Mix" 291 (its sub-map list 400), the map "Leaf" 416, whose
+// bitmap length stands at 448, after its type, version, size and its two texts of 9 and 11 bytes.
+std::string NestedMaps(const std::string& leafBitmap) {
+  const std::string leaf = Texture("Leaf", "Bitmap", leafBitmap, 0, "");
+  const std::string mix = Texture("Mix", "Mix", Str(""), 1, leaf);
+  const std::string inner =
+      Record(8, 2, MaterialFields("Inner", "Standard") + I32(1) + Record(14, 2, I32(1) + mix) + I32(0));
+  const std::string outer = Record(8, 2, MaterialFields("Outer", "Multi") + I32(0) + I32(1) + Record(7, 2, I32(1) + inner));
+  return Model().substr(0, 60) + Record(7, 2, I32(1) + outer);
+}
+
 std::string Patched(std::string bytes, size_t offset, int32_t value) {
   return bytes.replace(offset, 4, I32(value));
 }
@@ -150,22 +176,22 @@ std::vector<Damage> Damages() {
       {"cut after the header", m.substr(0, 19), "offset 19: *SCENE: the file ends after its header: the scene record is missing"},
       {"cut in the scene", m.substr(0, 40), "offset 27: *SCENE: record size 29 runs past the end of the file (9 bytes remain)"},
       // Huge lengths and counts.
-      {"huge material name", Patched(m, 92, 1000000), "offset 92: *MATERIAL_LIST: text of 1000000 bytes, 889 remain"},
+      {"huge material name", Patched(m, 92, 1000000), "offset 92: *MATERIAL_LIST: material 0: name: text of 1000000 bytes, 889 remain"},
       {"huge texture count", Patched(m, 175, 1000000),
-       "offset 175: *MATERIAL_LIST: texture count 1000000 does not fit in the file"},
+       "offset 175: *MATERIAL_LIST: material 0: texture count 1000000 does not fit in the file"},
       {"huge node name", Patched(m, 326, 1000000),
-       "offset 326: *ZRID_ATTACHMENTPT (object 0): text of 1000000 bytes, 655 remain"},
+       "offset 326: *ZRID_ATTACHMENTPT (object 0): node name: text of 1000000 bytes, 655 remain"},
       {"huge user data", Patched(m, 404, 1000000),
-       "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): text of 1000000 bytes, 577 remain"},
+       "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): user data: text of 1000000 bytes, 577 remain"},
       {"huge vertex count", Patched(m, 857, 4000000),
        "offset 877: *GEOMOBJECT \"G\" (object 4): *MESH: 12000000 values of 4 bytes need 48000000 bytes, 108 remain"},
       {"negative face count", Patched(m, 861, -1), "offset 861: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: negative count"},
       {"user data without its NUL", m.substr(0, 411) + "!" + m.substr(412),
-       "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): text of 4 bytes does not end with its NUL"},
+       "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): user data: text of 4 bytes does not end with its NUL"},
       // Wrong types.
-      {"material type", Patched(m, 76, 15), "offset 76: *MATERIAL_LIST: ZR_Material: not a material record"},
-      {"texture list type", Patched(m, 163, 7), "offset 163: *MATERIAL_LIST: ZR_TextureList: not a texture list"},
-      {"texture type", Patched(m, 179, 8), "offset 179: *MATERIAL_LIST: ZR_Texture: not a texture record"},
+      {"material type", Patched(m, 76, 15), "offset 76: *MATERIAL_LIST: material 0: ZR_Material: not a material record"},
+      {"texture list type", Patched(m, 163, 7), "offset 163: *MATERIAL_LIST: material 0: ZR_TextureList: not a texture list"},
+      {"texture type", Patched(m, 179, 8), "offset 179: *MATERIAL_LIST: material 0: map 0: ZR_Texture: not a texture record"},
       {"object type", Patched(m, 412, 99), "offset 412: *OBJECT_LIST (object 1): unknown record type 99"},
       {"a light read as a camera", Patched(m, 412, 4),
        "offset 416: *CAMERA (object 1): record version 3 is not known (1 to 2)"},
@@ -173,7 +199,7 @@ std::vector<Damage> Damages() {
        "offset 335: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: not a node transform record"},
       {"mesh type", Patched(m, 841, 17), "offset 841: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: not a mesh record"},
       // Wrong versions.
-      {"texture version", Patched(m, 183, 5), "offset 183: *MATERIAL_LIST: ZR_Texture: unknown record version"},
+      {"texture version", Patched(m, 183, 5), "offset 183: *MATERIAL_LIST: material 0: map 0: ZR_Texture: unknown record version"},
       {"light version", Patched(m, 416, 4), "offset 416: *LIGHT (object 1): record version 4 is not known (1 to 3)"},
       {"node transform version", Patched(m, 570, 3),
        "offset 570: *CAMERA \"C\" (object 2): ZR_NodeTM: unknown record version"},
@@ -182,14 +208,18 @@ std::vector<Damage> Damages() {
       {"record size", Patched(m, 322, 90),
        "offset 326: *ZRID_ATTACHMENTPT \"Hook\" (object 0): the size word says 90 payload bytes, the fields took 86"},
       {"material size", Patched(m, 84, 211),
-       "offset 88: *MATERIAL_LIST: ZR_Material: the size word says 211 payload bytes, the fields took 210"},
+       "offset 88: *MATERIAL_LIST: material 0: ZR_Material: the size word says 211 payload bytes, the fields took 210"},
       {"texture list size", Patched(m, 171, 120),
-       "offset 175: *MATERIAL_LIST: ZR_TextureList: the size word says 120 payload bytes, the fields took 119"},
+       "offset 175: *MATERIAL_LIST: material 0: ZR_TextureList: the size word says 120 payload bytes, the fields took 119"},
       {"texture size", Patched(m, 187, 104),
-       "offset 191: *MATERIAL_LIST: ZR_Texture: the size word says 104 payload bytes, the fields took 103"},
+       "offset 191: *MATERIAL_LIST: material 0: map 0: ZR_Texture: the size word says 104 payload bytes, the fields took 103"},
       {"node transform size", Patched(m, 343, 58),
        "offset 347: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: the size word says 58 payload bytes, the "
        "fields took 57"},
+      // Nested members are named level by level.
+      {"sub-map bitmap without its NUL", NestedMaps(I32(9) + "leaf.tga!"),
+       "offset 448: *MATERIAL_LIST: material 0: sub-materials: material 0: map 0: sub-maps: map 0: bitmap: text of 9 "
+       "bytes does not end with its NUL"},
       {"mesh size", Patched(m, 849, 100),
        "offset 853: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: the size word says 100 payload bytes, the fields "
        "took 132"},

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"scene size short", Header() + I32(1) + I32(2) + I32(28) + Scene().substr(12),
                 "offset 31: *SCENE: the size word says 28 payload bytes, the fields took 29"},
         Damage{"cut in the scene file name", Header() + I32(1) + I32(2) + I32(0) + I32(4) + "ab",
-                "offset 31: *SCENE: text of 4 bytes, 2 remain"},
+                "offset 31: *SCENE: file name: text of 4 bytes, 2 remain"},
         Damage{"unknown list", kStart + I32(99),
                 "offset 60: expected the material list (type 7) or the object list (type 18), found type 99"},
         Damage{"two material lists", kStart + I32(7) + I32(2) + I32(4) + I32(0) + I32(7),
