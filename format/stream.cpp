@@ -82,9 +82,18 @@ int ZR_Stream::FailRead(int64_t offset, const std::string& detail) {
   if (readFailure) return 0;
   ReadFailure failure;
   failure.offset = offset;
-  for (const std::string& scope : readScopes) {
+  // Deep nesting (sub-maps of sub-maps...) shows its outermost and innermost levels only.
+  constexpr size_t kShownEachEnd = 6;
+  const size_t levels = readScopes.size();
+  const bool elide = levels > 2 * kShownEachEnd + 4;
+  for (size_t i = 0; i < levels; ++i) {
+    if (elide && i == kShownEachEnd) {
+      failure.context += ": (" + std::to_string(levels - 2 * kShownEachEnd) + " more levels)";
+      i = levels - kShownEachEnd - 1;
+      continue;
+    }
     if (!failure.context.empty()) failure.context += ": ";
-    failure.context += scope;
+    failure.context += readScopes[i];
   }
   failure.detail = detail;
   readFailure = std::move(failure);

@@ -72,6 +72,16 @@ std::string NestedMaps(const std::string& leafBitmap) {
   return Model().substr(0, 60) + Record(7, 2, I32(1) + outer);
 }
 
+// Sub-materials nested depth levels deep, each 100 bytes before the next: its 12-byte header,
+// 64 bytes of fields, the texture and sub-material counts, the sub-list's type, version, size
+// and count.
+std::string NestedMaterials(int depth) {
+  std::string material = Record(8, 2, MaterialFields("M", "S") + I32(0) + I32(0));
+  for (int level = depth - 1; level > 0; --level)
+    material = Record(8, 2, MaterialFields("M", "S") + I32(0) + I32(1) + Record(7, 2, I32(1) + material));
+  return Model().substr(0, 60) + Record(7, 2, I32(1) + material);
+}
+
 std::string Patched(std::string bytes, size_t offset, int32_t value) {
   return bytes.replace(offset, 4, I32(value));
 }
@@ -216,10 +226,14 @@ std::vector<Damage> Damages() {
       {"node transform size", Patched(m, 343, 58),
        "offset 347: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: the size word says 58 payload bytes, the "
        "fields took 57"},
-      // Nested members are named level by level.
+      // Nested members are named level by level; a deep nesting shows its two ends.
       {"sub-map bitmap without its NUL", NestedMaps(I32(9) + "leaf.tga!"),
        "offset 448: *MATERIAL_LIST: material 0: sub-materials: material 0: map 0: sub-maps: map 0: bitmap: text of 9 "
        "bytes does not end with its NUL"},
+      {"materials nested too deeply", NestedMaterials(300),
+       "offset 25676: *MATERIAL_LIST: material 0: sub-materials: material 0: sub-materials: material 0: sub-materials: "
+       "(501 more levels): sub-materials: material 0: sub-materials: material 0: sub-materials: material 0: "
+       "ZR_Material: materials nested too deeply"},
       {"mesh size", Patched(m, 849, 100),
        "offset 853: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: the size word says 100 payload bytes, the fields "
        "took 132"},
