@@ -30,6 +30,24 @@ std::string TypeLabel(int32_t type) {
   return "type " + std::to_string(type);
 }
 
+// A record's name as a message shows it: control characters as \xNN, and cut after 64 bytes,
+// as a damaged file may hold anything there.
+std::string Shown(const std::string& name) {
+  constexpr size_t kShownBytes = 64;
+  std::string text;
+  for (size_t i = 0; i < name.size() && i < kShownBytes; ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x20 && c != 0x7f) {
+      text += char(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(c));
+      text += escaped;
+    }
+  }
+  return name.size() > kShownBytes ? text + "..." : text;
+}
+
 // Reads one model file from a stream; the first failure stops it and is kept on the stream.
 class FileReader {
  public:
@@ -195,7 +213,7 @@ class FileReader {
       kind = ZR_TypeName(type);
       label = kind + " " + index;
       const bool ok = Record(*record, record->version);
-      if (record->name) label = kind + " \"" + *record->name + "\" " + index;
+      if (record->name) label = kind + " \"" + Shown(*record->name) + "\" " + index;
       if (!ok) {
         delete record;
         return false;

@@ -196,6 +196,12 @@ std::vector<Damage> Damages() {
       {"huge vertex count", Patched(m, 857, 4000000),
        "offset 877: *GEOMOBJECT \"G\" (object 4): *MESH: 12000000 values of 4 bytes need 48000000 bytes, 108 remain"},
       {"negative face count", Patched(m, 861, -1), "offset 861: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: negative count"},
+      {"control character in a name", Patched(Patched(m, 404, 1000000), 330, 0x6b0a0a48),
+       "offset 404: *ZRID_ATTACHMENTPT \"H\\x0a\\x0ak\" (object 0): user data: text of 1000000 bytes, 577 remain"},
+      {"long name", Model().substr(0, 60) + Record(18, 2, I32(1) + Record(21, 2, Str(std::string(100, 'x')) +
+                                                                               NodeTM("x") + I32(1000000) + "a=1")),
+       "offset 259: *ZRID_ATTACHMENTPT \"" + std::string(64, 'x') +
+           "...\" (object 0): user data: text of 1000000 bytes, 3 remain"},
       {"user data without its NUL", m.substr(0, 411) + "!" + m.substr(412),
        "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): user data: text of 4 bytes does not end with its NUL"},
       // Wrong types.
