@@ -19,14 +19,15 @@ for preset in default asan; do
 done
 
 # == fuzz: a bounded run of the model file reader's libFuzzer target, from the seed corpus made
-# of exported examples (fuzz/make_corpus.sh), when clang++ with libFuzzer is installed.
+# of exported examples (fuzz/make_corpus.sh), when clang++ with libFuzzer and the address and
+# undefined-behaviour sanitizer runtimes is installed.
 # TARVOLD_FUZZ_SECONDS sets the time (default 60). New inputs go to a scratch folder; a crash
 # leaves its input in build-fuzz/ and fails the run.
 fuzz_seconds=${TARVOLD_FUZZ_SECONDS:-60}
 probe=$(mktemp -d)
 if command -v clang++ >/dev/null 2>&1 &&
    echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
-     clang++ -x c++ -fsanitize=fuzzer - -o "$probe/probe" >/dev/null 2>&1; then
+     clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" >/dev/null 2>&1; then
   rm -f "$probe/probe"
   echo "== fuzz: fuzz_reader for $fuzz_seconds seconds"
   cmake --preset fuzz
@@ -45,7 +46,7 @@ if command -v clang++ >/dev/null 2>&1 &&
   fi
 else
   rm -rf "$probe"
-  echo "== fuzz: skipped (clang++ with libFuzzer is not installed)"
+  echo "== fuzz: skipped (clang++ with libFuzzer and the sanitizer runtimes is not installed)"
 fi
 
 echo "== all tests passed"
