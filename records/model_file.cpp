@@ -48,6 +48,19 @@ std::string Shown(const std::string& name) {
   return name.size() > kShownBytes ? text + "..." : text;
 }
 
+// The empty record that reads an object-list member of the given type, or nullptr when this
+// reader does not know the type.
+ZR_Object* NewRecordOfType(int32_t type) {
+  switch (type) {
+    case ZRID_GEOMOBJECT: return new (std::nothrow) ZR_GeoObject;
+    case ZRID_CAMERA: return new (std::nothrow) ZR_Camera;
+    case ZRID_LIGHT: return new (std::nothrow) ZR_Light;
+    case ZRID_ATTACHMENTPT: return new (std::nothrow) ZR_AttachmentPt;
+    case ZRID_DATA_TAG: return new (std::nothrow) ZR_DataTag;
+    default: return nullptr;
+  }
+}
+
 // Reads one model file from a stream; the first failure stops it and is kept on the stream.
 class FileReader {
  public:
@@ -230,17 +243,6 @@ class FileReader {
 };
 
 }  // namespace
-
-ZR_Object* NewRecordOfType(int32_t type) {
-  switch (type) {
-    case ZRID_GEOMOBJECT: return new (std::nothrow) ZR_GeoObject;
-    case ZRID_CAMERA: return new (std::nothrow) ZR_Camera;
-    case ZRID_LIGHT: return new (std::nothrow) ZR_Light;
-    case ZRID_ATTACHMENTPT: return new (std::nothrow) ZR_AttachmentPt;
-    case ZRID_DATA_TAG: return new (std::nothrow) ZR_DataTag;
-    default: return nullptr;
-  }
-}
 
 bool ZR_ModelFile::Read(const std::string& path) {
   ZR_Stream stream;

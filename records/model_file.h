@@ -48,7 +48,3 @@ class ZR_ModelFile {
   // than a read the stream could not do; the record's own report tells more.
   bool refusedByRecord = false;
 };
-
-// Creates the empty record that reads an object-list member of the given type, or nullptr
-// when this reader does not know the type.
-ZR_Object* NewRecordOfType(int32_t type);
