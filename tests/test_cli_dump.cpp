@@ -91,7 +91,7 @@ TEST(CliDump, RefusesWhatItCannotRead) {
       {"dump " + Quote(model) + " -o " + Quote(model), 2,
        "tarvold dump: " + model + ": the output would overwrite the model file it is read from\n"},
       {"dump " + Quote(model) + " -o " + Quote(dir.file("no/such/folder/out.txt")), 1,
-       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing\n"},
+       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const Ran r = Tarvold(dir, c.args);

@@ -1,7 +1,9 @@
 // tarvold dump: reads a binary model file and writes its text form.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -27,8 +29,11 @@ constexpr const char* kDumpHelp =
 // Writes the model's text form to path; false with a message on stderr when it cannot.
 bool WriteText(ZR_ModelFile& model, const std::string& path) {
   ZR_Stream stream;
+  errno = 0;
   if (!stream.Open(path.c_str(), Text)) {
-    std::fprintf(stderr, "tarvold dump: %s: cannot be opened for writing\n", path.c_str());
+    const int error = errno;
+    std::fprintf(stderr, "tarvold dump: %s: cannot be opened for writing%s%s\n", path.c_str(), error ? ": " : "",
+                 error ? std::strerror(error) : "");
     return false;
   }
   bool written = model.WriteText(stream);
