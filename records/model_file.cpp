@@ -257,6 +257,12 @@ bool ZR_ModelFile::Read(const std::string& path) {
 bool ZR_ModelFile::Read(ZR_Stream& stream, const std::string& name) {
   error.clear();
   refusedByRecord = false;
+  // A model read again holds the new file only.
+  formatVersion = modelType = commentLength = headerSize = 0;
+  comment.reset();
+  fileSize = 0;
+  materials.Clear();
+  objects.Clear();
   FileReader reader(stream, *this);
   if (reader.Run()) return true;
   refusedByRecord = reader.refused;

@@ -104,6 +104,17 @@ TEST(ReaderDamaged, TheWholeFileReads) {
   EXPECT_EQ(records, expected);
 }
 
+TEST(ReaderDamaged, AModelReadAgainHoldsTheNewFileOnly) {
+  ZR_ModelFile model;
+  ASSERT_TRUE(ReadBytes(Model(), model).ok);
+  const ReadResult r = ReadBytes(Model().substr(0, 60), model);  // header and scene
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(model.materials.count, 0);
+  EXPECT_EQ(model.materials.head, nullptr);
+  EXPECT_EQ(model.objects.count, 0);
+  EXPECT_EQ(model.objects.head, nullptr);
+}
+
 // Records of older versions leave out the fields that came later, and still read.
 TEST(ReaderDamaged, OlderRecordVersionsRead) {
   const std::string header = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15);
