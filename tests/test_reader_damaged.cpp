@@ -75,10 +75,19 @@ std::string NestedMaps(const std::string& leafBitmap) {
 // Sub-materials nested depth levels deep, each 100 bytes before the next: its 12-byte header,
 // 64 bytes of fields, the texture and sub-material counts, the sub-list's type, version, size
 // and count.
-std::string NestedMaterials(int depth) {
+std::string DeepMaterials(int depth) {
   std::string material = Record(8, 2, MaterialFields("M", "S") + I32(0) + I32(0));
   for (int level = depth - 1; level > 0; --level)
     material = Record(8, 2, MaterialFields("M", "S") + I32(0) + I32(1) + Record(7, 2, I32(1) + material));
+  return Model().substr(0, 60) + Record(7, 2, I32(1) + material);
+}
+
+// One material whose map has sub-maps nested depth levels deep: the first map at 172, each
+// 120 bytes before the next (its 12-byte header, 92 bytes of fields, the sub-list's header).
+std::string DeepMaps(int depth) {
+  std::string map = Texture("T", "", Str(""), 0, "");
+  for (int level = depth - 1; level > 0; --level) map = Texture("T", "", Str(""), 1, map);
+  const std::string material = Record(8, 2, MaterialFields("M", "S") + I32(1) + Record(14, 2, I32(1) + map) + I32(0));
   return Model().substr(0, 60) + Record(7, 2, I32(1) + material);
 }
 
@@ -247,10 +256,13 @@ std::vector<Damage> Damages() {
       {"sub-map bitmap without its NUL", NestedMaps(I32(9) + "leaf.tga!"),
        "offset 448: *MATERIAL_LIST: material 0: sub-materials: material 0: map 0: sub-maps: map 0: bitmap: text of 9 "
        "bytes does not end with its NUL"},
-      {"materials nested too deeply", NestedMaterials(300),
+      {"materials nested too deeply", DeepMaterials(300),
        "offset 25676: *MATERIAL_LIST: material 0: sub-materials: material 0: sub-materials: material 0: sub-materials: "
        "(501 more levels): sub-materials: material 0: sub-materials: material 0: sub-materials: material 0: "
        "ZR_Material: materials nested too deeply"},
+      {"maps nested too deeply", DeepMaps(300),
+       "offset 30772: *MATERIAL_LIST: material 0: map 0: sub-maps: map 0: sub-maps: map 0: (500 more levels): "
+       "sub-maps: map 0: sub-maps: map 0: sub-maps: map 0: ZR_Texture: maps nested too deeply"},
       {"mesh size", Patched(m, 849, 100),
        "offset 853: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: the size word says 100 payload bytes, the fields "
        "took 132"},
