@@ -36,6 +36,13 @@ struct Options {
 const Options kOptions[] = {
     {"defaults", [](ExportSettings&) {}},
     {"Direct3D", [](ExportSettings& s) { s.direct3DFormat = true; }},
+    {"world space", [](ExportSettings& s) { s.worldSpace = true; }},
+    {"Direct3D, scaling removed, inches",
+     [](ExportSettings& s) {
+       s.direct3DFormat = true;
+       s.removeScaling = true;
+       s.units = int32_t(ExportUnits::Inches);
+     }},
     {"world space, scaling removed, meters, arena, comment",
      [](ExportSettings& s) {
        s.worldSpace = true;
