@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <sstream>
 
@@ -185,6 +186,28 @@ TEST(CliInfo, LongParentChainsPrintFlat) {
   };
   for (const std::string& part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part;
   EXPECT_LT(r.out.size(), size_t(kChain) * 200);
+}
+
+// Map amounts print as whole percentages, rounded half away from zero; what is no number
+// prints as such instead of going through an int.
+TEST(CliInfo, MapAmountsOfEveryKindPrint) {
+  using reader_test::MaterialFields, reader_test::Record, reader_test::Texture;
+  const float amounts[] = {0.125f, -0.001f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity()};
+  std::string maps;
+  for (float amount : amounts) maps += Texture("T", "Bitmap", Str("t.tga"), 0, "", amount);
+  const std::string material =
+      Record(8, 2, MaterialFields("M", "Standard") + I32(4) + Record(14, 2, I32(4) + maps) + I32(0));
+  TempDir dir;
+  WriteFile(dir.file("maps.zrf"), "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) +
+                                      Record(1, 2, Str("") + std::string(24, '\0')) + Record(7, 2, I32(1) + material));
+  const Ran r = Tarvold(dir, "info " + Quote(dir.file("maps.zrf")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string map = "      diffuse: \"T\" (Bitmap), bitmap t.tga, amount ";
+  EXPECT_NE(r.out.find("  [0] \"M\" (Standard, Blinn)\n" + map + "13%\n" + map + "0%\n" + map + "nan%\n" + map +
+                       "inf%\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // Exports a scene file in the Both form into dir: model.zrf and model_txt.zrf.

@@ -46,20 +46,6 @@ std::string Model() {
   return header + scene + materials + objects;
 }
 
-// The fields of a material from its reference number to its transparency type.
-std::string MaterialFields(const std::string& name, const std::string& className) {
-  return I32(0) + Str(name) + Str(className) + I32(0) + I32(0) + I32(0) + Floats(4) + I32(12) + Floats(2) + I32(0) +
-         I32(1);
-}
-
-// A texture of version 4 with its sub-maps (a list of count members) or none.
-std::string Texture(const std::string& name, const std::string& className, const std::string& bitmap, int32_t count,
-                    const std::string& members) {
-  return Record(15, 4, Str(name) + Str(className) + bitmap + F32(1.0f) + I32(1) + I32(0) + Floats(9) + I32(1) +
-                           F32(0.0f) + I32(0) + I32(0) + I32(0) + I32(1) + I32(count) +
-                           (count ? Record(14, 2, I32(count) + members) : ""));
-}
-
 // Offsets, by hand: material list 60, "Outer" 76 (its sub-material list's type 168), "Inner"
 // 184 (its texture list 275), the map "Mix" 291 (its sub-map list 400), the map "Leaf" 416, whose
 // bitmap length stands at 448, after its type, version, size and its two texts of 9 and 11 bytes.

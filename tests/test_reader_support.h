@@ -33,6 +33,21 @@ inline std::string EmptyGeometry(const std::string& name, const std::optional<st
   return Record(2, 4, Str(name) + (parent ? Str(*parent) : I32(0)) + std::string(1, '\0') + NodeTM(name) + mesh);
 }
 
+// The fields of a material from its reference number to its transparency type (Blinn shading).
+inline std::string MaterialFields(const std::string& name, const std::string& className) {
+  return I32(0) + Str(name) + Str(className) + I32(0) + I32(0) + I32(0) + Floats(4) + I32(12) + Floats(2) + I32(0) +
+         I32(1);
+}
+
+// A diffuse map of version 4 with its sub-maps (a list of count members) or none; bitmap is
+// the stored text, as it stands in the file.
+inline std::string Texture(const std::string& name, const std::string& className, const std::string& bitmap,
+                           int32_t count, const std::string& members, float amount = 1.0f) {
+  return Record(15, 4, Str(name) + Str(className) + bitmap + F32(amount) + I32(1) + I32(0) + Floats(9) + I32(1) +
+                           F32(0.0f) + I32(0) + I32(0) + I32(0) + I32(1) + I32(count) +
+                           (count ? Record(14, 2, I32(count) + members) : ""));
+}
+
 struct ReadResult {
   bool ok;
   std::string error;  // without the leading "<path>: "

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -57,6 +58,14 @@ std::string Plural(int64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A fraction as a whole percentage, rounded half away from zero; whatever a damaged file holds
+// (1e30, NaN) prints as a number or "nan", never through an int it does not fit in.
+std::string Percent(float fraction) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f%%", std::round(double(fraction) * 100.0) + 0.0);  // + 0.0: no "-0%"
+  return text;
+}
+
 std::string Indent(int depth) { return std::string(size_t(depth) * 2, ' '); }
 
 void PrintTextures(const ZR_TextureList& list, int depth) {
@@ -70,7 +79,7 @@ void PrintTextures(const ZR_TextureList& list, int depth) {
     line += Quoted(t->name);
     if (t->className && !t->className->empty()) line += " (" + *t->className + ")";
     if (t->bitmap && !t->bitmap->empty()) line += ", bitmap " + *t->bitmap;
-    line += ", amount " + std::to_string(int(t->amount * 100.0f + (t->amount < 0 ? -0.5f : 0.5f))) + "%";
+    line += ", amount " + Percent(t->amount);
     std::printf("%s\n", line.c_str());
     PrintTextures(t->textures, depth + 1);
   }
