@@ -224,7 +224,8 @@ class Loader {
 void Loader::Load(const json& root) {
   Obj(root, "", {"version", "scene", "materials", "maps", "nodes", "utilities"});
   const json& version = Req(root, "", "version");
-  if (!version.is_number() || version != 1) Fail("version", "unsupported version " + version.dump() + " (expected 1)");
+  if (!version.is_number()) WrongType(version, "version", "the number 1");
+  if (version != 1) Fail("version", "unsupported version " + version.dump() + " (expected 1)");
   const json* sceneValues = Opt(root, "scene");
   if (const json* maps = Opt(root, "maps"))
     Each(*maps, "maps", [&](const json& m, const std::string& p, size_t) { LoadMap(m, p); });

@@ -31,6 +31,9 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
       {"invalid JSON", "{\"version\": 1,,}", "bad.json: line 1, column 15: invalid JSON: "},
       {"no version", "{}", "bad.json: missing required key \"version\""},
       {"other version", R"({"version": 2})", "bad.json: version: unsupported version 2 (expected 1)"},
+      // Deep enough to exhaust the stack of a recursive print of the value.
+      {"version nested deeply", "{\"version\": " + std::string(200000, '[') + std::string(200000, ']') + "}",
+       "bad.json: version: expected the number 1, got an array"},
       {"top level not an object", "[]", "bad.json: expected an object, got an array"},
       {"wrong type", R"({"version": 1, "nodes": {}})", "bad.json: nodes: expected an array, got an object"},
       {"wrong type of a number", R"({"version": 1, "scene": {"frameRate": "30"}})",
