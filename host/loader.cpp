@@ -1,5 +1,6 @@
 // Scene description files (docs/scene-files.md) into a live scene. Every error names the file
 // and the JSON path of the offending value; unknown keys are errors.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -43,8 +44,9 @@ const char* TypeName(const json& j) {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
-// Deeper hierarchies would exhaust the stack of every recursive walk of the tree.
-constexpr int kMaxNodeDepth = 1000;
+// Deeper hierarchies (of nodes, sub-materials or sub-maps) would exhaust the stack of every
+// recursive walk of the tree.
+constexpr int kMaxDepth = 1000;
 
 // A named value of the file: what it is called and where it was first given.
 template <class T>
@@ -211,7 +213,9 @@ class Loader {
   void NodeRef(const json& j, const std::string& path, std::function<void(Node*)> set, bool nullable);
   Texmap* MapRef(const std::string& name, const std::string& path) const;
   Mtl* MtlRef(const std::string& name, const std::string& path) const;
-  void CheckCycles() const;
+  template <class T>
+  void CheckNesting(const std::map<std::string, Named<T>, std::less<>>& byName, const char* kind, const char* subKey,
+                    int (T::*count)(), T* (T::*sub)(int)) const;
 
   std::string file;
   Scene& scene;
@@ -239,7 +243,8 @@ void Loader::Load(const json& root) {
   if (const json* utilities = Opt(root, "utilities"))
     Each(*utilities, "utilities", [&](const json& u, const std::string& p, size_t) { LoadUtility(u, p); });
   for (auto& resolve : pending) resolve();
-  CheckCycles();
+  CheckNesting(mtlsByName, "material", "subMaterials", &Mtl::NumSubMtls, &Mtl::GetSubMtl);
+  CheckNesting(mapsByName, "map", "subMaps", &Texmap::NumSubTexmaps, &Texmap::GetSubTexmap);
 }
 
 void Loader::LoadScene(const json& j, const std::string& path) {
@@ -447,34 +452,31 @@ void Loader::LoadMaterial(const json& j, const std::string& path) {
   }
 }
 
-// A material or map that contains itself would send every reader of the tree round for ever.
-void Loader::CheckCycles() const {
-  enum State { Open, Done };
-  std::map<const void*, State> seen;
-  std::function<void(Mtl*, const std::string&)> mtl = [&](Mtl* m, const std::string& path) {
-    auto it = seen.find(m);
-    if (it != seen.end()) {
-      if (it->second == Open) Fail(path, "material " + Quoted(m->GetName()) + " would contain itself");
-      return;
-    }
-    seen[m] = Open;
-    for (int i = 0; i < m->NumSubMtls(); ++i)
-      if (Mtl* s = m->GetSubMtl(i)) mtl(s, Item(mtlsByName.at(m->GetName()).path + ".subMaterials", size_t(i)));
-    seen[m] = Done;
+// A material or map that contains itself would send every reader of the tree round for ever,
+// and one nested too deeply would exhaust the stack of every recursive reader.
+template <class T>
+void Loader::CheckNesting(const std::map<std::string, Named<T>, std::less<>>& byName, const char* kind,
+                          const char* subKey, int (T::*count)(), T* (T::*sub)(int)) const {
+  struct State {
+    bool open = true;
+    int height = 1;  // levels from this one down, once done
   };
-  for (const auto& [name, named] : mtlsByName) mtl(named.item, named.path);
-  std::function<void(Texmap*, const std::string&)> map = [&](Texmap* t, const std::string& path) {
-    auto it = seen.find(t);
-    if (it != seen.end()) {
-      if (it->second == Open) Fail(path, "map " + Quoted(t->GetName()) + " would contain itself");
-      return;
-    }
-    seen[t] = Open;
-    for (int i = 0; i < t->NumSubTexmaps(); ++i)
-      if (Texmap* s = t->GetSubTexmap(i)) map(s, Item(mapsByName.at(t->GetName()).path + ".subMaps", size_t(i)));
-    seen[t] = Done;
+  std::map<const T*, State> seen;
+  // depth: the level of item on the path walked so far (1 for where the walk starts).
+  std::function<int(T*, const std::string&, int)> visit = [&](T* item, const std::string& path, int depth) {
+    auto [it, fresh] = seen.emplace(item, State{});
+    if (!fresh && it->second.open) Fail(path, std::string(kind) + " " + Quoted(item->GetName()) + " would contain itself");
+    if (depth - 1 + it->second.height > kMaxDepth)
+      Fail(path, std::string(kind) + "s nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (!fresh) return it->second.height;
+    const std::string subs = byName.at(item->GetName()).path + "." + subKey;
+    int height = 1;
+    for (int i = 0; i < (item->*count)(); ++i)
+      if (T* s = (item->*sub)(i)) height = std::max(height, 1 + visit(s, Item(subs, size_t(i)), depth + 1));
+    it->second = State{false, height};
+    return height;
   };
-  for (const auto& [name, named] : mapsByName) map(named.item, named.path);
+  for (const auto& [name, named] : byName) visit(named.item, named.path, 1);
 }
 
 void Loader::NodeRef(const json& j, const std::string& path, std::function<void(Node*)> set, bool nullable) {
@@ -488,7 +490,7 @@ void Loader::NodeRef(const json& j, const std::string& path, std::function<void(
 }
 
 void Loader::LoadNode(const json& j, const std::string& path, Node* parent, int depth) {
-  if (depth > kMaxNodeDepth) Fail(path, "nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+  if (depth > kMaxDepth) Fail(path, "nodes nest deeper than " + std::to_string(kMaxDepth) + " levels");
   Obj(j, path, {"name", "object", "transform", "objectOffset", "material", "target", "selected", "userProps",
                 "shadeVertexColors", "vertexColors", "backfaceCull", "children"});
   const std::string np = Child(path, "name");

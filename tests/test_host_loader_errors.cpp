@@ -1,6 +1,7 @@
 // Bad scene files: each gives one error naming the file and the JSON path, and never a crash.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/scene.h"
@@ -151,6 +152,40 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
     SCOPED_TRACE(c.what);
     const std::string error = LoadError(c.json);
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << "whole error: " << error;
+  }
+}
+
+// Sub-materials and sub-maps nest at most 1000 levels, as nodes do: deeper chains would exhaust
+// the stack of every recursive reader. The chain is a0000 -> a0001 -> ..., below "top" when
+// given: the walk, in name order, then meets a checked chain again below "top".
+std::string Chain(const char* list, const char* subKey, int length, bool top) {
+  auto name = [](int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "a%04d", i);
+    return std::string(buf);
+  };
+  std::string items = top ? "{\"name\": \"top\", \"" + std::string(subKey) + "\": [\"a0000\"]}, " : "";
+  for (int i = 0; i + 1 < length; ++i) items += "{\"name\": \"" + name(i) + "\", \"" + subKey + "\": [\"" + name(i + 1) + "\"]}, ";
+  items += "{\"name\": \"" + name(length - 1) + "\"}";
+  return "{\"version\": 1, \"" + std::string(list) + "\": [" + items + "]}";
+}
+
+TEST(HostLoaderErrors, SubMaterialsAndSubMapsNestAtMost1000Levels) {
+  struct Case {
+    const char* list;
+    const char* subKey;
+    const char* kind;
+  } cases[] = {{"materials", "subMaterials", "materials"}, {"maps", "subMaps", "maps"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::string error;
+    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, 1000, false), "deep.json", &error), nullptr) << error;
+    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, 999, true), "deep.json", &error), nullptr) << error;
+    const std::string tail = std::string(": ") + c.kind + " nest deeper than 1000 levels";
+    // Met while walking down the chain: item 999 refers to the 1001st level.
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, 1001, false)), "bad.json: " + std::string(c.list) + "[999]." + c.subKey + "[0]" + tail);
+    // Met at "top", whose chain below was checked first.
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, 1000, true)), "bad.json: " + std::string(c.list) + "[0]." + c.subKey + "[0]" + tail);
   }
 }
 
