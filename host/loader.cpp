@@ -5,8 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,11 +12,10 @@
 #include "host/node.h"
 #include "host/objects.h"
 #include "host/scene.h"
+#include "host/scene_json.h"
 
 namespace host {
 namespace {
-
-using json = nlohmann::ordered_json;  // keeps the file's key order (user properties)
 
 struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -991,52 +988,6 @@ void Loader::LoadUtility(const json& j, const std::string& path) {
   scene.utilities.push_back(scene.Own(std::move(utility)));
 }
 
-// Follows the parser through the text and refuses a key given twice in one object, which the
-// parser itself would take silently, the last value replacing the first.
-class KeyTracker {
- public:
-  struct Duplicate {
-    std::string path;
-  };
-  bool operator()(int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: levels.emplace_back(false); break;
-      case json::parse_event_t::array_start: levels.emplace_back(true); break;
-      case json::parse_event_t::key: {
-        Level& level = levels.back();
-        level.key = parsed.get_ref<const std::string&>();
-        if (!level.keys.insert(level.key).second) throw Duplicate{Path()};
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        levels.pop_back();
-        Completed();
-        break;
-      case json::parse_event_t::value: Completed(); break;
-    }
-    return true;
-  }
-
- private:
-  struct Level {
-    explicit Level(bool array) : array(array) {}
-    bool array;
-    size_t index = 0;  // of the element being read, in an array
-    std::string key;   // being read, in an object
-    std::set<std::string, std::less<>> keys;
-  };
-  void Completed() {
-    if (!levels.empty() && levels.back().array) ++levels.back().index;
-  }
-  std::string Path() const {
-    std::string path;
-    for (const Level& level : levels) path = level.array ? Item(path, level.index) : Child(path, level.key);
-    return path;
-  }
-  std::vector<Level> levels;
-};
-
 // "line 3, column 7" of a byte offset (1-based, as editors count).
 std::string Where(std::string_view text, size_t offset) {
   size_t line = 1, column = 1;
@@ -1055,8 +1006,8 @@ std::unique_ptr<Scene> LoadSceneText(std::string_view text, std::string_view fil
   const std::string file(fileName);
   json root;
   try {
-    root = json::parse(text.begin(), text.end(), KeyTracker());
-  } catch (const KeyTracker::Duplicate& d) {
+    root = ParseSceneJson(text);
+  } catch (const DuplicateKey& d) {
     if (error) *error = file + ": " + d.path + ": key given twice";
     return nullptr;
   } catch (const json::parse_error& e) {
