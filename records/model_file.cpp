@@ -152,7 +152,8 @@ class FileReader {
     if (version < 1 || version > newest)
       return Fail(at, "record version " + std::to_string(version) + " is not known (1 to " + std::to_string(newest) + ")");
     if (version >= 2 && !ReadValue(&s, size, "record size")) return false;
-    if (size < 0 || size > s.Remaining())
+    if (size < 0) return Fail(at + 4, "record size " + std::to_string(size) + " is negative");
+    if (size > s.Remaining())
       return Fail(at + 4, "record size " + std::to_string(size) + " runs past the end of the file (" +
                               std::to_string(s.Remaining()) + " bytes remain)");
     return true;

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "offset 23: *SCENE: record version 3 is not known (1 to 2)"},
         Damage{"scene size past the end", Header() + I32(1) + I32(2) + I32(100) + Scene().substr(12),
                 "offset 27: *SCENE: record size 100 runs past the end of the file (29 bytes remain)"},
+        Damage{"negative scene size", Header() + I32(1) + I32(2) + I32(INT32_MIN) + Scene().substr(12),
+                "offset 27: *SCENE: record size -2147483648 is negative"},
         Damage{"scene size short", Header() + I32(1) + I32(2) + I32(28) + Scene().substr(12),
                 "offset 31: *SCENE: the size word says 28 payload bytes, the fields took 29"},
         Damage{"cut in the scene file name", Header() + I32(1) + I32(2) + I32(0) + I32(4) + "ab",
