@@ -65,33 +65,25 @@ TEST(HostUserProps, NumberGettersReadTheLeadingNumberOfAPresentKey) {
   }
 }
 
-// Numbers become the text they are written as; elsewhere in the file they stay numbers.
-TEST(HostUserProps, ObjectFormKeepsNumbersAsWritten) {
+// Numbers become the text they are written as (elsewhere in the file they stay numbers).
+TEST(HostUserProps, ObjectFormBecomesLinesInFileOrder) {
   auto scene = SceneFromJson(R"({"version": 1, "nodes": [{"name": "P",
-      "userProps": {"Mass": 2.50, "Big": 1e3, "Tiny": -0.125E-2, "Count": 30, "Huge": 123456789012345678901234567890},
+      "userProps": {"Zeta": "last", "Mass": 2.5, "Count": 3, "Proxy_Geometry": "Box01", "Flag": true,
+                    "Scale": 2.50, "Big": 1e3, "Tiny": -0.125E-2, "Huge": 123456789012345678901234567890},
       "transform": {"position": [2.50, 0, 0]}}]})");
   ASSERT_TRUE(scene);
   INode* node = scene->FindNode("P");
   TSTR text;
   node->GetUserPropBuffer(text);
-  EXPECT_EQ(text, "Mass = 2.50\r\nBig = 1e3\r\nTiny = -0.125E-2\r\nCount = 30\r\nHuge = 123456789012345678901234567890");
-  float mass = 0;
-  EXPECT_TRUE(node->GetUserPropFloat("Mass", mass));
-  EXPECT_EQ(mass, 2.5f);
-  EXPECT_EQ(node->GetNodeTM(0).GetTrans(), Point3(2.5f, 0, 0));
-}
-
-TEST(HostUserProps, ObjectFormBecomesLinesInFileOrder) {
-  auto scene = SceneFromJson(R"({"version": 1, "nodes": [{"name": "P",
-      "userProps": {"Zeta": "last", "Mass": 2.5, "Count": 3, "Proxy_Geometry": "Box01", "Flag": true}}]})");
-  ASSERT_TRUE(scene);
-  INode* node = scene->FindNode("P");
-  TSTR text;
-  node->GetUserPropBuffer(text);
-  EXPECT_EQ(text, "Zeta = last\r\nMass = 2.5\r\nCount = 3\r\nProxy_Geometry = Box01\r\nFlag = true");
+  EXPECT_EQ(text, "Zeta = last\r\nMass = 2.5\r\nCount = 3\r\nProxy_Geometry = Box01\r\nFlag = true\r\n"
+                  "Scale = 2.50\r\nBig = 1e3\r\nTiny = -0.125E-2\r\nHuge = 123456789012345678901234567890");
   int count = 0;
   EXPECT_TRUE(node->GetUserPropInt("count", count));
   EXPECT_EQ(count, 3);
+  float scale = 0;
+  EXPECT_TRUE(node->GetUserPropFloat("Scale", scale));
+  EXPECT_EQ(scale, 2.5f);
+  EXPECT_EQ(node->GetNodeTM(0).GetTrans(), Point3(2.5f, 0, 0));
 }
 
 }  // namespace
