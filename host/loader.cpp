@@ -1,11 +1,12 @@
 // Scene description files (docs/scene-files.md) into a live scene. Every error names the file
 // and the JSON path of the offending value; unknown keys are errors.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "host/materials.h"
@@ -1034,18 +1035,18 @@ std::unique_ptr<Scene> LoadSceneText(std::string_view text, std::string_view fil
 }
 
 std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot open the file";
+  // Names the platform's reason: a folder, for one, opens but cannot be read.
+  auto fail = [&](const char* what) {
+    if (error) *error = path + ": " + what + ": " + std::strerror(errno);
     return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = path + ": cannot read the file";
-    return nullptr;
-  }
-  return LoadSceneText(text.str(), path, error);
+  };
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!in) return fail("cannot open the file");
+  std::string text;
+  char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, n);
+  if (std::ferror(in.get())) return fail("cannot read the file");
+  return LoadSceneText(text, path, error);
 }
 
 }  // namespace host

@@ -189,10 +189,20 @@ TEST(HostLoaderErrors, SubMaterialsAndSubMapsNestAtMost1000Levels) {
   }
 }
 
-TEST(HostLoaderErrors, MissingFileIsNamed) {
-  std::string error;
-  EXPECT_EQ(host::LoadSceneFile("/nonexistent/scene.json", &error), nullptr);
-  EXPECT_EQ(error, "/nonexistent/scene.json: cannot open the file");
+// A file that cannot be read is named with the platform's reason.
+TEST(HostLoaderErrors, UnreadableFilesAreNamedWithTheReason) {
+  TempDir dir;
+  struct Case {
+    std::string path, error;
+  } cases[] = {
+      {"/nonexistent/scene.json", "/nonexistent/scene.json: cannot open the file: No such file or directory"},
+      {dir.path(), dir.path() + ": cannot read the file: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(host::LoadSceneFile(c.path, &error), nullptr);
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 // Every cut of a good file is a bad file: each must fail cleanly, naming the file.
