@@ -1,22 +1,27 @@
 // The model file reader on any bytes: it must neither crash, hang nor allocate without bound,
-// and a file it accepts must write its text form.
+// and a file it accepts must write its text form and its summary (tarvold info).
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "format/stream.h"
 #include "records/model_file.h"
+#include "tools/commands.h"
 #include "win32/posix_host.h"
 
 namespace {
 
-// One file per fuzzing process: the reader reads files.
+// One file per fuzzing process, removed when the process ends: the reader reads files.
 const std::string& InputPath() {
   static const std::string path =
       (std::filesystem::temp_directory_path() / ("fuzz_reader-" + std::to_string(getpid()) + ".zrf")).string();
+  // Registered after path is made, so it runs before path is destroyed.
+  static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+  (void)removedAtExit;
   return path;
 }
 
@@ -24,7 +29,7 @@ void Silence() {
   static const bool done = [] {
     win32::SetMessageSink([](HWND, const char*, const char*, UINT) { return IDOK; });
     win32::SetDebugSink([](const char*) {});
-    return true;
+    return std::freopen("/dev/null", "w", stdout) != nullptr;  // the summaries; libFuzzer reports on stderr
   }();
   (void)done;
 }
@@ -44,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZR_Stream text;
     if (text.Open("/dev/null", Text)) model.WriteText(text);
     text.Close();
+    std::string command = "tarvold info", path = InputPath();
+    char* argv[] = {command.data(), path.data(), nullptr};
+    RunInfo(2, argv);
   } else if (model.error.empty()) {
     __builtin_trap();  // a refused file always says why
   }
