@@ -51,8 +51,9 @@ TEST(HostScene, HierarchyAndWorldTransformsAtTwoTimes) {
   // Frame 10: parent at (10, 0, 0) rotated so X -> Y; child at (10, 5, 0), X axis along +Y.
   const Matrix3 expected(Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1), Point3(10, 5, 0));
   ExpectNear(child->GetNodeTM(10 * tpf), expected);
-  // Held after the last key.
+  // Held after the last key, and before the first.
   ExpectNear(child->GetNodeTM(50 * tpf), expected);
+  ExpectNear(child->GetNodeTM(-5 * tpf), Matrix3(Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1), Point3(5, 0, 0)));
   // Frame 5: halfway, 45 degrees.
   const float h = std::sqrt(0.5f);
   ExpectNear(parent->GetNodeTM(5 * tpf), Matrix3(Point3(h, h, 0), Point3(-h, h, 0), Point3(0, 0, 1), Point3(5, 0, 0)));
