@@ -22,32 +22,11 @@ void Matrix3::IdentityMatrix() {
   m[3] = Point3();
 }
 
-void Matrix3::Zero() { m[0] = m[1] = m[2] = m[3] = Point3(); }
-
 void Matrix3::NoScale() {
   for (int i = 0; i < 3; ++i) m[i] = Normalize(m[i]);
 }
 
-void Matrix3::NoRot() {
-  const Point3 k(m[0].Length(), m[1].Length(), m[2].Length());
-  m[0] = Point3(k.x, 0.0f, 0.0f);
-  m[1] = Point3(0.0f, k.y, 0.0f);
-  m[2] = Point3(0.0f, 0.0f, k.z);
-}
-
 void Matrix3::PreTranslate(const Point3& p) { m[3] += VectorTransform(*this, p); }
-void Matrix3::PreRotateX(float a) { *this = RotationRows(a, 0) * *this; }
-void Matrix3::PreRotateY(float a) { *this = RotationRows(a, 1) * *this; }
-void Matrix3::PreRotateZ(float a) { *this = RotationRows(a, 2) * *this; }
-void Matrix3::RotateX(float a) { *this = *this * RotationRows(a, 0); }
-void Matrix3::RotateY(float a) { *this = *this * RotationRows(a, 1); }
-void Matrix3::RotateZ(float a) { *this = *this * RotationRows(a, 2); }
-void Matrix3::Scale(const Point3& s) { *this = *this * ScaleMatrix(s); }
-
-bool Matrix3::IsIdentity() const { return *this == Matrix3(1); }
-
-float Matrix3::Determinant3() const { return m[2] % (m[0] ^ m[1]); }
-
 Matrix3 Matrix3::operator*(const Matrix3& b) const {
   Matrix3 r;
   for (int i = 0; i < 3; ++i) r.m[i] = VectorTransform(b, m[i]);
@@ -102,12 +81,6 @@ Matrix3 ScaleMatrix(const Point3& s) {
 Matrix3 RotateXMatrix(float angle) { return RotationRows(angle, 0); }
 Matrix3 RotateYMatrix(float angle) { return RotationRows(angle, 1); }
 Matrix3 RotateZMatrix(float angle) { return RotationRows(angle, 2); }
-
-Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle) {
-  Matrix3 m;
-  QFromAngAxis(angle, axis).MakeMatrix(m);
-  return m;
-}
 
 void PreRotateMatrix(Matrix3& m, const Quat& q) {
   Matrix3 r;

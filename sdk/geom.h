@@ -71,7 +71,6 @@ class SDKAPI Quat {
   Quat operator*(const Quat& o) const;
   bool operator==(const Quat& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
   void Identity() { x = y = z = 0; w = 1; }
-  bool IsIdentity() const { return x == 0 && y == 0 && z == 0 && w == 1; }
   Quat& Normalize();
 };
 // Rotation by angle radians about axis (right-handed: +90 degrees about Z takes X to Y).
@@ -96,35 +95,17 @@ class SDKAPI Matrix3 {
 
   Point3& operator[](int i) { return m[i]; }
   const Point3& operator[](int i) const { return m[i]; }
-  Point3 GetRow(int i) const { return m[i]; }
-  void SetRow(int i, const Point3& p) { m[i] = p; }
   Point3 GetTrans() const { return m[3]; }
   void SetTrans(const Point3& p) { m[3] = p; }
 
   void IdentityMatrix();
-  void Zero();
   void NoTrans() { m[3] = Point3(); }
   // Normalises the three axis rows: removes scaling, keeps rotation, mirroring and translation.
   void NoScale();
-  // Keeps only the lengths of the axis rows (as a diagonal) and the translation.
-  void NoRot();
   // this = T(p) * this: a translation applied before this transform.
   void PreTranslate(const Point3& p);
-  // this = this * T(p).
-  void Translate(const Point3& p) { m[3] += p; }
-  // this = R * this for rotations about the X, Y and Z axes (radians).
-  void PreRotateX(float a);
-  void PreRotateY(float a);
-  void PreRotateZ(float a);
-  void RotateX(float a);
-  void RotateY(float a);
-  void RotateZ(float a);
-  void Scale(const Point3& s);  // this = this * S(s)
-  bool IsIdentity() const;
-  float Determinant3() const;  // of the 3x3 part
 
   Matrix3 operator*(const Matrix3& b) const;
-  Matrix3& operator*=(const Matrix3& b) { return *this = *this * b; }
   bool operator==(const Matrix3& o) const {
     return m[0] == o.m[0] && m[1] == o.m[1] && m[2] == o.m[2] && m[3] == o.m[3];
   }
@@ -141,7 +122,6 @@ SDKAPI Matrix3 ScaleMatrix(const Point3& s);
 SDKAPI Matrix3 RotateXMatrix(float angle);
 SDKAPI Matrix3 RotateYMatrix(float angle);
 SDKAPI Matrix3 RotateZMatrix(float angle);
-SDKAPI Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle);
 // m = R(q) * m: a rotation applied before m.
 SDKAPI void PreRotateMatrix(Matrix3& m, const Quat& q);
 // m = S(v) * m, S scaling along the axes of v.q: a scale applied before m.
@@ -160,4 +140,3 @@ SDKAPI void decomp_affine(Matrix3 A, AffineParts* parts);
 
 constexpr float PI = 3.14159265358979323846f;
 inline float DegToRad(float d) { return d * (PI / 180.0f); }
-inline float RadToDeg(float r) { return r * (180.0f / PI); }

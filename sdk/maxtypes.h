@@ -19,7 +19,6 @@ class Interval {
   TimeValue Start() const { return start; }
   TimeValue End() const { return end; }
   void Set(TimeValue s, TimeValue e) { start = s; end = e; }
-  void SetInfinite() { Set(TIME_NegInfinity, TIME_PosInfinity); }
   bool operator==(const Interval& o) const { return start == o.start && end == o.end; }
 
  private:
@@ -27,7 +26,6 @@ class Interval {
   TimeValue end = 0;
 };
 #define FOREVER Interval(TIME_NegInfinity, TIME_PosInfinity)
-#define NEVER Interval(TIME_NegInfinity, TIME_NegInfinity)
 
 using SClass_ID = ULONG;
 
@@ -83,7 +81,6 @@ class Tab {
     std::memcpy(items + at, p, sizeof(T) * n);
     return at;
   }
-  void ZeroCount() { count = 0; }
   T& operator[](int i) { return items[i]; }
   const T& operator[](int i) const { return items[i]; }
   T* Addr(int i) { return items + i; }

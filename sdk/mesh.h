@@ -28,7 +28,6 @@ class TVFace {
   DWORD t[3] = {0, 0, 0};
   TVFace() = default;
   TVFace(DWORD a, DWORD b, DWORD c) : t{a, b, c} {}
-  void setTVerts(DWORD a, DWORD b, DWORD c) { t[0] = a; t[1] = b; t[2] = c; }
   DWORD getTVert(int i) const { return t[i]; }
 };
 
@@ -72,7 +71,6 @@ class SDKAPI Mesh {
   void setNumFaces(int n) { faces.resize(n); }
 
   // Mapping channels 0..MAX_MESHMAPS-1.
-  int getNumMaps() const { return MAX_MESHMAPS; }
   BOOL mapSupport(int mp) const { return mp >= 0 && mp < MAX_MESHMAPS && maps[mp].supported; }
   void setMapSupport(int mp, BOOL support = TRUE);
   int getNumMapVerts(int mp) const { return mapSupport(mp) ? int(maps[mp].tv.size()) : 0; }
@@ -91,7 +89,6 @@ class SDKAPI Mesh {
 
   // Per-vertex normals given by the user; buildNormals puts them into the render vertices.
   void setSpecifiedNormal(int v, const Point3& n);
-  void clearSpecifiedNormals() { specified.clear(); }
 
   // Face normals and render-vertex normals from the faces' smoothing groups.
   void buildNormals();
