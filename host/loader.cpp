@@ -728,6 +728,11 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
                           {"mesh", "box", "sphere", "cylinder", "plane", "shape", "light", "camera", "helper", "generic"}, false);
   ObjectExtras* extras = nullptr;
   Object* obj = nullptr;
+  // The scene owns the new object; its parameter blocks come last.
+  auto keep = [&](auto made) {
+    extras = &made->extras;
+    obj = scene.Own(std::move(made));
+  };
   auto f = [&](const char* key, float& out, bool positive = false) {
     if (const json* v = Opt(j, key)) {
       out = Float(*v, Child(path, key));
@@ -744,8 +749,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
                     "vertexColors", "specifiedNormals"});
       auto mesh = std::make_unique<MeshObject>();
       LoadMesh(j, path, mesh->mesh);
-      extras = &mesh->extras;
-      obj = scene.Own(std::move(mesh));
+      keep(std::move(mesh));
       break;
     }
     case 1: {
@@ -757,8 +761,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
       }
       auto box = std::make_unique<ProceduralObject>(BOX_CLASS_ID, "Box");
       BuildBox(box->mesh, size, segments(1, 1));
-      extras = &box->extras;
-      obj = scene.Own(std::move(box));
+      keep(std::move(box));
       break;
     }
     case 2: {
@@ -767,8 +770,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
       f("radius", radius, true);
       auto sphere = std::make_unique<ProceduralObject>(SPHERE_CLASS_ID, "Sphere");
       BuildSphere(sphere->mesh, radius, segments(16, 4));
-      extras = &sphere->extras;
-      obj = scene.Own(std::move(sphere));
+      keep(std::move(sphere));
       break;
     }
     case 3: {
@@ -778,8 +780,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
       f("height", height, true);
       auto cyl = std::make_unique<ProceduralObject>(CYLINDER_CLASS_ID, "Cylinder");
       BuildCylinder(cyl->mesh, radius, height, segments(18, 3));
-      extras = &cyl->extras;
-      obj = scene.Own(std::move(cyl));
+      keep(std::move(cyl));
       break;
     }
     case 4: {
@@ -793,15 +794,13 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
       }
       auto plane = std::make_unique<ProceduralObject>(PLANE_CLASS_ID, "Plane");
       BuildPlane(plane->mesh, w, l, segments(1, 1));
-      extras = &plane->extras;
-      obj = scene.Own(std::move(plane));
+      keep(std::move(plane));
       break;
     }
     case 5: {
       Obj(j, path, {"type", "paramBlocks"});
       auto shape = std::make_unique<ShapeObject>();
-      extras = &shape->extras;
-      obj = scene.Own(std::move(shape));
+      keep(std::move(shape));
       break;
     }
     case 6: {
@@ -830,8 +829,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
       if (const json* v = Opt(j, "spotShape")) s.shape = Choice(*v, Child(path, "spotShape"), {"rect", "circle"}, false);
       static const char* const names[] = {"Omni", "Target Spot", "Directional", "Ambient"};
       light->extras.className = names[s.type];
-      extras = &light->extras;
-      obj = scene.Own(std::move(light));
+      keep(std::move(light));
       break;
     }
     case 7: {
@@ -851,8 +849,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
         if (!v->is_array() || v->size() != 2) Fail(p, "expected [near, far]");
         s.nearRange = Float((*v)[0], Item(p, 0)), s.farRange = Float((*v)[1], Item(p, 1));
       }
-      extras = &camera->extras;
-      obj = scene.Own(std::move(camera));
+      keep(std::move(camera));
       break;
     }
     case 8: {
@@ -895,8 +892,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
           NodeRef(pair[1], Item(ip, 1), [&slot](Node* n) { slot.second = n; }, false);
         }
       }
-      extras = &helper->extras;
-      obj = scene.Own(std::move(helper));
+      keep(std::move(helper));
       break;
     }
     default: {
@@ -910,8 +906,7 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
       const Class_ID cid = ClassId(Req(j, path, "classId"), Child(path, "classId"));
       auto generic = std::make_unique<GenericObject>(sid, cid);
       if (const json* c = Opt(j, "className")) generic->extras.className = Str(*c, Child(path, "className"));
-      extras = &generic->extras;
-      obj = scene.Own(std::move(generic));
+      keep(std::move(generic));
       break;
     }
   }
