@@ -936,6 +936,7 @@ void Loader::LoadBlocks(const json& j, const std::string& path, ObjectExtras& ex
       const json& v = it.value();
       if (v.is_number() || v.is_boolean()) {
         param.number = v.is_boolean() ? (v.get<bool>() ? 1.0 : 0.0) : Num(v, pp);
+        if (std::fabs(param.number) > 3.4e38) Fail(pp, "number out of range");  // GetFloat's
       } else if (v.is_array()) {
         param.kind = Param::Point;
         param.point = Vec(v, pp);

@@ -1,5 +1,8 @@
 #include "host/objects.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace host {
 
 const Param* ParamBlock::Find(ParamID id, Param::Kind kind) const {
@@ -7,9 +10,10 @@ const Param* ParamBlock::Find(ParamID id, Param::Kind kind) const {
   return it != params.end() && it->second.kind == kind ? &it->second : nullptr;
 }
 
+// The whole part, held within the range of an int.
 int ParamBlock::GetInt(ParamID id, TimeValue, int) {
   const Param* p = Find(id, Param::Number);
-  return p ? int(p->number) : 0;
+  return p ? int(std::clamp(p->number, double(INT_MIN), double(INT_MAX))) : 0;
 }
 
 float ParamBlock::GetFloat(ParamID id, TimeValue, int) {

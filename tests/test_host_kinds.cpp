@@ -1,6 +1,7 @@
 // A scene file with every object kind loads into host objects that answer as the file says.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "host/node.h"
@@ -256,6 +257,25 @@ TEST_F(HostKinds, CoreInterfaceHooks) {
   EXPECT_EQ(scene->progressEnds, 1);
   ASSERT_EQ(scene->progressTitles.size(), 1u);
   EXPECT_EQ(scene->progressTitles[0], "Exporting...");
+}
+
+// A number parameter serves GetFloat as it is and GetInt its whole part, held within an int.
+TEST(HostParamBlocks, NumbersServeGetIntAndGetFloat) {
+  auto scene = SceneFromJson(R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy",
+      "paramBlocks": {"0": {"1": 2.5, "2": -2.5, "3": 3e9, "4": -3e9, "5": true, "6": 16777217}}}}]})");
+  ASSERT_TRUE(scene);
+  IParamBlock2* block = scene->FindNode("H")->EvalWorldState(0).obj->GetParamBlock(0);
+  ASSERT_NE(block, nullptr);
+  struct Case {
+    ParamID id;
+    int asInt;
+    float asFloat;
+  } cases[] = {{1, 2, 2.5f}, {2, -2, -2.5f}, {3, INT_MAX, 3e9f}, {4, INT_MIN, -3e9f}, {5, 1, 1.0f}, {6, 16777217, 16777216.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(block->GetInt(c.id), c.asInt);
+    EXPECT_EQ(block->GetFloat(c.id), c.asFloat);
+  }
 }
 
 TEST(HostCurrentScene, WithoutASceneTheHostIsEmpty) {

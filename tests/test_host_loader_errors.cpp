@@ -136,6 +136,8 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
        "bad.json: nodes[0].object.disabledPairs: only a physics collection takes disabledPairs"},
       {"bad parameter value", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "paramBlocks": {"0": {"3": "x"}}}}]})",
        "bad.json: nodes[0].object.paramBlocks.0.3: expected a number, a point [x, y, z], {\"node\": NAME} or {\"nodes\": [...]}, got a string"},
+      {"parameter beyond a float", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"3": 1e300}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.3: number out of range"},
       {"bad parameter id", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"p": 1}}}}]})",
        "bad.json: nodes[0].object.paramBlocks.0.p: expected a number from 0 to 32767 as the key"},
       // Classes the exporter takes for its own kinds cannot be claimed by objects of another kind.
