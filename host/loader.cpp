@@ -1001,33 +1001,27 @@ std::string Where(std::string_view text, size_t offset) {
 
 std::unique_ptr<Scene> LoadSceneText(std::string_view text, std::string_view fileName, std::string* error) {
   const std::string file(fileName);
-  json root;
-  try {
-    root = ParseSceneJson(text);
-  } catch (const DuplicateKey& d) {
-    if (error) *error = file + ": " + d.path + ": key given twice";
+  auto fail = [&](const std::string& what) {
+    if (error) *error = file + ": " + what;
     return nullptr;
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    // nlohmann's text: "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
-    const size_t colon = what.find(": ", what.find("column"));
-    const std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-    const size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    if (error) *error = file + ": " + Where(text, at) + ": invalid JSON: " + detail;
-    return nullptr;
-  }
-  auto scene = std::make_unique<Scene>();
-  scene->fileName = "";
+  };
   try {
+    const json root = ParseSceneJson(text);
+    auto scene = std::make_unique<Scene>();
     Loader(file, *scene).Load(root);
+    return scene;
+  } catch (const DuplicateKey& d) {
+    return fail(d.path + ": key given twice");
+  } catch (const JsonError& e) {
+    return fail(Where(text, e.byte > 0 ? e.byte - 1 : 0) + ": invalid JSON: " + e.what);
   } catch (const LoadError& e) {
     if (error) *error = e.what();
     return nullptr;
+  } catch (const std::bad_alloc&) {
+    return fail("not enough memory to load the scene");
   } catch (const std::exception& e) {
-    if (error) *error = file + ": " + e.what();
-    return nullptr;
+    return fail(e.what());
   }
-  return scene;
 }
 
 std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error) {

@@ -28,9 +28,17 @@ class TreeBuilder {
   bool end_object() { return Close(); }
   bool start_array(std::size_t) { return Open(json::array()); }
   bool end_array() { return Close(); }
+  // The parser's syntax errors and its number overflow alike, without the library's prefix:
+  // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ...".
   template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& e) {
-    throw e;
+  bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
+    const std::string what = e.what();
+    size_t from = what.find("] ");
+    from = from == std::string::npos ? 0 : from + 2;
+    const size_t column = what.find("column", from);
+    const size_t colon = column == std::string::npos ? column : what.find(": ", column);
+    if (colon != std::string::npos) from = colon + 2;
+    throw JsonError{byte, what.substr(from)};
   }
 
  private:

@@ -30,6 +30,8 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
     std::string error;
   } cases[] = {
       {"invalid JSON", "{\"version\": 1,,}", "bad.json: line 1, column 15: invalid JSON: "},
+      {"number beyond a double", R"({"version": 1, "scene": {"frameRate": 1e309}})",
+       "bad.json: line 1, column 43: invalid JSON: number overflow parsing '1e309'"},
       {"no version", "{}", "bad.json: missing required key \"version\""},
       {"other version", R"({"version": 2})", "bad.json: version: unsupported version 2 (expected 1)"},
       // Deep enough to exhaust the stack of a recursive print of the value.
