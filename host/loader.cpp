@@ -211,6 +211,14 @@ class Loader {
   void NodeRef(const json& j, const std::string& path, std::function<void(Node*)> set, bool nullable);
   Texmap* MapRef(const std::string& name, const std::string& path) const;
   Mtl* MtlRef(const std::string& name, const std::string& path) const;
+  // A name first given at path, or an error naming where it was given before.
+  template <class T>
+  void Register(std::map<std::string, Named<T>, std::less<>>& byName, const std::string& name, T* item,
+                const std::string& path, const char* kind);
+  // A list of names, null for an empty slot, each resolved by ref once everything is read.
+  template <class T>
+  void Names(const json& j, const std::string& path, std::vector<T*>& out,
+             T* (Loader::*ref)(const std::string&, const std::string&) const);
   template <class T>
   void CheckNesting(const std::map<std::string, Named<T>, std::less<>>& byName, const char* kind, const char* subKey,
                     int (T::*count)(), T* (T::*sub)(int)) const;
@@ -356,19 +364,9 @@ void Loader::LoadMap(const json& j, const std::string& path) {
     subMaps = &other->subMaps;
     map = scene.Own(std::move(other));
   }
-  auto [it, fresh] = mapsByName.emplace(name, Named<Texmap>{map, path});
-  if (!fresh) Fail(Child(path, "name"), "duplicate map name " + Quoted(name) + " (first at " + it->second.path + ")");
+  Register(mapsByName, name, map, path, "map");
   scene.maps.push_back(map);
-  if (const json* v = Opt(j, "subMaps")) {
-    const std::string p = Child(path, "subMaps");
-    Arr(*v, p);
-    subMaps->assign(v->size(), nullptr);
-    for (size_t i = 0; i < v->size(); ++i) {
-      if ((*v)[i].is_null()) continue;
-      const std::string ip = Item(p, i), sub = Str((*v)[i], ip);
-      pending.push_back([this, subMaps, i, sub, ip] { (*subMaps)[i] = MapRef(sub, ip); });
-    }
-  }
+  if (const json* v = Opt(j, "subMaps")) Names(*v, Child(path, "subMaps"), *subMaps, &Loader::MapRef);
 }
 
 void Loader::LoadMaterial(const json& j, const std::string& path) {
@@ -435,18 +433,29 @@ void Loader::LoadMaterial(const json& j, const std::string& path) {
       v->hasMaps = true;
     }
   }
-  auto [it, fresh] = mtlsByName.emplace(name, Named<Mtl>{mtl, path});
-  if (!fresh) Fail(Child(path, "name"), "duplicate material name " + Quoted(name) + " (first at " + it->second.path + ")");
+  Register(mtlsByName, name, mtl, path, "material");
   scene.materials.push_back(mtl);
-  if (const json* subs = Opt(j, "subMaterials")) {
-    const std::string p = Child(path, "subMaterials");
-    Arr(*subs, p);
-    v->subMaterials.assign(subs->size(), nullptr);
-    for (size_t i = 0; i < subs->size(); ++i) {
-      if ((*subs)[i].is_null()) continue;
-      const std::string ip = Item(p, i), sub = Str((*subs)[i], ip);
-      pending.push_back([this, v, i, sub, ip] { v->subMaterials[i] = MtlRef(sub, ip); });
-    }
+  if (const json* subs = Opt(j, "subMaterials"))
+    Names(*subs, Child(path, "subMaterials"), v->subMaterials, &Loader::MtlRef);
+}
+
+template <class T>
+void Loader::Register(std::map<std::string, Named<T>, std::less<>>& byName, const std::string& name, T* item,
+                      const std::string& path, const char* kind) {
+  auto [it, fresh] = byName.emplace(name, Named<T>{item, path});
+  if (!fresh)
+    Fail(Child(path, "name"), std::string("duplicate ") + kind + " name " + Quoted(name) + " (first at " + it->second.path + ")");
+}
+
+template <class T>
+void Loader::Names(const json& j, const std::string& path, std::vector<T*>& out,
+                   T* (Loader::*ref)(const std::string&, const std::string&) const) {
+  Arr(j, path);
+  out.assign(j.size(), nullptr);
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (j[i].is_null()) continue;
+    const std::string ip = Item(path, i), name = Str(j[i], ip);
+    pending.push_back([this, &out, i, name, ip, ref] { out[i] = (this->*ref)(name, ip); });
   }
 }
 
