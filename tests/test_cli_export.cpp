@@ -259,3 +259,21 @@ TEST(CliExport, ConfigurationIsNotWrittenByARun) {
   EXPECT_TRUE(fs::is_empty(dir.file("prefs")));
   EXPECT_FALSE(fs::exists(dir.file(".config")));
 }
+
+TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
+  // A file holding only the version (2): too short for its values, so it is not used; the run
+  // says so instead of silently exporting with the defaults.
+  TempDir dir;
+  const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+  fs::create_directory(dir.file("prefs"));
+  WriteFile(dir.file("prefs/TarvoldMax.cfg"), I32(2));
+  Result r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + dir.file("prefs") + "/TarvoldMax.cfg: not used ("), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(dir.file("out.zrf")), kEmptyText);  // the defaults: the text form
+  // No file at all is the ordinary first run: nothing to say.
+  fs::remove(dir.file("prefs/TarvoldMax.cfg"));
+  r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "-q"}, dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -200,7 +201,17 @@ int RunExport(int argc, char** argv) {
   ZR_Exporter& exporter = TheExporter();
   // Saved preferences: LoadSettings() is called here, before the flags are applied.
   if (!exporter.configLoaded) {
-    LoadSettings();
+    // A missing file means the defaults; a file that is there but not used is worth a word, or
+    // the run would silently differ from what the user saved.
+    const std::string path = SettingsPath();
+    std::error_code ec;
+    if (!LoadSettings() && !path.empty() && std::filesystem::exists(path, ec)) {
+      ExportSettings unused;
+      std::string why;
+      ReadSettingsFile(path, unused, &why);
+      std::fprintf(stderr, "tarvold export: warning: %s: not used (%s); exporting with the default preferences\n",
+                   path.c_str(), why.c_str());
+    }
     exporter.configLoaded = true;
   }
   ApplyOptions(app, options, exportSettings);
