@@ -268,20 +268,23 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
   if (!in.Version(version, kMeshVersion)) return in.Fail(kRecord, "unknown record version");
   if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
   // A count is refused where it stands; the arrays it sizes are checked against the file's end.
-  const char* problem = nullptr;
-  auto count = [&](int32_t& n) {
-    if (!in.Value(n)) return false;
+  std::string problem;
+  auto count = [&](int32_t& n, const char* what) {
+    if (!in.Value(n, what)) return false;
     if (n >= 0) return true;
-    problem = "negative count";
+    problem = std::string(what) + ": negative count " + std::to_string(n);
     return false;
   };
-  if (!in.Value(timeValue) || !count(vertexCount) || !count(faceCount) || !count(texVertexCount) ||
-      !count(colorVertexCount) || !in.Value(materialRef))
-    return in.Fail(kRecord, problem);
-  if (!in.Array(vertices, 3 * int64_t(vertexCount)) || !in.Array(faces, 4 * int64_t(faceCount)))
+  auto fail = [&] { return in.Fail(kRecord, problem.empty() ? nullptr : problem.c_str()); };
+  if (!in.Value(timeValue, "time value") || !count(vertexCount, "vertex count") || !count(faceCount, "face count") ||
+      !count(texVertexCount, "texture vertex count") || !count(colorVertexCount, "colour vertex count") ||
+      !in.Value(materialRef, "material reference"))
+    return fail();
+  if (!in.Array(vertices, 3 * int64_t(vertexCount), "vertex list") ||
+      !in.Array(faces, 4 * int64_t(faceCount), "face list"))
     return in.Fail(kRecord);
-  if (texVertexCount != 0 &&
-      (!in.Array(texVertices, 3 * int64_t(texVertexCount)) || !in.Array(texFaces, 3 * int64_t(faceCount))))
+  if (texVertexCount != 0 && (!in.Array(texVertices, 3 * int64_t(texVertexCount), "texture vertex list") ||
+                              !in.Array(texFaces, 3 * int64_t(faceCount), "texture face list")))
     return in.Fail(kRecord);
   channels.clear();
   channelVertexTotal = channelFaceTotal = 0;
@@ -289,14 +292,14 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
   channelFaces.clear();
   if (version > 2) {
     int32_t channelCount = 0;
-    if (!count(channelCount)) return in.Fail(kRecord, problem);
+    if (!count(channelCount, "channel count")) return fail();
     if (channelCount > 0) {
-      if (!in.Array(channels, channelCount)) return in.Fail(kRecord);
+      if (!in.Array(channels, channelCount, "channel descriptors")) return in.Fail(kRecord);
       const int64_t descriptorsAt = in.offset;
-      if (!count(channelVertexTotal) || !count(channelFaceTotal) ||
-          !in.Array(channelVertices, 3 * int64_t(channelVertexTotal)) ||
-          !in.Array(channelFaces, 3 * int64_t(channelFaceTotal)))
-        return in.Fail(kRecord, problem);
+      if (!count(channelVertexTotal, "channel vertex count") || !count(channelFaceTotal, "channel face count") ||
+          !in.Array(channelVertices, 3 * int64_t(channelVertexTotal), "channel vertex list") ||
+          !in.Array(channelFaces, 3 * int64_t(channelFaceTotal), "channel face list"))
+        return fail();
       for (size_t i = 0; i < channels.size(); ++i) {
         ZR_MapChannel& c = channels[i];
         c.link = 0;
@@ -307,11 +310,11 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
       }
     }
   }
-  if (colorVertexCount != 0 &&
-      (!in.Array(colorVertices, 3 * int64_t(colorVertexCount)) || !in.Array(colorFaces, 3 * int64_t(faceCount))))
+  if (colorVertexCount != 0 && (!in.Array(colorVertices, 3 * int64_t(colorVertexCount), "colour vertex list") ||
+                                !in.Array(colorFaces, 3 * int64_t(faceCount), "colour face list")))
     return in.Fail(kRecord);
-  if (!in.Array(normals, 12 * int64_t(faceCount))) return in.Fail(kRecord);
-  if (version > 3 && !in.Value(backfaceCull)) return in.Fail(kRecord);
+  if (!in.Array(normals, 12 * int64_t(faceCount), "normals")) return in.Fail(kRecord);
+  if (version > 3 && !in.Value(backfaceCull, "backface cull")) return in.Fail(kRecord);
   if (!CheckPayloadSize(stream, start + (version > 1 ? 12 : 8), size, kRecord))
     return in.Fail(kRecord, "wrong size word");
   return 1;

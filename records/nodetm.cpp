@@ -66,6 +66,7 @@ int ZR_NodeTM::Write(ZR_Stream* stream) {
 int ZR_NodeTM::Read(ZR_Stream* stream) {
   if (!stream) return 0;
   if (stream->mode != Binary) return 0;
+  ReadScope scope(stream, "*NODE_TM");  // failures inside name the transform within its object
   ZR_FieldReader in(stream);
   constexpr const char* kRecord = "ZR_NodeTM";
   int32_t readType = 0;
@@ -76,7 +77,7 @@ int ZR_NodeTM::Read(ZR_Stream* stream) {
   type = readType;
   if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
   const int64_t payload = stream->Offset();
-  if (!in.String(nameLength, name)) return in.Fail(kRecord, "bad node name");
+  if (!in.String(nameLength, name, "name")) return in.Fail(kRecord, "bad node name");
   if (!in.Value(tm)) return in.Fail(kRecord);
   if (!CheckPayloadSize(stream, payload, size, kRecord)) return in.Fail(kRecord, "wrong size word");
   return 1;

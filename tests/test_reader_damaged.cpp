@@ -200,8 +200,11 @@ std::vector<Damage> Damages() {
       {"huge user data", Patched(m, 404, 1000000),
        "offset 404: *ZRID_ATTACHMENTPT \"Hook\" (object 0): user data: text of 1000000 bytes, 577 remain"},
       {"huge vertex count", Patched(m, 857, 4000000),
-       "offset 877: *GEOMOBJECT \"G\" (object 4): *MESH: 12000000 values of 4 bytes need 48000000 bytes, 108 remain"},
-      {"negative face count", Patched(m, 861, -1), "offset 861: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: negative count"},
+       "offset 877: *GEOMOBJECT \"G\" (object 4): *MESH: vertex list: 12000000 values of 4 bytes need 48000000 bytes, 108 remain"},
+      {"negative face count", Patched(m, 861, -1),
+       "offset 861: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: face count: negative count -1"},
+      {"huge node transform name", Patched(m, 347, 1000000),
+       "offset 347: *ZRID_ATTACHMENTPT \"Hook\" (object 0): *NODE_TM: name: text of 1000000 bytes, 634 remain"},
       {"control character in a name", Patched(Patched(m, 404, 1000000), 330, 0x6b0a0a48),
        "offset 404: *ZRID_ATTACHMENTPT \"H\\x0a\\x0ak\" (object 0): user data: text of 1000000 bytes, 577 remain"},
       {"long name", Model().substr(0, 60) + Record(18, 2, I32(1) + Record(21, 2, Str(std::string(100, 'x')) +
@@ -218,13 +221,13 @@ std::vector<Damage> Damages() {
       {"a light read as a camera", Patched(m, 412, 4),
        "offset 416: *CAMERA (object 1): record version 3 is not known (1 to 2)"},
       {"node transform type", Patched(m, 335, 16),
-       "offset 335: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: not a node transform record"},
+       "offset 335: *ZRID_ATTACHMENTPT \"Hook\" (object 0): *NODE_TM: ZR_NodeTM: not a node transform record"},
       {"mesh type", Patched(m, 841, 17), "offset 841: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: not a mesh record"},
       // Wrong versions.
       {"texture version", Patched(m, 183, 5), "offset 183: *MATERIAL_LIST: material 0: map 0: ZR_Texture: unknown record version"},
       {"light version", Patched(m, 416, 4), "offset 416: *LIGHT (object 1): record version 4 is not known (1 to 3)"},
       {"node transform version", Patched(m, 570, 3),
-       "offset 570: *CAMERA \"C\" (object 2): ZR_NodeTM: unknown record version"},
+       "offset 570: *CAMERA \"C\" (object 2): *NODE_TM: ZR_NodeTM: unknown record version"},
       {"mesh version", Patched(m, 845, 5), "offset 845: *GEOMOBJECT \"G\" (object 4): *MESH: ZR_Mesh: unknown record version"},
       // Size words that do not match their payloads, at every level.
       {"record size", Patched(m, 322, 90),
@@ -236,7 +239,7 @@ std::vector<Damage> Damages() {
       {"texture size", Patched(m, 187, 104),
        "offset 191: *MATERIAL_LIST: material 0: map 0: ZR_Texture: the size word says 104 payload bytes, the fields took 103"},
       {"node transform size", Patched(m, 343, 58),
-       "offset 347: *ZRID_ATTACHMENTPT \"Hook\" (object 0): ZR_NodeTM: the size word says 58 payload bytes, the "
+       "offset 347: *ZRID_ATTACHMENTPT \"Hook\" (object 0): *NODE_TM: ZR_NodeTM: the size word says 58 payload bytes, the "
        "fields took 57"},
       // Nested members are named level by level; a deep nesting shows its two ends.
       {"sub-map bitmap without its NUL", NestedMaps(I32(9) + "leaf.tga!"),

@@ -285,7 +285,7 @@ TEST(Mesh, DamagedInputNamesFileAndOffset) {
   } cases[] = {
       {"another record type", with(0, 17), "0: not a mesh record"},
       {"a version from the future", with(4, 5), "4: unknown record version"},
-      {"a negative vertex count", with(16, -3), "16: negative count"},
+      {"a negative vertex count", with(16, -3), "16: vertex count: negative count -3"},
       {"more faces than the file holds", with(20, 100000000), "72: the data ends early"},
       {"a channel outside the shared arrays", with(152, 1), "140: mapping channel outside its arrays"},
       {"cut inside the normals", good.substr(0, good.size() - 10), "236: the data ends early"},
