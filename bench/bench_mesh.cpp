@@ -10,8 +10,8 @@
 #include <string>
 
 #include "format/settings.h"
-#include "host/node.h"
-#include "host/objects.h"
+#include "host/scene/node.h"
+#include "host/scene/objects.h"
 #include "records/mesh.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 
-#include "host/node.h"
-#include "host/objects.h"
-#include "host/scene.h"
+#include "host/scene/node.h"
+#include "host/scene/objects.h"
+#include "host/scene/scene.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/scene.h"
+#include "host/scene/scene.h"
 #include "tests/support/test_support.h"
 
 namespace {

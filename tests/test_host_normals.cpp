@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "host/objects.h"
+#include "host/scene/objects.h"
 #include "sdk/mesh.h"
 #include "tests/support/test_support.h"
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "host/materials.h"
-#include "host/node.h"
-#include "host/objects.h"
-#include "host/scene.h"
+#include "host/scene/materials.h"
+#include "host/scene/node.h"
+#include "host/scene/objects.h"
+#include "host/scene/scene.h"
 #include "sdk/mtl.h"
 #include "tests/support/test_support.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/node.h"
-#include "host/scene.h"
+#include "host/scene/node.h"
+#include "host/scene/scene.h"
 #include "tests/support/test_support.h"
 
 namespace {

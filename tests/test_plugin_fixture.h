@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "host/plugin_loader.h"
-#include "host/scene.h"
+#include "host/shell/plugin_loader.h"
+#include "host/scene/scene.h"
 #include "tests/support/test_support.h"
 #include "win32/dialogs.h"
 #include "win32/posix_host.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "format/settings.h"
-#include "host/node.h"
-#include "host/scene.h"
+#include "host/scene/node.h"
+#include "host/scene/scene.h"
 #include "records/geoobject.h"
 #include "records/material.h"
 #include "tests/support/test_support.h"

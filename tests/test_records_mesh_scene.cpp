@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "format/settings.h"
-#include "host/node.h"
-#include "host/objects.h"
+#include "host/scene/node.h"
+#include "host/scene/objects.h"
 #include "records/material.h"
 #include "records/mesh.h"
 #include "tests/support/test_support.h"

@@ -10,7 +10,7 @@
 
 #include "export/exporter.h"
 #include "format/settings.h"
-#include "host/scene.h"
+#include "host/scene/scene.h"
 #include "plugin/config_file.h"
 #include "plugin/plugin.h"
 #include "tools/choice_option.h"

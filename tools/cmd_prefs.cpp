@@ -11,8 +11,8 @@
 #include <string>
 
 #include "format/settings.h"
-#include "host/plugin_loader.h"
-#include "host/scene.h"
+#include "host/shell/plugin_loader.h"
+#include "host/scene/scene.h"
 #include "plugin/config_file.h"
 #include "plugin/plugin.h"
 #include "plugin/resource.h"

@@ -1,7 +1,7 @@
 // The stand-in physics module: answers the two questions the exporter asks the physics
 // plug-in, from the current scene of the stand-in host.
-#include "host/objects.h"
-#include "host/scene.h"
+#include "host/scene/objects.h"
+#include "host/scene/scene.h"
 #include "sdk/maxconst.h"
 
 #define PHYSICS_EXPORT extern "C" __attribute__((visibility("default")))

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "format/stream.h"
-#include "host/scene.h"
+#include "host/scene/scene.h"
 #include "sdk/geom.h"
 #include "win32/posix_host.h"
 

@@ -1,4 +1,4 @@
-#include "host/objects.h"
+#include "host/scene/objects.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 // top to bottom in the panel window in the order they are added. Each page is recorded.
 #include <algorithm>
 
-#include "host/scene.h"
+#include "host/scene/scene.h"
 
 namespace host {
 namespace {

@@ -1,10 +1,10 @@
-#include "host/scene.h"
+#include "host/scene/scene.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "host/node.h"
+#include "host/scene/node.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/node.h"
+#include "host/scene/node.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "host/objects.h"
+#include "host/scene/objects.h"
 
 namespace host {
 namespace {

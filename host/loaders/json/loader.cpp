@@ -9,11 +9,11 @@
 #include <map>
 #include <stdexcept>
 
-#include "host/materials.h"
-#include "host/node.h"
-#include "host/objects.h"
-#include "host/scene.h"
-#include "host/scene_json.h"
+#include "host/scene/materials.h"
+#include "host/scene/node.h"
+#include "host/scene/objects.h"
+#include "host/scene/scene.h"
+#include "host/loaders/json/scene_json.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/scene_json.h"
+#include "host/loaders/json/scene_json.h"
 
 #include <utility>
 #include <vector>

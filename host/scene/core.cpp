@@ -1,5 +1,5 @@
 // The host's global functions: the current scene and what plug-ins ask of the host globally.
-#include "host/scene.h"
+#include "host/scene/scene.h"
 
 namespace host {
 namespace {

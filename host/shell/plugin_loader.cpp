@@ -1,5 +1,5 @@
 // Plug-in modules, published interfaces and utilities of the stand-in host.
-#include "host/plugin_loader.h"
+#include "host/shell/plugin_loader.h"
 
 #include <dlfcn.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/scene.h"
+#include "host/scene/scene.h"
 #include "sdk/maxconst.h"
 #include "win32/posix_host.h"
 
