@@ -43,8 +43,15 @@ struct ExportOptions {
   std::string textureSubfolder;
   std::string comment;
   std::string configDir;
+  int32_t up = 0;
   bool quiet = false;
 };
+
+// --up: which axis of an interchange file's scene points up.
+const Choices& UpChoices() {
+  static const Choices choices{{"y", int32_t(host::UpAxis::Y)}, {"z", int32_t(host::UpAxis::Z)}};
+  return choices;
+}
 
 // The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
 std::string DefaultOutputName(const std::string& scene) {
@@ -69,7 +76,10 @@ void AddSwitch(CLI::App& app, const std::string& on, const std::string& off, con
 }
 
 void AddOptions(CLI::App& app, ExportOptions& o) {
-  app.add_option("SCENE", o.scene, "The scene description file (*.scene.json) to export")->required();
+  app.add_option("SCENE", o.scene,
+                 "The scene to export: a scene description file (*.scene.json), or a model file of a format "
+                 "Assimp reads (glTF .gltf/.glb, FBX, OBJ, COLLADA .dae, 3DS and more; tarvold formats lists them)")
+      ->required();
   app.add_option("-o,--output", o.output,
                  "The model file to write (default: the scene file's name with the extension .zrf)");
   app.add_option("--frame", o.frame,
@@ -103,6 +113,10 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "Folder of the saved preferences (default: $XDG_CONFIG_HOME/tarvold, else "
                  "~/.config/tarvold)")
       ->type_name("DIR");
+  AddChoice(app, "--up", UpChoices(), "y|z",
+            "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
+            "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
+            o.up);
   app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (messages are still shown)");
   app.footer(
       "Options that are not given keep the values of the saved preferences (the Preferences dialog).\n"
@@ -168,7 +182,7 @@ void PrintSummary(const ExportReport& report, int32_t format) {
 }  // namespace
 
 int RunExport(int argc, char** argv) {
-  CLI::App app("Export a scene description file to a Tarvold model file (.zrf).", "tarvold export");
+  CLI::App app("Export a scene description file or a model file to a Tarvold model file (.zrf).", "tarvold export");
   ExportOptions options;
   AddOptions(app, options);
   try {
@@ -177,12 +191,17 @@ int RunExport(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitOk : kExitUsage;  // --help exits with 0
   }
 
-  std::string error;
-  std::unique_ptr<host::Scene> scene = host::LoadSceneFile(options.scene, &error);
+  std::string error, information;
+  host::LoadOptions loadOptions;
+  if (app.count("--up")) loadOptions.up = host::UpAxis(options.up);
+  std::unique_ptr<host::Scene> scene = host::LoadScene(options.scene, loadOptions, &error, &information);
   if (!scene) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
   }
+  if (!information.empty())
+    std::fprintf(stderr, "tarvold export: information: %s: not read as it stands: %s\n", options.scene.c_str(),
+                 information.c_str());
   scene->SetConfigDir(options.configDir.empty() ? DefaultConfigDir() : options.configDir);
   scene->MakeCurrent();
 

@@ -1,0 +1,19 @@
+// tarvold formats: the inputs tarvold export reads.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "host/scene_api.h"
+#include "tools/commands.h"
+
+int RunFormats(int argc, char** argv) {
+  CLI::App app("List the inputs tarvold export reads: file name patterns and the reader of each.", "tarvold formats");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+  }
+  for (const host::ReadableFormat& f : host::ReadableFormats())
+    std::printf("%-14s %s\n", f.pattern.c_str(), f.reader.c_str());
+  return kExitOk;
+}
