@@ -33,6 +33,12 @@ Matrix3 LookFrame(const aiVector3D& look, const aiVector3D& up) {
   return Matrix3(x, y, z, Point3(0, 0, 0));
 }
 
+// The length of a look vector: the distance to a target where the format has one, else 1.
+float Distance(const aiVector3D& look) {
+  const float d = Finite(look) ? look.Length() : 0.0f;
+  return d > 0.0f && std::isfinite(d) ? d : 1.0f;
+}
+
 // The node's number under key, whatever its type.
 bool NodeNumber(const aiScene& ai, const std::string& node, const char* key, double& out) {
   const aiNode* n = ai.mRootNode ? ai.mRootNode->FindNode(node.c_str()) : nullptr;
@@ -102,6 +108,7 @@ Object* LightFor(Context& c, const aiLight& light, Matrix3& frame) {
     s.attenEnd = float(end);
   }
   frame = s.type == SPOT_LGT || s.type == DIRECT_LGT ? LookFrame(light.mDirection, light.mUp) : Matrix3(1);
+  made->targetDistance = Distance(light.mDirection);
   return c.scene.Own(std::move(made));
 }
 
@@ -123,9 +130,8 @@ Object* CameraFor(Context& c, const aiCamera& camera, Matrix3& frame, float& tar
     s.hither = camera.mClipPlaneNear;
     s.yon = camera.mClipPlaneFar;
   }
-  const float distance = Finite(camera.mLookAt) ? camera.mLookAt.Length() : 0.0f;
-  targetDistance = distance > 0.0f && std::isfinite(distance) ? distance : 1.0f;
-  s.tdist = targetDistance;
+  s.nearRange = s.hither, s.farRange = s.yon;
+  s.tdist = targetDistance = Distance(camera.mLookAt);
   frame = LookFrame(camera.mLookAt, camera.mUp);
   return c.scene.Own(std::move(made));
 }

@@ -144,10 +144,15 @@ std::vector<ReadableFormat> InterchangeFormats() {
   std::sort(formats.begin(), formats.end(), [](const ReadableFormat& a, const ReadableFormat& b) {
     return a.pattern != b.pattern ? a.pattern < b.pattern : a.reader < b.reader;
   });
-  formats.erase(std::unique(formats.begin(), formats.end(),
-                            [](const ReadableFormat& a, const ReadableFormat& b) { return a.pattern == b.pattern; }),
-                formats.end());
-  return formats;
+  // One line per pattern, naming every importer that reads it.
+  std::vector<ReadableFormat> joined;
+  for (ReadableFormat& f : formats) {
+    if (!joined.empty() && joined.back().pattern == f.pattern)
+      joined.back().reader += ", " + f.reader;
+    else
+      joined.push_back(std::move(f));
+  }
+  return joined;
 }
 
 std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
