@@ -18,6 +18,15 @@ for preset in default asan; do
     ctest --preset "$preset" -j"$jobs"
 done
 
+# == sweep: every glTF 2, FBX, OBJ, COLLADA and 3DS model of assimp-testmodels is exported and
+# read back, or refused with exit status 2; none may crash or hang.
+if [[ -d /usr/share/assimp/models ]]; then
+  echo "== sweep: assimp-testmodels"
+  scripts/assimp_sweep.sh build/tarvold | tail -n 1
+else
+  echo "== sweep: skipped (assimp-testmodels is not installed)"
+fi
+
 # == fuzz: a bounded run of the model file reader's libFuzzer target, from the seed corpus made
 # of exported examples (fuzz/make_corpus.sh), when clang++ with libFuzzer and the address and
 # undefined-behaviour sanitizer runtimes is installed.

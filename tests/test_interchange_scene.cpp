@@ -283,6 +283,54 @@ TEST(InterchangeScene, GltfSpotConeAnglesAreFromTheAxis) {
   EXPECT_EQ(node->userProps, "");
 }
 
+// A text FBX file of a Z-up scene in inches (2.54 cm to the unit) with one null node whose
+// user-defined properties make it an attachment point.
+TEST(InterchangeScene, FbxUserPropertiesAxesAndUnits) {
+  TempDir dir;
+  WriteFile(dir.file("grip.fbx"), R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+GlobalSettings:  {
+	Version: 1000
+	Properties70:  {
+		P: "UpAxis", "int", "Integer", "",2
+		P: "UpAxisSign", "int", "Integer", "",1
+		P: "FrontAxis", "int", "Integer", "",1
+		P: "FrontAxisSign", "int", "Integer", "",-1
+		P: "CoordAxis", "int", "Integer", "",0
+		P: "CoordAxisSign", "int", "Integer", "",1
+		P: "UnitScaleFactor", "double", "Number", "",2.54
+	}
+}
+Objects:  {
+	Model: 1000, "Model::Grip01", "Null" {
+		Version: 232
+		Properties70:  {
+			P: "Lcl Translation", "Lcl Translation", "", "A",1,2,3
+			P: "UDP3DSMAX", "KString", "", "U", "tarvold = attachment&cr;&lf;Slot = 2"
+			P: "Mass", "double", "Number", "U",12.5
+		}
+	}
+}
+Connections:  {
+	C: "OO",1000,0
+}
+)");
+  auto scene = Load(dir.file("grip.fbx"));
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->unitSystem, UNITS_CENTIMETERS);
+  EXPECT_DOUBLE_EQ(scene->unitScale, double(2.54f));
+  host::Node* grip = NodeOf(*scene, "Grip01");
+  // Z-up already: the node stands as the file has it.
+  ExpectNear(grip->GetNodeTM(0), TransMatrix(Point3(1, 2, 3)));
+  ASSERT_NE(grip->object, nullptr);
+  EXPECT_EQ(grip->object->ClassID(), Class_ID(POINTHELP_CLASS_ID, 0));
+  // The user-defined lines, then the custom property; none of FBX's own properties.
+  EXPECT_EQ(grip->userProps, "Slot = 2\r\nMass = 12.5");
+}
+
 TEST(InterchangeScene, NamesGivenTwiceAreNumberedPastEveryNameOfTheFile) {
   TempDir dir;
   WriteFile(dir.file("names.gltf"), R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1, 2, 3]}],

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -142,8 +143,11 @@ struct Props {
     if (!text.empty()) text += "\r\n";
     text += OneLine(line);
   }
-  // A block of "key = value" lines (FBX's user-defined properties, as the authoring host keeps them).
-  void Block(const std::string& block) {
+  // A block of "key = value" lines (FBX's user-defined properties, as the authoring host keeps
+  // them; text FBX files write its line breaks as "&cr;" and "&lf;").
+  void Block(std::string block) {
+    for (const auto& [escaped, plain] : {std::pair<const char*, const char*>{"&cr;", "\r"}, {"&lf;", "\n"}})
+      for (size_t at; (at = block.find(escaped)) != std::string::npos;) block.replace(at, 4, plain);
     size_t pos = 0;
     while (pos <= block.size()) {
       size_t end = block.find_first_of("\r\n", pos);
@@ -168,7 +172,8 @@ void Walk(const Context& c, const aiMetadata* meta, const std::string& prefix, i
     if (prefix.empty()) {
       // What the importers add of their own.
       if (c.format == Format::Gltf && (key == "extensions" || key == "PBR_LightRange")) continue;
-      if (c.format == Format::Fbx && FbxOwnProperty(key)) continue;
+      // UDP3DSMAX is the authoring host's name of UserProperties, which the importer copies.
+      if (c.format == Format::Fbx && (FbxOwnProperty(key) || key == "UDP3DSMAX")) continue;
       if (c.format == Format::Fbx && key == "UserProperties" && e.mType == AI_AISTRING) {
         props.Block(static_cast<const aiString*>(e.mData)->C_Str());
         continue;
