@@ -414,6 +414,23 @@ TEST(InterchangeScene, HardEdgesKeepTheirNormalsAsSpecifiedNormals) {
   }
 }
 
+TEST(InterchangeScene, NodesOfOneMeshShareItsObject) {
+  TempDir dir;
+  std::string gltf = OneMeshGltf("A", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}, {0, 1, 2});
+  const std::string oneNode = R"("scenes": [{"nodes": [0]}], "nodes": [{"name": "A", "mesh": 0}])";
+  ASSERT_NE(gltf.find(oneNode), std::string::npos);
+  gltf.replace(gltf.find(oneNode), oneNode.size(),
+               R"("scenes": [{"nodes": [0, 1]}], "nodes": [{"name": "A", "mesh": 0}, {"name": "B", "mesh": 0, "translation": [5, 0, 0]}])");
+  WriteFile(dir.file("twice.gltf"), gltf);
+  auto scene = Load(dir.file("twice.gltf"));
+  ASSERT_TRUE(scene);
+  host::Node* a = NodeOf(*scene, "A");
+  host::Node* b = NodeOf(*scene, "B");
+  ASSERT_NE(a->object, nullptr);
+  EXPECT_EQ(a->object, b->object);
+  EXPECT_EQ(MeshOf(b).getNumFaces(), 1);
+}
+
 TEST(InterchangeScene, VertexColoursAreChannelZeroAndShown) {
   TempDir dir;
   WriteFile(dir.file("colours.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}},

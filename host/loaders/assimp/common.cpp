@@ -24,7 +24,7 @@ std::string InterchangeScene::TemporaryFile(const std::string& name) {
   if (folder.empty()) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvold-textures-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw LoadError(std::string("cannot make a folder for embedded textures: ") + std::strerror(errno));
+    if (!mkdtemp(pattern.data())) return "";
     folder = pattern;
   }
   return folder + "/" + name;

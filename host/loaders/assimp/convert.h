@@ -31,7 +31,7 @@ enum class Format { Gltf, Fbx, Collada, Obj, ThreeDs, Other };
 class InterchangeScene : public Scene {
  public:
   ~InterchangeScene() override;
-  // The path of a new file called name in the scene's folder (made on first use); throws when
+  // The path of a new file called name in the scene's folder (made on first use), or "" when
   // the folder cannot be made.
   std::string TemporaryFile(const std::string& name);
 

@@ -151,7 +151,9 @@ std::string EmbeddedFile(Context& c, const aiTexture& t, int index) {
 
   std::string path = c.scene.TemporaryFile(name);
   bool written = false;
-  if (compressed) {
+  if (path.empty()) {
+    // No folder for it: the texture is named, but there is no file to copy.
+  } else if (compressed) {
     written = t.pcData && WriteBytes(path, t.pcData, t.mWidth);
   } else if (t.pcData && t.mWidth <= 0xFFFF && t.mHeight <= 0xFFFF) {
     const std::string tga = Tga(t);

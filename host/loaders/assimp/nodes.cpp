@@ -85,6 +85,8 @@ class Builder {
       Visit(root, top, 1, &turn);
     }
     for (const auto& [nodeName, channel] : channels) c.notes.Add("animation channels of nodes that are not in the file", nodeName);
+    for (const auto& [lightName, light] : lights) c.notes.Add("lights of nodes that are not in the file", lightName);
+    for (const auto& [cameraName, camera] : cameras) c.notes.Add("cameras of nodes that are not in the file", cameraName);
     SetRange();
   }
 
@@ -124,7 +126,8 @@ class Builder {
     if (!any) return;
     const long long tpf = c.scene.ticksPerFrame;
     const long long first = (long long)std::floor(double(lo) / double(tpf)), last = (long long)std::ceil(double(hi) / double(tpf));
-    c.scene.animRange = Interval(TimeValue(first * tpf), TimeValue(std::min<long long>(last * tpf, INT_MAX / tpf * tpf)));
+    c.scene.animRange = Interval(TimeValue(std::max<long long>(first * tpf, INT_MIN / tpf * tpf)),
+                                 TimeValue(std::min<long long>(last * tpf, INT_MAX / tpf * tpf)));
   }
 
   Context& c;
@@ -133,6 +136,12 @@ class Builder {
   std::map<std::string, const aiNodeAnim*> channels;
   double ticksPerSecond = 0;
   std::set<const aiNode*> visited;
+  struct Instance {
+    Object* object = nullptr;  // none: no triangles
+    Mtl* material = nullptr;
+    bool colours = false;
+  };
+  std::map<std::vector<unsigned>, Instance> instances;  // by the file's list of meshes
 };
 
 void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* turn) {
@@ -196,18 +205,29 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
   PlaceMeshes(n, node);
 }
 
-// The node's meshes as its object, or a dummy when it has none with triangles.
+// The node's meshes as its object, or a dummy when it has none with triangles. Nodes of the same
+// meshes (instances) share one object.
 void Builder::PlaceMeshes(const aiNode& n, Node* node) {
-  auto obj = std::make_unique<MeshObject>();
-  std::vector<unsigned> materials;
-  bool colours = false;
-  if (n.mNumMeshes && BuildMesh(c, n, obj->mesh, materials, colours)) {
-    node->object = c.scene.Own(std::move(obj));
-    node->material = materials.size() == 1 ? MaterialFor(c, materials[0]) : MultiMaterialFor(c, materials, node->name);
-    node->vertexColors = node->shadeVertexColors = colours;
+  std::vector<unsigned> list(n.mMeshes, n.mMeshes + (n.mMeshes ? n.mNumMeshes : 0));
+  auto known = instances.find(list);
+  if (known == instances.end()) {
+    auto obj = std::make_unique<MeshObject>();
+    std::vector<unsigned> materials;
+    Instance made;
+    if (!list.empty() && BuildMesh(c, n, obj->mesh, materials, made.colours)) {
+      made.object = c.scene.Own(std::move(obj));
+      made.material = materials.size() == 1 ? MaterialFor(c, materials[0]) : MultiMaterialFor(c, materials, node->name);
+    }
+    known = instances.emplace(std::move(list), made).first;
+  }
+  const Instance& instance = known->second;
+  if (!instance.object) {
+    node->object = Helper(Class_ID(DUMMY_CLASS_ID, 0), "Dummy");
     return;
   }
-  node->object = Helper(Class_ID(DUMMY_CLASS_ID, 0), "Dummy");
+  node->object = instance.object;
+  node->material = instance.material;
+  node->vertexColors = node->shadeVertexColors = instance.colours;
 }
 
 }  // namespace
