@@ -42,7 +42,8 @@ Json NodesJson(const ZR_ObjectList& objects) {
   for (const TreeNode& node : tree) {
     const RecordKind* kind = FindRecordKind(node.record->type);
     Json entry = {{"index", node.index},
-                  {"type", ZR_TypeName(node.record->type)},
+                  {"type", node.record->type},
+                  {"typeName", ZR_TypeName(node.record->type)},
                   {"kind", kind ? Json(kind->name) : Json()},
                   {"name", TextOrNull(node.record->name)},
                   {"parent", node.parent < 0 ? Json() : Json(node.parent)}};
