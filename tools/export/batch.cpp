@@ -16,7 +16,8 @@ class ProgressBar {
   ProgressBar(size_t total, bool shown) : total(total), shown(shown) { Draw(); }
   ~ProgressBar() { Clear(); }
   void Clear() {
-    if (shown) std::fputs("\r\033[K", stderr);
+    if (drawn) std::fputs("\r\033[K", stderr);
+    drawn = false;
   }
   void Advance() {
     ++done;
@@ -29,12 +30,14 @@ class ProgressBar {
     std::fprintf(stderr, "\r[%s%s] %zu/%zu scenes", std::string(filled, '#').c_str(),
                  std::string(kWidth - filled, '.').c_str(), done, total);
     std::fflush(stderr);
+    drawn = true;
   }
 
  private:
   size_t total;
   size_t done = 0;
   bool shown;
+  bool drawn = false;
 };
 
 SceneResult FromWorker(const platform::WorkerOutput& output) {

@@ -1,9 +1,9 @@
 #include "tools/export/scene_export.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "export/exporter.h"
@@ -12,6 +12,7 @@
 #include "plugin/plugin.h"
 #include "tools/commands.h"
 #include "tools/platform/platform.h"
+#include "win32/paths.h"
 #include "win32/posix_host.h"
 
 namespace fs = std::filesystem;
@@ -153,10 +154,13 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   }
 
   const bool toStandardOutput = job.output == "-";
-  TemporaryFolder temporary;
-  if (toStandardOutput && temporary.path.empty())
-    return Fail(result, kExitFailed, "no temporary folder for the model on its way to the standard output");
-  const std::string output = toStandardOutput ? temporary.path + "/model.zrf" : job.output;
+  std::optional<TemporaryFolder> temporary;
+  if (toStandardOutput) {
+    temporary.emplace();
+    if (temporary->path.empty())
+      return Fail(result, kExitFailed, "no temporary folder for the model on its way to the standard output");
+  }
+  const std::string output = toStandardOutput ? temporary->path + kPathSeparator + "model.zrf" : job.output;
 
   SettingsForThisRun settings(job.settings);
   ZR_Exporter& exporter = TheExporter();
@@ -202,12 +206,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
 }  // namespace
 
 SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
-  const auto started = std::chrono::steady_clock::now();
   SceneResult result;
-  {
-    MessagesOfThisRun messages(result);
-    Export(job, load, result);
-  }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  MessagesOfThisRun messages(result);
+  Export(job, load, result);
   return result;
 }

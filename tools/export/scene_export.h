@@ -43,7 +43,6 @@ struct SceneResult {
   std::vector<std::string> bitmaps;   // bitmap files the model file names, each once
   double unitFactor = 1.0;            // the length factor of the export
   std::string sceneUnit;              // "1 inch", "2.5 centimeters"
-  double seconds = 0;                 // from loading the scene to the last file
 };
 
 // Reads the scene of path ("-": the standard input) into a live scene, or sets *error.

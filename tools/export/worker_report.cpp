@@ -52,7 +52,6 @@ std::string EncodeResult(const SceneResult& r) {
   for (const std::string& b : r.bitmaps) Put(text, "bitmap", b);
   Put(text, "factor", Number(r.unitFactor));
   Put(text, "unit", r.sceneUnit);
-  Put(text, "seconds", Number(r.seconds));
   Put(text, "end", "");
   return text;
 }
@@ -78,7 +77,6 @@ bool DecodeResult(const std::string& text, SceneResult& r) {
     else if (key == "bitmap") r.bitmaps.push_back(value);
     else if (key == "factor") r.unitFactor = std::strtod(value.c_str(), nullptr);
     else if (key == "unit") r.sceneUnit = value;
-    else if (key == "seconds") r.seconds = std::strtod(value.c_str(), nullptr);
   }
   return true;
 }
