@@ -200,7 +200,7 @@ std::string ReadStandardInput() {
 }
 
 // The scene of one export: a scene file, or "-" for a scene description on the standard input.
-std::unique_ptr<host::Scene> LoadScene(const std::string& path, std::string* error) {
+std::unique_ptr<host::Scene> LoadScene(const std::string& path, std::string* error, std::string* /*information*/) {
   if (path == kStandardStream) return host::LoadSceneText(ReadStandardInput(), "standard input", error);
   return host::LoadSceneFile(path, error);
 }

@@ -138,9 +138,13 @@ void RemoveWritten(SceneResult& result) {
 }
 
 void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
-  std::string error;
-  std::unique_ptr<host::Scene> scene = load(job.scene, &error);
+  std::string error, information;
+  std::unique_ptr<host::Scene> scene = load(job.scene, &error, &information);
   if (!scene) return Fail(result, kExitUsage, error);
+  if (!information.empty()) {
+    result.messages += "tarvold export: information: " + information + "\n";
+    ++result.informationMessages;
+  }
   scene->SetConfigDir(job.configDir);
   scene->MakeCurrent();
   result.sceneUnit = SceneUnit(*scene);

@@ -34,7 +34,7 @@ struct SceneResult {
   int status = 0;                     // kExitOk, kExitFailed, or kExitUsage for a scene that cannot be read
   std::string failure;                // why it failed, naming the file; empty when it did not
   std::string messages;               // the messages shown while it ran, "Title: text" lines in order
-  int informationMessages = 0;        // of those, the ones titled "Quorvex Information"
+  int informationMessages = 0;        // of those, the information messages (the loader's too)
   int records = 0;
   int materials = 0;
   int32_t format = 0;                 // the OutputFormat written
@@ -45,8 +45,11 @@ struct SceneResult {
   std::string sceneUnit;              // "1 inch", "2.5 centimeters"
 };
 
-// Reads the scene of path ("-": the standard input) into a live scene, or sets *error.
-using SceneLoader = std::function<std::unique_ptr<host::Scene>(const std::string& path, std::string* error)>;
+// Reads the scene of path ("-": the standard input) into a live scene, or sets *error. What the
+// loader has to say about a scene it read (parts of it it could not take as they stand) goes
+// into *information, one message, empty when there is nothing to say.
+using SceneLoader = std::function<std::unique_ptr<host::Scene>(const std::string& path, std::string* error,
+                                                               std::string* information)>;
 
 // Loads and exports the job's scene. Nothing is printed: the result holds the messages. A
 // failure after the model files were written (a bitmap copy that could not be written, or an
