@@ -35,7 +35,8 @@ struct LoadOptions {
 // read) or a model file of the interchange formats (docs/interchange-files.md). On failure
 // returns nullptr and sets *error to a message that starts with the path. *information, when
 // given, receives one message naming the parts of the file that were not read as they stand
-// (bones, morph targets, ...), empty when there are none.
+// ("hero.fbx: not read as it stands: bones (...): Body; morph targets: Face"), empty when there
+// are none.
 SDKAPI std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
                                         std::string* information = nullptr);
 

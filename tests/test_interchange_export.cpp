@@ -12,6 +12,7 @@
 #include "records/userdata.h"
 #include "records/model_file.h"
 #include "records/texture.h"
+#include "tests/support/cli.h"
 #include "tests/support/interchange_files.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ std::string UprightBox() {
 TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
   TempDir dir;
   WriteFile(dir.file("box.gltf"), UprightBox());
-  const ToolRun run = RunTarvold({"export", "box.gltf", "-o", "box.zrf", "--format", "binary"}, dir);
+  const CliResult run = Tarvold({"export", "box.gltf", "-o", "box.zrf", "--format", "binary"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   Model model(dir.file("box.zrf"));
@@ -119,9 +120,12 @@ TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
                   {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin));
   fs::create_directory(dir.file("out"));
-  const ToolRun run = RunTarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures"}, dir);
+  const CliResult run = Tarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures",
+                                 "--depfile", "crate.d"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir.file("out/crate.png")), png);
+  // The model depends on its source file; the texture written out of it is no file of the user's.
+  EXPECT_EQ(ReadFile(dir.file("crate.d")), "out/crate.zrf: crate.glb\n");
   Model model(dir.file("out/crate.zrf"));
   ZR_Material* crate = dynamic_cast<ZR_Material*>(model.file.materials.head);
   ASSERT_NE(crate, nullptr);
@@ -148,7 +152,7 @@ TEST(InterchangeExport, FrameExportsThatPose) {
   for (const Case& c : {Case{{}, 0.0f}, Case{{"--frame", "15"}, 1.5f}, Case{{"--frame", "30"}, 3.0f}, Case{{"--frame", "90"}, 3.0f}}) {
     std::vector<std::string> args{"export", "slide.gltf", "-o", "slide.zrf", "--format", "binary"};
     args.insert(args.end(), c.frame.begin(), c.frame.end());
-    const ToolRun run = RunTarvold(args, dir);
+    const CliResult run = Tarvold(args, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     Model model(dir.file("slide.zrf"));
     ZR_GeoObject* slide = model.Geo("Slide");
@@ -162,7 +166,7 @@ TEST(InterchangeExport, FilesThatCannotBeReadExitWithTheirReason) {
   WriteFile(dir.file("cut.gltf"), R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [)");
   WriteFile(dir.file("noise.fbx"), "this is no FBX file at all");
   for (const char* file : {"cut.gltf", "noise.fbx", "missing.dae"}) {
-    const ToolRun run = RunTarvold({"export", file, "-o", "out.zrf"}, dir);
+    const CliResult run = Tarvold({"export", file, "-o", "out.zrf"}, dir);
     EXPECT_EQ(run.status, 2) << file;
     // "tarvold export: FILE: REASON", one line.
     const std::string prefix = std::string("tarvold export: ") + file + ": ";
@@ -178,7 +182,7 @@ TEST(InterchangeExport, UnreadPartsAreNamedInOneInformationMessage) {
   // A triangle with a morph target that moves its first corner.
   WriteFile(dir.file("morph.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}, {"", "VEC3", {0, 0, 1, 0, 0, 0, 0, 0, 0}}},
                                              {0, 1, 2}, ", \"targets\": [{\"POSITION\": 1}]"));
-  const ToolRun run = RunTarvold({"export", "morph.gltf", "-o", "morph.zrf", "-q"}, dir);
+  const CliResult run = Tarvold({"export", "morph.gltf", "-o", "morph.zrf", "-q"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "tarvold export: information: morph.gltf: not read as it stands: morph targets: Tri\n");
   EXPECT_TRUE(fs::exists(dir.file("morph.zrf")));
@@ -186,7 +190,7 @@ TEST(InterchangeExport, UnreadPartsAreNamedInOneInformationMessage) {
 
 TEST(InterchangeExport, FormatsListsTheReadableInputs) {
   TempDir dir;
-  const ToolRun run = RunTarvold({"formats"}, dir);
+  const CliResult run = Tarvold({"formats"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* pattern : {"*.scene.json", "*.gltf", "*.glb", "*.fbx", "*.obj", "*.dae", "*.3ds"})
     EXPECT_NE(("\n" + run.out).find(std::string("\n") + pattern + " "), std::string::npos) << pattern << " in\n" << run.out;
@@ -196,17 +200,17 @@ TEST(InterchangeExport, FormatsListsTheReadableInputs) {
 // The example scene's glTF twin: the same records as the scene file, in the same places.
 TEST(InterchangeExport, ShowroomTwinRoundTripsThroughDump) {
   TempDir dir;
-  const ToolRun run = RunTarvold({"export", SourcePath("examples/showroom.gltf"), "-o", "gltf.zrf", "--format", "both",
+  const CliResult run = Tarvold({"export", SourcePath("examples/showroom.gltf"), "-o", "gltf.zrf", "--format", "both",
                                   "--units", "centimeters"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  const ToolRun dump = RunTarvold({"dump", "gltf.zrf"}, dir);
+  const CliResult dump = Tarvold({"dump", "gltf.zrf"}, dir);
   ASSERT_EQ(dump.status, 0) << dump.err;
   // The binary form has no spot shape: a dump reads it as "Rect".
   const std::regex spotShape("(\\t*\\*LIGHT_SPOTSHAPE\\t)[A-Za-z]*\\r\\n");
   EXPECT_EQ(dump.out, std::regex_replace(ReadFile(dir.file("gltf_txt.zrf")), spotShape, "$1Rect\r\n"));
 
-  ASSERT_EQ(RunTarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "json.zrf", "--format", "binary"}, dir).status, 0);
+  ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "json.zrf", "--format", "binary"}, dir).status, 0);
   Model gltf(dir.file("gltf.zrf")), json(dir.file("json.zrf"));
   std::vector<std::pair<int, std::string>> kindsG, kindsJ;
   for (ZR_Object* o = gltf.file.objects.head; o; o = o->next) kindsG.emplace_back(o->type, o->name.value_or(""));

@@ -2,17 +2,15 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <optional>
 
 #include "host/scene_api.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 
 int RunFormats(int argc, char** argv) {
   CLI::App app("List the inputs tarvold export reads: file name patterns and the reader of each.", "tarvold formats");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
-  }
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   for (const host::ReadableFormat& f : host::ReadableFormats())
     std::printf("%-14s %s\n", f.pattern.c_str(), f.reader.c_str());
   return kExitOk;

@@ -1,7 +1,5 @@
 #include "tests/support/interchange_files.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -82,28 +80,4 @@ std::string U32s(std::initializer_list<uint32_t> values) {
   std::string bytes;
   for (uint32_t v : values) bytes += I32(int32_t(v));
   return bytes;
-}
-
-namespace {
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-}  // namespace
-
-ToolRun RunTarvold(const std::vector<std::string>& args, const TempDir& cwd) {
-  std::string command = "cd " + Quote(cwd.path()) + " && XDG_CONFIG_HOME=" + Quote(cwd.file(".config")) + " " +
-                        Quote(BinaryPath("tarvold"));
-  for (const std::string& a : args) command += " " + Quote(a);
-  const std::string out = cwd.file(".stdout"), err = cwd.file(".stderr");
-  command += " >" + Quote(out) + " 2>" + Quote(err);
-  ToolRun r;
-  const int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return r;
 }

@@ -1,5 +1,5 @@
-// Small interchange model files written by the tests: glTF text with its buffer inline, the
-// binary glTF container, and running the built tool on them.
+// Small interchange model files written by the tests: glTF text with its buffer inline and the
+// binary glTF container.
 #pragma once
 
 #include <string>
@@ -32,12 +32,3 @@ std::string Glb(std::string json, std::string bin);
 // Little-endian floats and unsigned 32-bit integers.
 std::string Floats(std::initializer_list<float> values);
 std::string U32s(std::initializer_list<uint32_t> values);
-
-// What a run of the built tool printed and its exit status.
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-// Runs tarvold with args in folder cwd, with a configuration folder of its own there.
-ToolRun RunTarvold(const std::vector<std::string>& args, const TempDir& cwd);

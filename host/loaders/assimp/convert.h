@@ -34,6 +34,9 @@ class InterchangeScene : public Scene {
   // The path of a new file called name in the scene's folder (made on first use), or "" when
   // the folder cannot be made.
   std::string TemporaryFile(const std::string& name);
+  bool MadeFile(const std::string& path) const override {
+    return !folder.empty() && path.size() > folder.size() && path.starts_with(folder + "/");
+  }
 
  private:
   std::string folder;

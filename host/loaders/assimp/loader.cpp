@@ -191,7 +191,8 @@ std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOp
     SetUnits(*ai, format, *scene);
     SetFrameRate(*ai, format, *scene);
     BuildNodes(c, AxisTurn(*ai, format, options.up));
-    if (information) *information = c.notes.Text();
+    const std::string notes = c.notes.Text();
+    if (information && !notes.empty()) *information = path + ": not read as it stands: " + notes;
   } catch (const LoadError& e) {
     return fail(e.what());
   } catch (const std::bad_alloc&) {

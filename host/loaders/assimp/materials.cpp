@@ -167,9 +167,9 @@ std::string EmbeddedFile(Context& c, const aiTexture& t, int index) {
   return path;
 }
 
-// The bitmap file of a material's texture path: an embedded texture's file, or a file found as
-// given, beside the source file, or by its name alone beside the source file.
-std::string TextureFile(Context& c, const std::string& raw) {
+// The file of a material's texture path: an embedded texture's file, or a file found as given,
+// beside the source file, or by its name alone beside the source file.
+std::string FoundTextureFile(Context& c, const std::string& raw) {
   const auto [embedded, index] = c.ai.GetEmbeddedTextureAndIndex(raw.c_str());
   if (embedded) return EmbeddedFile(c, *embedded, index);
   if (!raw.empty() && raw[0] == '*') {
@@ -189,6 +189,16 @@ std::string TextureFile(Context& c, const std::string& raw) {
   if (std::string found = CaseBlindMatch(c.sourceDir, BaseName(p)); !found.empty()) return found;
   c.notes.Add("texture files not found", raw);
   return absolute ? p : c.sourceDir + p;
+}
+
+// The bitmap file of a material's texture path, absolute: the bitmaps of a model file are found
+// beside it, whatever folder relative bitmap names are otherwise found in (--texture-root).
+std::string TextureFile(Context& c, const std::string& raw) {
+  const std::string file = FoundTextureFile(c, raw);
+  if (file.empty() || c.scene.MadeFile(file) || (file.size() > 1 && file[1] == ':')) return file;  // C:/art/...
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  return ec ? file : absolute.lexically_normal().string();
 }
 
 // The bitmap map of texture 0 of a kind, with its coordinates as Assimp gives them.
