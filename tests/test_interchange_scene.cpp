@@ -467,6 +467,25 @@ TEST(InterchangeScene, FilesThatCannotBeReadAreNamedWithTheReason) {
   }
 }
 
+// A chain of nodes beside one more top-level node (so that the file's root is the scene).
+std::string Chain(int levels) {
+  std::string nodes;
+  for (int i = 0; i < levels; ++i)
+    nodes += "{\"name\": \"N" + std::to_string(i) + "\"" + (i + 1 < levels ? ", \"children\": [" + std::to_string(i + 1) + "]" : "") + "}, ";
+  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, )" + std::to_string(levels) + "]}], \"nodes\": [" +
+         nodes + "{\"name\": \"Beside\"}]}";
+}
+
+TEST(InterchangeScene, NodesNestAtMost1000LevelsDeep) {
+  TempDir dir;
+  WriteFile(dir.file("deep.gltf"), Chain(1000));
+  EXPECT_TRUE(Load(dir.file("deep.gltf")));
+  WriteFile(dir.file("deeper.gltf"), Chain(1001));
+  std::string error;
+  EXPECT_EQ(host::LoadScene(dir.file("deeper.gltf"), {}, &error), nullptr);
+  EXPECT_EQ(error, dir.file("deeper.gltf") + ": nodes nest deeper than 1000 levels");
+}
+
 TEST(InterchangeScene, SceneFilesKeepTheirLoader) {
   TempDir dir;
   // A scene file whatever its name, unless Assimp reads files of that name.
