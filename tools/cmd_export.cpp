@@ -27,6 +27,12 @@ std::string DefaultConfigDir() {
   return ".";
 }
 
+std::string ProgramDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
 namespace {
 
 struct ExportOptions {
@@ -43,6 +49,7 @@ struct ExportOptions {
   std::string textureSubfolder;
   std::string comment;
   std::string configDir;
+  std::string pluginDir;
   bool quiet = false;
 };
 
@@ -102,6 +109,10 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
   app.add_option("--config-dir", o.configDir,
                  "Folder of the saved preferences (default: $XDG_CONFIG_HOME/tarvold, else "
                  "~/.config/tarvold)")
+      ->type_name("DIR");
+  app.add_option("--plugin-dir", o.pluginDir,
+                 "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
+                 "is looked for (default: the folder of this program; then the current folder)")
       ->type_name("DIR");
   app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (messages are still shown)");
   app.footer(
@@ -185,6 +196,9 @@ int RunExport(int argc, char** argv) {
   }
   scene->SetConfigDir(options.configDir.empty() ? DefaultConfigDir() : options.configDir);
   scene->MakeCurrent();
+  // The exporter asks the physics plug-in module for what only it knows, as the host's
+  // plug-ins are loaded: from the plug-in folder.
+  win32::SetModuleSearchPath(options.pluginDir.empty() ? ProgramDir() : options.pluginDir);
 
   TimeValue time = scene->GetTime();
   if (app.count("--frame")) {

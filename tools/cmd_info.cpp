@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "havok/collection.h"
+#include "havok/simulation.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
@@ -21,8 +23,10 @@ namespace {
 constexpr const char* kInfoHelp =
     "Reads a binary model file (.zrf, beginning with ZRI) and prints a summary: the model type,\n"
     "the frame range, the materials with their texture maps, and the node tree with the kind of\n"
-    "every record and the vertex and face counts of the meshes. Numbers in brackets are\n"
-    "positions in the file, counted from 0 (a mesh's material is the material of that number).\n"
+    "every record and the vertex and face counts of the meshes (for the physics set-up: the\n"
+    "world's gravity and collision groups; each collection's solver type, rigid bodies and\n"
+    "disabled pairs). Numbers in brackets are positions in the file, counted from 0 (a mesh's\n"
+    "material is the material of that number).\n"
     "\n"
     "A damaged file is refused with one message naming the byte offset and what was being read.\n"
     "\n"
@@ -134,6 +138,42 @@ std::string UserDataSummary(const ZR_UserDataNode& node) {
   return Plural(lines, "line", "lines") + " of user data";
 }
 
+std::string Number(float v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", double(v));
+  return text;
+}
+
+// A count the physics plug-in reported: -1 when the export did not find it.
+std::string PluginCount(int32_t n, const char* one, const char* many) {
+  if (n < 0) return std::string(many) + " " + std::to_string(n) + " (the physics plug-in was missing)";
+  return Plural(n, one, many);
+}
+
+std::string SimulationSummary(const ZR_HavokSimulation& world) {
+  return "gravity (" + Number(world.gravity[0]) + ", " + Number(world.gravity[1]) + ", " + Number(world.gravity[2]) +
+         "), world scale " + Number(world.worldScale) + ", " +
+         PluginCount(world.collisionPairCount, "collision group", "collision groups");
+}
+
+std::string CollectionSummary(const ZR_HavokRBCollection& collection) {
+  int64_t bodies = 0, all = 0, planes = 0;
+  std::vector<const ZR_Object*> pending;  // a stack of its own: bodies may nest deep
+  for (const ZR_Object* r = collection.rigidBodies.head; r; r = r->next, ++bodies) pending.push_back(r);
+  while (!pending.empty()) {
+    const auto* body = static_cast<const ZR_HavokRigidBody*>(pending.back());
+    pending.pop_back();
+    ++all;
+    planes += body->isPlane != 0;
+    for (const ZR_Object* c = body->children.head; c; c = c->next) pending.push_back(c);
+  }
+  std::string text = "solver type " + std::to_string(collection.solverType) + ", " +
+                     Plural(bodies, "rigid body", "rigid bodies");
+  if (all > bodies) text += " (" + std::to_string(all) + " with their children)";
+  if (planes > 0) text += ", " + Plural(planes, "plane", "planes");
+  return text + ", " + PluginCount(collection.pairCount, "disabled pair", "disabled pairs");
+}
+
 std::string RecordSummary(const ZR_Object& r, const MaterialTable& materials) {
   switch (r.type) {
     case ZRID_GEOMOBJECT: return MeshSummary(static_cast<const ZR_GeoObject&>(r).mesh, materials);
@@ -154,6 +194,8 @@ std::string RecordSummary(const ZR_Object& r, const MaterialTable& materials) {
     }
     case ZRID_ATTACHMENTPT:
     case ZRID_DATA_TAG: return UserDataSummary(static_cast<const ZR_UserDataNode&>(r));
+    case ZRID_HAVOK_SIMOBJECT: return SimulationSummary(static_cast<const ZR_HavokSimulation&>(r));
+    case ZRID_HAVOK_RBCOLLECTION: return CollectionSummary(static_cast<const ZR_HavokRBCollection&>(r));
     default: return std::string();
   }
 }
