@@ -137,7 +137,8 @@ namespace {
 // A model file without materials whose object list holds the given records.
 std::string ModelWith(int32_t count, int32_t listSize, const std::string& records) {
   const std::string header = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15);
-  const std::string scene = I32(1) + I32(2) + I32(29) + Str("") + I32(0) + I32(20) + I32(30) + I32(160) + I32(0) + I32(0);
+  const std::string scene =
+      I32(1) + I32(2) + I32(29) + Str("") + I32(0) + I32(20) + I32(30) + I32(160) + I32(0) + I32(0);
   return header + scene + I32(18) + I32(2) + I32(listSize) + I32(count) + records;
 }
 

@@ -140,7 +140,8 @@ TEST(HavokRigidBody, APlaneBodySaysSo) {
     ZR_HavokRigidBody body(node, 0);
     EXPECT_EQ(body.isPlane, c.plane ? 1 : 0);
     const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { body.Write(&s); });
-    EXPECT_NE(text.find(std::string("\t*HAVOK_GEO_TYPE\t") + (c.plane ? "Plane" : "Standard") + "\r\n"), std::string::npos);
+    const std::string line = std::string("\t*HAVOK_GEO_TYPE\t") + (c.plane ? "Plane" : "Standard") + "\r\n";
+    EXPECT_NE(text.find(line), std::string::npos);
   }
   EXPECT_FALSE(IsHavokPlane(nullptr, 0));
 }

@@ -21,7 +21,9 @@ class ModuleFolder {
     std::error_code ec;
     std::filesystem::create_directory(dir.file("plugins"), ec);
     // TarvoldMax.dlu is a module without the two exports.
-    const char* source = content == StandIn ? "havokplugins.dlu" : content == WithoutExports ? "TarvoldMax.dlu" : nullptr;
+    const char* source = content == StandIn          ? "havokplugins.dlu"
+                         : content == WithoutExports ? "TarvoldMax.dlu"
+                                                     : nullptr;
     if (source) std::filesystem::copy_file(BinaryPath(source), Module(), ec);
     EXPECT_FALSE(ec) << ec.message();
     win32::SetModuleSearchPath(dir.file("plugins"));

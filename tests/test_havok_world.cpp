@@ -69,7 +69,8 @@ TEST_F(HavokWorld, OnlyTheFirstFourHavokClassesMakeAWorld) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.helper);
     ModuleFolder folder(ModuleFolder::StandIn);
-    auto scene = SceneFromJson(Scene(Helper("H", c.helper) + R"(, {"name": "Box", "object": {"type": "box"}})", World(1, 1)));
+    const std::string box = R"({"name": "Box", "object": {"type": "box"}})";
+    auto scene = SceneFromJson(Scene(Helper("H", c.helper) + ", " + box, World(1, 1)));
     MessageCapture capture;
     EXPECT_EQ(GatherHavokWorld() != nullptr, c.world);
     // Without a world the physics module is not asked, so not even loaded.
@@ -84,7 +85,8 @@ TEST_F(HavokWorld, NodesAreTabledByClassInDepthFirstOrder) {
                                           Helper("RB1", "rigidBodyCollection", Helper("Rope1", "ropeCollection")) +
                                               ", " + Helper("Cloth1", "clothCollection")) +
                                        ", " + Helper("RB2", "rigidBodyCollection") + ", " +
-                                       Helper("Deform1", "deformableCollection") + ", " + Helper("Soft1", "softBodyCollection"),
+                                       Helper("Deform1", "deformableCollection") + ", " +
+                                       Helper("Soft1", "softBodyCollection"),
                                    World(0, 0)));
   const auto info = GatherHavokWorld();
   ASSERT_TRUE(info);
@@ -155,7 +157,8 @@ TEST_F(HavokWorld, WithoutTheWorldUtilityTheRecordHoldsZeroSettings) {
   ASSERT_TRUE(info);
   ASSERT_EQ(capture.messages.size(), 1u);
   EXPECT_EQ(capture.messages[0].caption, "Quorvex Information");
-  EXPECT_EQ(capture.messages[0].text, "Havok World settings not found!\nThe world record is written with zero settings");
+  EXPECT_EQ(capture.messages[0].text,
+            "Havok World settings not found!\nThe world record is written with zero settings");
   EXPECT_EQ(info->collisionGroupCount, 0);  // the stand-in module finds no world either
 
   ZR_ObjectList objects;
