@@ -114,6 +114,8 @@ TEST(HavokExample, ExportsInBothFormsAndDumpGivesItsText) {
     SCOPED_TRACE(v.what);
     TempDir dir;
     std::filesystem::create_directory(dir.file("empty"));
+    // A module of that name in the folder the run starts in is not the plug-in folder's.
+    std::filesystem::copy_file(BinaryPath("havokplugins.dlu"), dir.file("havokplugins.dlu"));
     std::vector<std::string> args = {"export", SourcePath("examples/physics_crates.scene.json"), "-o", "crates.zrf",
                                      "--format", "both", "--config-dir", "config"};
     args.insert(args.end(), v.flags.begin(), v.flags.end());

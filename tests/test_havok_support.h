@@ -1,10 +1,8 @@
 // Where the exporter finds the physics module during a test: a fresh plug-in folder that holds
-// the stand-in module, another module under its name, or nothing, and a current folder without
-// one (the folder searched next).
+// the stand-in module, another module under its name, or nothing.
 #pragma once
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,7 +15,7 @@ namespace havok_test {
 class ModuleFolder {
  public:
   enum Content { StandIn, WithoutExports, Nothing };
-  explicit ModuleFolder(Content content) : saved(std::filesystem::current_path()) {
+  explicit ModuleFolder(Content content) {
     std::error_code ec;
     std::filesystem::create_directory(dir.file("plugins"), ec);
     // TarvoldMax.dlu is a module without the two exports.
@@ -27,12 +25,8 @@ class ModuleFolder {
     if (source) std::filesystem::copy_file(BinaryPath(source), Module(), ec);
     EXPECT_FALSE(ec) << ec.message();
     win32::SetModuleSearchPath(dir.file("plugins"));
-    std::filesystem::current_path(dir.path());
   }
-  ~ModuleFolder() {
-    win32::SetModuleSearchPath("");
-    std::filesystem::current_path(saved);
-  }
+  ~ModuleFolder() { win32::SetModuleSearchPath(""); }
   ModuleFolder(const ModuleFolder&) = delete;
   ModuleFolder& operator=(const ModuleFolder&) = delete;
 
@@ -48,7 +42,6 @@ class ModuleFolder {
 
  private:
   TempDir dir;
-  std::filesystem::path saved;
 };
 
 }  // namespace havok_test

@@ -112,7 +112,7 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
       ->type_name("DIR");
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
-                 "is looked for (default: the folder of this program; then the current folder)")
+                 "is looked for (default: the folder of this program)")
       ->type_name("DIR");
   app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (messages are still shown)");
   app.footer(
