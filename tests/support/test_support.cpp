@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -109,18 +108,4 @@ void ExpectNear(const Matrix3& actual, const Matrix3& expected, float eps) {
     SCOPED_TRACE("row " + std::to_string(i));
     ExpectNear(actual[i], expected[i], eps);
   }
-}
-
-ToolRun RunTarvold(const std::vector<std::string>& args, const std::string& cwd) {
-  auto quote = [](const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-  };
-  TempDir outputs;
-  std::string command = "cd " + quote(cwd) + " && " + quote(BinaryPath("tarvold"));
-  for (const std::string& a : args) command += " " + quote(a);
-  command += " >" + quote(outputs.file("out")) + " 2>" + quote(outputs.file("err"));
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(outputs.file("out")), ReadFile(outputs.file("err"))};
 }

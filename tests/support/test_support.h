@@ -58,14 +58,6 @@ std::string Str(const std::string& text);  // int32 length + bytes + NUL
 // Text lines: each "\n" of text becomes CR LF, as the text form writes them.
 std::string CRLF(const std::string& text);
 
-// A run of the built tarvold tool: its exit status and both outputs.
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-// Runs tarvold with args (each quoted for the shell here) in the folder cwd.
-ToolRun RunTarvold(const std::vector<std::string>& args, const std::string& cwd);
-
 // Paths of the built programs and the source tree.
 std::string SourcePath(const std::string& relative);
 std::string BinaryPath(const std::string& relative);
