@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "export/exporter.h"
+#include "havok/collection.h"
+#include "havok/simulation.h"
 #include "records/camera.h"
 #include "records/direct3d.h"
 #include "records/geoobject.h"
@@ -54,6 +56,8 @@ constexpr Conversion kConversions[] = {
     {ZRID_LIGHT, ConvertTargeted},
     {ZRID_ATTACHMENTPT, ConvertUserDataNode},
     {ZRID_DATA_TAG, ConvertUserDataNode},
+    {ZRID_HAVOK_SIMOBJECT, ConvertItself<ZR_HavokSimulation>},
+    {ZRID_HAVOK_RBCOLLECTION, ConvertItself<ZR_HavokRBCollection>},
 };
 
 }  // namespace

@@ -22,7 +22,9 @@ namespace {
 constexpr const char* kInfoHelp =
     "Reads binary model files (.zrf, beginning with ZRI) and prints a summary of each: the model\n"
     "type, the frame range, the materials with their texture maps, and the node tree with the kind\n"
-    "of every record and the vertex and face counts of the meshes. Numbers in brackets are\n"
+    "of every record and the vertex and face counts of the meshes (for the physics set-up: the\n"
+    "world's gravity and collision groups, each collection's solver type, rigid bodies and\n"
+    "disabled pairs). Numbers in brackets are\n"
     "positions in the file, counted from 0 (a mesh's material is the material of that number).\n"
     "--json prints the same as one JSON document (its schema is in docs/exporting.md).\n"
     "\n"

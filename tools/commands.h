@@ -24,3 +24,5 @@ int RunFormats(int argc, char** argv);
 
 // The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold.
 std::string DefaultConfigDir();
+// The folder of the tarvold program, which stands for the host's plug-in folder.
+std::string ProgramDir();

@@ -7,6 +7,7 @@
 #include "records/light.h"
 #include "records/userdata.h"
 #include "tools/info/names.h"
+#include "tools/info/physics_kinds.h"
 
 namespace {
 
@@ -102,6 +103,8 @@ constexpr RecordKind kKinds[] = {
     {ZRID_CAMERA, "camera", CameraSummary, CameraDetails},
     {ZRID_ATTACHMENTPT, "attachmentPoint", UserDataSummary, UserDataDetails},
     {ZRID_DATA_TAG, "dataTag", UserDataSummary, UserDataDetails},
+    {ZRID_HAVOK_SIMOBJECT, "physicsWorld", WorldSummary, WorldDetails},
+    {ZRID_HAVOK_RBCOLLECTION, "rigidBodyCollection", CollectionSummary, CollectionDetails},
 };
 
 }  // namespace
