@@ -3,6 +3,7 @@
 // and the rest, with the constructor and destructor) is defined by the plug-in layer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "sdk/interface.h"
 #include "sdk/plugapi.h"
 
+class OutputFile;
 class ZR_Stream;
 class ZR_Scene;
 
@@ -28,8 +30,9 @@ class ZR_Exporter : public UtilityObj {
   ZR_Exporter();
   ~ZR_Exporter() override;
 
-  // One export: returns true when every model file was opened and written. Without a file
-  // name the save dialog asks for one.
+  // One export: returns true when every model file was written in full and put in place.
+  // Without a file name the save dialog asks for one. A failure leaves the files that were
+  // there as they were.
   bool Export(HWND window, TimeValue time, bool selectedOnly, const char* fileName);
   void GatherScene(TimeValue time);
   // Depth first, pre-order. Under selectedOnly an unselected node yields no record, and its
@@ -65,6 +68,9 @@ class ZR_Exporter : public UtilityObj {
   // The host interface of this export: the panel's, else the host's current one.
   Interface* Core();
   bool OpenModelFile(ZR_Stream& stream, const std::string& name, int mode);
-  // Header, scene record, material list and object list, then the file is closed.
-  bool WriteModel(ZR_Stream& stream, ZR_Scene& scene);
+  // Header, scene record, material list and object list, then the file is closed: the finished
+  // file, not yet in its target's place, or nullptr when any part of it failed.
+  std::unique_ptr<OutputFile> WriteModel(ZR_Stream& stream, ZR_Scene& scene);
+  // Puts the finished files in place together; false (reported) when they cannot be.
+  bool PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files);
 };

@@ -181,7 +181,7 @@ TEST(CliExport, UnwritableOutputFolder) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Quorvex Error: Could not open file stream\n"
-                     "tarvold export: missing/out.zrf: No such file or directory\n");
+                     "tarvold export: missing/out.zrf: The system cannot find the path specified.\n");
     EXPECT_TRUE(Written(dir).empty());
   }
 }

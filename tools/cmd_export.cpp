@@ -177,6 +177,11 @@ int RunExport(int argc, char** argv) {
     return app.exit(e) == 0 ? kExitOk : kExitUsage;  // --help exits with 0
   }
 
+  if (const std::string problem = TextureSubfolderProblem(options.textureSubfolder); !problem.empty()) {
+    std::fprintf(stderr, "tarvold export: --texture-subfolder: %s\n", problem.c_str());
+    return kExitUsage;
+  }
+
   std::string error;
   std::unique_ptr<host::Scene> scene = host::LoadSceneFile(options.scene, &error);
   if (!scene) {
