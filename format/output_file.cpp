@@ -46,6 +46,7 @@ std::string KeepCopyOf(const std::string& target) {
     if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) return name;
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
+    if (error != ERROR_INVALID_FUNCTION) return {};  // a file system with links that failed
     if (CopyFileA(target.c_str(), name.c_str(), TRUE)) return name;
     if (GetLastError() != ERROR_FILE_EXISTS) return {};
   }
