@@ -64,6 +64,18 @@ TEST(CliDump, WritesTheTextFormToStdoutOrAFile) {
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
   EXPECT_EQ(ReadFile(dir.file("model.txt")), kModelText);
+
+  // The standard output is written directly: no temporary folder is needed.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string savedTmp = tmp ? tmp : "";
+  setenv("TMPDIR", dir.file("no such folder").c_str(), 1);
+  const Ran noTemp = Tarvold(dir, "dump " + Quote(model));
+  if (tmp)
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(noTemp.status, 0) << noTemp.err;
+  EXPECT_EQ(noTemp.out, kModelText);
 }
 
 TEST(CliDump, RefusesWhatItCannotRead) {

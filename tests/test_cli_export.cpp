@@ -219,6 +219,12 @@ TEST(CliExport, BadCommandLines) {
       {{"export", "e.scene.json", "--frame", "ten"}, "--frame"},
       {{"export", "e.scene.json", "--frame", "100000000"}, "frame 100000000 is outside"},
       {{"export", "e.scene.json", "--no-such-flag"}, "--no-such-flag"},
+      // The textures stay below the model's folder.
+      {{"export", "e.scene.json", "--texture-subfolder", "../shared"},
+       "tarvold export: --texture-subfolder: the subfolder \"../shared\" climbs out of the model file's folder "
+       "with \"..\"\n"},
+      {{"export", "e.scene.json", "--texture-subfolder", "/srv/maps"},
+       "tarvold export: --texture-subfolder: the subfolder \"/srv/maps\" is absolute"},
       {{"exprot", "e.scene.json"}, "unknown command 'exprot'"},
       {{}, "Usage: tarvold COMMAND"},
   };
