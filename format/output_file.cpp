@@ -39,18 +39,31 @@ std::string TemporaryName(const std::string& target, int attempt) {
 bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A second name holding what target holds now, so that it can be given back: a hard link, or a
-// copy where the file system has none. Empty when neither can be made.
-std::string KeepCopyOf(const std::string& target) {
+// copy where the file system has none. False when neither can be made; true with an empty
+// name when the target is no longer there.
+bool KeepCopyOf(const std::string& target, std::string& kept) {
+  kept.clear();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = TemporaryName(target, attempt);
-    if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) return name;
+    if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) {
+      kept = name;
+      return true;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
-    if (error != ERROR_INVALID_FUNCTION) return {};  // a file system with links that failed
-    if (CopyFileA(target.c_str(), name.c_str(), TRUE)) return name;
-    if (GetLastError() != ERROR_FILE_EXISTS) return {};
+    // Another writer may have just put its file in the target's place: that one is kept then.
+    if (error == ERROR_FILE_NOT_FOUND) {
+      if (!Exists(target)) return true;
+      continue;
+    }
+    if (error != ERROR_INVALID_FUNCTION) return false;  // a file system with links that failed
+    if (CopyFileA(target.c_str(), name.c_str(), TRUE)) {
+      kept = name;
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
   }
-  return {};
+  return false;
 }
 
 }  // namespace
@@ -221,8 +234,8 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed) {
     Done step{f, Exists(f->target), {}};
     // Only a file followed by another can need its target back.
     if (step.hadTarget && i + 1 < pending.size()) {
-      step.kept = KeepCopyOf(f->target);
-      if (step.kept.empty()) return fail(f, GetLastError());
+      if (!KeepCopyOf(f->target, step.kept)) return fail(f, GetLastError());
+      step.hadTarget = !step.kept.empty();
     }
     if (!MoveFileExA(f->temp.c_str(), f->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       const DWORD code = GetLastError();

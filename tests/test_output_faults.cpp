@@ -1,9 +1,13 @@
 // Nothing lost under faults: each output call of an export (in every form), of a preferences
 // save, of dump -o and of a bitmap copy fails in turn, as on a full or failing disk. A run that
 // fails exits 1 with the reason and leaves the files that were there byte for byte, and no
-// temporary file; a run that succeeds writes what a run without faults writes.
+// temporary file; a run that succeeds writes what a run without faults writes. Then real full
+// and read-only file systems, and runs that write the same files at once.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -163,6 +167,85 @@ TEST_F(OutputFaults, EveryCallOfABitmapCopy) {
           << r.err;
     }
   }
+}
+
+// A small file system mounted on a folder while it lives (root only).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder) : dir(folder) {
+    mounted = mount("tarvold-test", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted) why = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted) umount2(dir.c_str(), MNT_DETACH);
+  }
+  bool ReadOnly() { return mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  bool mounted = false;
+  std::string why;
+
+ private:
+  std::string dir;
+};
+
+TEST_F(OutputFaults, RealFullAndReadOnlyFileSystems) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  Prepare({});
+  SmallDisk disk(Out());
+  if (!disk.mounted) GTEST_SKIP() << "a tmpfs cannot be mounted here: " << disk.why;
+  const Files old = {{"m.zrf", "the earlier binary"}, {"m_txt.zrf", "the earlier text"},
+                     {"TarvoldMax.cfg", I32(2) + I32(0) + std::string(8, '\0')}};
+  for (const auto& [name, bytes] : old) WriteFile(Out() + "/" + name, bytes);
+  // The model does not fit in 64 KiB.
+  ToolRun r = RunTarvold(Export("both"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tarvold export: " + Out() + "/m.zrf: could not be written in full: " + kDiskFull),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Contents(Out()), old);
+
+  ASSERT_TRUE(disk.ReadOnly()) << std::strerror(errno);
+  r = RunTarvold(Export("both"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tarvold export: " + Out() + "/m.zrf: The media is write protected."), std::string::npos)
+      << r.err;
+  r = RunTarvold({"prefs", "--config-dir", Out(), "--d3d"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tarvold prefs: could not save the preferences to " + Out() +
+                       "/TarvoldMax.cfg: The media is write protected.\n");
+  EXPECT_EQ(Contents(Out()), old);
+}
+
+// Runs that write the same files at once: each file is one run's whole file, never a mix.
+TEST_F(OutputFaults, ParallelRunsLeaveWholeFiles) {
+  WriteFile(dir.file("small.json"), R"({"version": 1, "nodes": [{"name": "B", "object": {"type": "box"}}]})");
+  std::vector<std::string> small = Export("both");
+  small[1] = dir.file("small.json");
+  const Files large = Unfaulted(Export("both"), {});
+  const Files boxed = Unfaulted(small, {});
+  ASSERT_NE(large, boxed);
+
+  std::string script;
+  for (int i = 0; i < 8; ++i) {
+    std::string command = ShellQuote(BinaryPath("tarvold"));
+    for (const std::string& a : i % 2 ? small : Export("both")) command += " " + ShellQuote(a);
+    script += "(" + command + "; echo $? >" + ShellQuote(dir.file("status" + std::to_string(i))) + ") & ";
+  }
+  // Preferences saved while exports read them: no export ever sees half a file.
+  std::string saves, exports;
+  for (int i = 0; i < 10; ++i) {
+    saves += ShellQuote(BinaryPath("tarvold")) + " prefs --config-dir " + ShellQuote(dir.file("config")) +
+             (i % 2 ? " --d3d" : " --no-d3d") + " >/dev/null; ";
+    exports += ShellQuote(BinaryPath("tarvold")) + " export " + ShellQuote(dir.file("small.json")) + " -q -o " +
+               ShellQuote(dir.file("p.zrf")) + " --config-dir " + ShellQuote(dir.file("config")) + "; ";
+  }
+  script += "(" + saves + ") & (" + exports + ") 2>" + ShellQuote(dir.file("exports.err")) + "; wait";
+  Prepare({});
+  ASSERT_EQ(std::system(("sh -c " + ShellQuote(script)).c_str()), 0);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadFile(dir.file("status" + std::to_string(i))), "0\n") << i;
+  const Files now = Contents(Out());
+  ASSERT_EQ(now.size(), 2u);
+  for (const auto& [name, bytes] : now) EXPECT_TRUE(bytes == large.at(name) || bytes == boxed.at(name)) << name;
+  EXPECT_EQ(ReadFile(dir.file("exports.err")), "");
 }
 
 }  // namespace
