@@ -128,22 +128,22 @@ bool OutputFile::OpenStandardOutput() {
   return IsOpen() || Fail(GetLastError());
 }
 
-bool OutputFile::Flush() {
-  const char* p = buffer.data();
-  size_t left = buffer.size();
-  while (left > 0) {
-    const DWORD chunk = DWORD(std::min<size_t>(left, kLargestWrite));
+bool OutputFile::WriteOut(const char* p, size_t size) {
+  while (size > 0) {
+    const DWORD chunk = DWORD(std::min<size_t>(size, kLargestWrite));
     DWORD done = 0;
-    if (!WriteFile(handle, p, chunk, &done, nullptr)) {
-      buffer.clear();
-      return Fail(GetLastError());
-    }
+    if (!WriteFile(handle, p, chunk, &done, nullptr)) return Fail(GetLastError());
     written += done;
     p += done;
-    left -= done;
+    size -= done;
   }
-  buffer.clear();
   return true;
+}
+
+bool OutputFile::Flush() {
+  const bool ok = WriteOut(buffer.data(), buffer.size());
+  buffer.clear();
+  return ok;
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
@@ -151,20 +151,17 @@ bool OutputFile::Write(const void* data, size_t size) {
   if (error) return false;
   if (buffer.capacity() < kBufferSize) buffer.reserve(kBufferSize);
   const char* p = static_cast<const char*>(data);
-  if (buffer.size() + size <= kBufferSize) {
+  if (buffer.size() + size < kBufferSize) {
     buffer.insert(buffer.end(), p, p + size);
-    return buffer.size() < kBufferSize || Flush();
+    return true;
   }
-  // A large piece goes out in place, after what is buffered.
+  // What fills the buffer goes out with it; a large piece goes out from where it is.
   if (!Flush()) return false;
   if (size < kBufferSize) {
     buffer.insert(buffer.end(), p, p + size);
     return true;
   }
-  buffer.assign(p, p + size);
-  const bool ok = Flush();
-  buffer.shrink_to_fit();
-  return ok;
+  return WriteOut(p, size);
 }
 
 void OutputFile::CloseHandleOnly() {

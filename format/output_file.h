@@ -47,6 +47,7 @@ class OutputFile {
   void Reset(const std::string& name);
   bool Fail(DWORD code);
   bool Flush();
+  bool WriteOut(const char* data, size_t size);  // unbuffered
   void CloseHandleOnly();
 
   std::string target;

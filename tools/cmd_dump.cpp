@@ -23,6 +23,9 @@ constexpr const char* kDumpHelp =
     "A damaged file is refused with one message naming the byte offset and what was being read.\n"
     "A file in text form (beginning with ZRA) is refused too.\n"
     "\n"
+    "The file given with -o is replaced only once the text is written in full: a failure leaves\n"
+    "the earlier file as it was. The standard output is written directly.\n"
+    "\n"
     "Exit status: 0 written, 1 the output could not be written, 2 bad arguments or a model file\n"
     "that cannot be read.";
 

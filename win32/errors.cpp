@@ -109,13 +109,15 @@ extern "C" DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD id, DWORD, LPSTR buf
   }
   for (const ErrorText& t : kTexts) {
     if (t.code != id) continue;
-    const std::string text = std::string(t.text) + "\r\n";
-    if (text.size() + 1 > size) {
+    // The platform's texts end with a line end.
+    const size_t length = std::strlen(t.text);
+    if (length + 3 > size) {
       lastError = ERROR_INSUFFICIENT_BUFFER;
       return 0;
     }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return DWORD(text.size());
+    std::memcpy(buffer, t.text, length);
+    std::memcpy(buffer + length, "\r\n", 3);
+    return DWORD(length + 2);
   }
   lastError = ERROR_MR_MID_NOT_FOUND;
   return 0;
