@@ -262,9 +262,26 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
     ok = OpenModelFile(stream, TextFileName(name), Text) && (file = WriteModel(stream, scene)) != nullptr;
     if (ok) files.push_back(std::move(file));
   }
-  ok = ok && PutInPlace(files);
+  pendingFiles.clear();
+  if (ok && deferCommit)
+    pendingFiles = std::move(files);
+  else
+    ok = ok && PutInPlace(files);
   if (core) core->ProgressEnd();
   return ok;
+}
+
+bool ZR_Exporter::CommitModelFiles() {
+  const bool ok = PutInPlace(pendingFiles);
+  pendingFiles.clear();
+  return ok;
+}
+
+std::vector<std::string> ZR_Exporter::DropModelFiles() {
+  std::vector<std::string> names;
+  for (const auto& f : pendingFiles) names.push_back(f->Target());
+  pendingFiles.clear();
+  return names;
 }
 
 void ZR_Exporter::ClearRecords() {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "format/object.h"
+#include "format/output_file.h"
 #include "records/material.h"
 #include "sdk/interface.h"
 #include "sdk/plugapi.h"
 
-class OutputFile;
 class ZR_Stream;
 class ZR_Scene;
 
@@ -23,6 +23,12 @@ struct ExportReport {
   std::string failure;                    // why, in the platform's words
   int recordCount = 0;                    // records of the object list
   int materialCount = 0;                  // distinct materials
+  // Bitmap files the exported materials name (relative names under the texture root), each
+  // once, in order: whether or not they are copied.
+  std::vector<std::string> bitmaps;
+  std::vector<std::string> copiedBitmaps;  // copies written next to the model file
+  int bitmapsNotCopied = 0;                // bitmaps listed in the information message
+  int bitmapWriteErrors = 0;               // of those, copies that failed on writing
 };
 
 class ZR_Exporter : public UtilityObj {
@@ -41,6 +47,12 @@ class ZR_Exporter : public UtilityObj {
   void ClassifyNode(INode* node, TimeValue time);
   void AppendRecord(ZR_Object* record);
   bool WriteFiles(HWND window, const char* fileName);
+  // With deferCommit set, the model files an export wrote in full wait beside their targets
+  // (the bitmaps are copied meanwhile) until the caller puts them in place, or drops them and
+  // leaves the files that were there: for a caller that may still fail the export.
+  bool CommitModelFiles();
+  // The names of the files dropped.
+  std::vector<std::string> DropModelFiles();
   void ClearRecords();
   void ConvertToDirect3D();
   void CopyTextures();
@@ -59,6 +71,7 @@ class ZR_Exporter : public UtilityObj {
   ZR_ObjectList objectList{ZRID_OBJECT_LIST};
   std::string modelFileName;  // of the latest export whose name was known
   bool modelWritten = false;  // the latest export wrote its model file
+  bool deferCommit = false;
   bool configLoaded = false;
   ExportReport lastReport;
   HWND hPanel = nullptr;  // the "Export" rollup page
@@ -73,4 +86,6 @@ class ZR_Exporter : public UtilityObj {
   std::unique_ptr<OutputFile> WriteModel(ZR_Stream& stream, ZR_Scene& scene);
   // Puts the finished files in place together; false (reported) when they cannot be.
   bool PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files);
+
+  std::vector<std::unique_ptr<OutputFile>> pendingFiles;  // written in full, not yet in place
 };

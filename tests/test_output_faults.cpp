@@ -67,7 +67,7 @@ class OutputFaults : public testing::Test {
   // What args write into out/ with no fault, starting from `old`.
   Files Unfaulted(const std::vector<std::string>& args, const Files& old) {
     Prepare(old);
-    const ToolRun r = RunTarvold(args);
+    const CliResult r = RunTarvold(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return Contents(Out());
   }
@@ -78,7 +78,7 @@ class OutputFaults : public testing::Test {
     const Files expected = Unfaulted(args, old);
     Prepare(old);
     std::vector<std::string> calls;
-    const ToolRun counted = RunTarvold(args, {Out(), 0}, &calls);
+    const CliResult counted = RunTarvold(args, {Out(), 0}, &calls);
     EXPECT_EQ(counted.status, 0) << counted.err;
     EXPECT_EQ(Contents(Out()), expected) << "the counting run";
     for (const char* kind : {"open", "write", "fsync", "close", "rename"})
@@ -86,7 +86,7 @@ class OutputFaults : public testing::Test {
     for (long at = 1; at <= long(calls.size()); ++at) {
       SCOPED_TRACE("call " + calls[size_t(at - 1)]);
       Prepare(old);
-      const ToolRun r = RunTarvold(args, {Out(), at});
+      const CliResult r = RunTarvold(args, {Out(), at});
       if (r.status == 0) {
         EXPECT_EQ(Contents(Out()), expected);
         continue;
@@ -140,7 +140,8 @@ TEST_F(OutputFaults, EveryCallOfADump) {
         {"tarvold dump: " + Out() + "/m.txt: ", kDiskFull});
 }
 
-// A copy that fails leaves the earlier copy of the bitmap whole, and says so.
+// A copy that fails leaves the earlier copy of the bitmap whole, and the earlier model, and
+// says so.
 TEST_F(OutputFaults, EveryCallOfABitmapCopy) {
   const Files old = {{"m.zrf", "the earlier model"}, {"wood.bmp", "BM the earlier pixels"}};
   const std::vector<std::string> args = Export("binary", {"--copy-textures"});
@@ -152,20 +153,19 @@ TEST_F(OutputFaults, EveryCallOfABitmapCopy) {
   for (long at = 1; at <= long(calls.size()); ++at) {
     SCOPED_TRACE("call " + calls[size_t(at - 1)]);
     Prepare(old);
-    const ToolRun r = RunTarvold(args, {Out(), at});
+    const CliResult r = RunTarvold(args, {Out(), at});
     const Files now = Contents(Out());
     ASSERT_EQ(now.size(), 2u) << "a temporary file was left";
     EXPECT_TRUE(now.at("m.zrf") == old.at("m.zrf") || now.at("m.zrf") == expected.at("m.zrf"));
     EXPECT_TRUE(now.at("wood.bmp") == old.at("wood.bmp") || now.at("wood.bmp") == expected.at("wood.bmp"));
-    if (now.at("m.zrf") == old.at("m.zrf")) {
-      // The model failed: nothing was copied for it.
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(now.at("wood.bmp"), old.at("wood.bmp"));
-    } else if (now.at("wood.bmp") == old.at("wood.bmp")) {
-      EXPECT_NE(r.err.find(dir.file("wood.bmp") + ": it could not be written to " + Out() + "/wood.bmp"),
-                std::string::npos)
-          << r.err;
-    }
+    // The model waits for its bitmaps: a copy that fails keeps the earlier model too.
+    if (now == expected) continue;
+    EXPECT_EQ(r.status, 1) << r.err;
+    if (now.at("wood.bmp") == old.at("wood.bmp")) EXPECT_EQ(now.at("m.zrf"), old.at("m.zrf"));
+    const bool copyNamed = r.err.find(dir.file("wood.bmp") + ": it could not be copied to " + Out() + "/wood.bmp (") !=
+                           std::string::npos;
+    const bool modelNamed = r.err.find("tarvold export: " + Out() + "/m.zrf: ") != std::string::npos;
+    EXPECT_TRUE(copyNamed || modelNamed) << r.err;
   }
 }
 
@@ -196,7 +196,7 @@ TEST_F(OutputFaults, RealFullAndReadOnlyFileSystems) {
                      {"TarvoldMax.cfg", I32(2) + I32(0) + std::string(8, '\0')}};
   for (const auto& [name, bytes] : old) WriteFile(Out() + "/" + name, bytes);
   // The model does not fit in 64 KiB.
-  ToolRun r = RunTarvold(Export("both"));
+  CliResult r = RunTarvold(Export("both"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("tarvold export: " + Out() + "/m.zrf: could not be written in full: " + kDiskFull),
             std::string::npos)

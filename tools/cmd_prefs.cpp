@@ -16,6 +16,7 @@
 #include "plugin/plugin.h"
 #include "plugin/resource.h"
 #include "tools/choice_option.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "win32/dialogs.h"
 #include "win32/posix_host.h"
@@ -31,6 +32,7 @@ struct PrefsOptions {
   int32_t units = 0;
   std::optional<bool> d3d, worldSpace, copyTextures, removeScaling;
   std::string subfolder;
+  bool quiet = false;
 };
 
 // A check box the run turns on (flag on) or off (flag off); the last of the two wins.
@@ -59,6 +61,7 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
   app.add_option("--texture-subfolder", o.subfolder,
                  "Optional Subfolder Path for the copied textures, at most 259 characters (\"\" clears it)")
       ->type_name("DIR");
+  app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (warnings and errors are still shown)");
   app.footer(
       "Without option flags the saved preferences are printed (the defaults when none are saved).\n"
       "With flags the plug-in's Preferences dialog is opened, the controls are set as given (the\n"
@@ -100,17 +103,22 @@ bool Print(const std::string& path, const ExportSettings& s, const char* state) 
   return false;
 }
 
-// Prints the file's preferences, or the defaults (with a warning for a file that is not used).
-int Show(const std::string& path) {
+// Prints the file's preferences, or the defaults (with a warning for a file that is not used);
+// quiet prints only the warning.
+int Show(const std::string& path, bool quiet) {
   ExportSettings settings;
   std::error_code ec;
-  if (!fs::exists(path, ec)) return Print(path, settings, " (none saved: the defaults)") ? kExitOk : kExitFailed;
+  // Quiet: a warning only; otherwise the listing, which must reach the standard output.
+  auto listing = [&](const ExportSettings& shown, const char* state) {
+    return quiet || Print(path, shown, state) ? kExitOk : kExitFailed;
+  };
+  if (!fs::exists(path, ec)) return listing(settings, " (none saved: the defaults)");
   std::string why;
   if (!ReadSettingsFile(path, settings, &why)) {
     std::fprintf(stderr, "tarvold prefs: %s: not used: %s\n", path.c_str(), why.c_str());
-    return Print(path, ExportSettings(), " (not used: the defaults)") ? kExitOk : kExitFailed;
+    return listing(ExportSettings(), " (not used: the defaults)");
   }
-  return Print(path, settings, "") ? kExitOk : kExitFailed;
+  return listing(settings, "");
 }
 
 // Sets a check box to on by clicking it when it shows the other state.
@@ -210,7 +218,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
     std::fprintf(stderr, "tarvold prefs: %s\n", saveProblem.c_str());
     return kExitFailed;
   }
-  return Show(path);
+  return Show(path, o.quiet);
 }
 
 }  // namespace
@@ -219,14 +227,7 @@ int RunPrefs(int argc, char** argv) {
   CLI::App app("Show or set the saved export preferences (the plug-in's Preferences dialog).", "tarvold prefs");
   PrefsOptions options;
   AddOptions(app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitUsage;
-  }
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   if (options.subfolder.size() > kMaxSubfolderLength) {
     std::fprintf(stderr, "tarvold prefs: --texture-subfolder: %zu characters; the preferences keep at most %zu\n",
                  options.subfolder.size(), kMaxSubfolderLength);
@@ -247,6 +248,6 @@ int RunPrefs(int argc, char** argv) {
   scene->SetConfigDir(configDir);
   scene->MakeCurrent();
   const std::string path = SettingsPath();
-  if (!AnySetting(app)) return Show(path);
+  if (!AnySetting(app)) return Show(path, options.quiet);
   return Set(app, options, configDir, path);
 }

@@ -1,39 +1,24 @@
 #include "tests/support/faults.h"
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
-#include "tests/support/test_support.h"
-
 namespace fs = std::filesystem;
 
-std::string ShellQuote(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ToolRun RunTarvold(const std::vector<std::string>& args, const Fault& fault, std::vector<std::string>* calls) {
+CliResult RunTarvold(const std::vector<std::string>& args, const Fault& fault, std::vector<std::string>* calls) {
   TempDir scratch;  // the outputs and the call log, outside the folder that fails
-  std::string command;
+  CliRun run;
   if (!fault.dir.empty()) {
     // A sanitizer runtime that is not first in the list of libraries is fine here.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    command += "ASAN_OPTIONS=" + ShellQuote(std::string(asan ? asan : "") + ":verify_asan_link_order=0") +
-               " LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
-               " TARVOLD_FAULT_DIR=" + ShellQuote(fault.dir) + " TARVOLD_FAULT_AT=" + std::to_string(fault.at) +
-               " TARVOLD_FAULT_ERRNO=" + std::to_string(fault.error);
-    if (calls) command += " TARVOLD_FAULT_LOG=" + ShellQuote(scratch.file("calls"));
-    command += " ";
+    run.environment = "ASAN_OPTIONS=" + ShellQuote(std::string(asan ? asan : "") + ":verify_asan_link_order=0") +
+                      " LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
+                      " TARVOLD_FAULT_DIR=" + ShellQuote(fault.dir) + " TARVOLD_FAULT_AT=" + std::to_string(fault.at) +
+                      " TARVOLD_FAULT_ERRNO=" + std::to_string(fault.error);
+    if (calls) run.environment += " TARVOLD_FAULT_LOG=" + ShellQuote(scratch.file("calls"));
   }
-  command += ShellQuote(BinaryPath("tarvold"));
-  for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " >" + ShellQuote(scratch.file("out")) + " 2>" + ShellQuote(scratch.file("err"));
-  const int raw = std::system(command.c_str());
-  ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(scratch.file("out")), ReadFile(scratch.file("err"))};
+  const CliResult r = Tarvold(args, scratch, run);
   if (calls) {
     calls->clear();
     std::istringstream lines(ReadFile(scratch.file("calls")));

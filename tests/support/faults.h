@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
+#include "tests/support/cli.h"
 
 struct Fault {
   std::string dir;     // the folder whose files count
@@ -19,16 +16,13 @@ struct Fault {
   int error = ENOSPC;  // what it fails with
 };
 
-// Runs the built tool with args (each quoted here) in the current folder. Without fault.dir no
-// call fails. calls, when given, receives one line per counted call ("3 write ").
-ToolRun RunTarvold(const std::vector<std::string>& args, const Fault& fault = {},
-                   std::vector<std::string>* calls = nullptr);
+// Runs the built tool with args in a scratch folder of its own (give absolute paths). Without
+// fault.dir no call fails. calls, when given, receives one line per counted call ("3 write ").
+CliResult RunTarvold(const std::vector<std::string>& args, const Fault& fault = {},
+                     std::vector<std::string>* calls = nullptr);
 
 // The number of the first counted call of that kind ("write", "rename"...) in calls, or 0.
 long FirstCall(const std::vector<std::string>& calls, const std::string& kind);
 
 // The names of the files below dir (relative, folders included).
 std::set<std::string> FilesBelow(const std::string& dir);
-
-// Quoted for the shell.
-std::string ShellQuote(const std::string& text);
