@@ -1,5 +1,6 @@
 // tarvold export, run as users run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -241,6 +242,15 @@ TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("warning: " + dir.file("prefs") + "/TarvoldMax.cfg: not used ("), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(dir.file("out.zrf")), kEmptyText);  // the defaults: the text form
+  // A pipe in the file's place is not opened (the run would wait for a writer).
+  fs::remove(dir.file("prefs/TarvoldMax.cfg"));
+  ASSERT_EQ(mkfifo(dir.file("prefs/TarvoldMax.cfg").c_str(), 0600), 0);
+  r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir, {"", "timeout 60"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + dir.file("prefs") +
+                       "/TarvoldMax.cfg: not used (it is not a file (a device or a pipe))"),
+            std::string::npos)
+      << r.err;
   // No file at all is the ordinary first run: nothing to say.
   fs::remove(dir.file("prefs/TarvoldMax.cfg"));
   r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "-q"}, dir);
