@@ -70,7 +70,7 @@ class ZR_Exporter : public UtilityObj {
   ZR_MaterialList materialList;
   ZR_ObjectList objectList{ZRID_OBJECT_LIST};
   std::string modelFileName;  // of the latest export whose name was known
-  bool modelWritten = false;  // the latest export wrote its model file
+  bool modelWritten = false;  // the latest export wrote its model files in full (in place, or waiting)
   bool deferCommit = false;
   bool configLoaded = false;
   ExportReport lastReport;

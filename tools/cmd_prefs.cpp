@@ -59,7 +59,8 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
             o.removeScaling);
   AddSwitch(app, "--copy-textures", "--no-copy-textures", "Copy Textures to ZRF Folder", o.copyTextures);
   app.add_option("--texture-subfolder", o.subfolder,
-                 "Optional Subfolder Path for the copied textures, at most 259 characters (\"\" clears it)")
+                 "Optional Subfolder Path for the copied textures, below the model file's folder (neither "
+                 "absolute nor with ..), at most 259 characters (\"\" clears it)")
       ->type_name("DIR");
   app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (warnings and errors are still shown)");
   app.footer(
