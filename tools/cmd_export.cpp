@@ -348,6 +348,11 @@ int RunExport(int argc, char** argv) {
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   const SceneLoader load = LoaderFor(app, options);
 
+  if (const std::string problem = TextureSubfolderProblem(options.textureSubfolder); !problem.empty()) {
+    std::fprintf(stderr, "tarvold export: --texture-subfolder: %s\n", problem.c_str());
+    return kExitUsage;
+  }
+
   const bool worker = options.job >= 0;
   const StartingSettings start = ReadStartingSettings(options.configDir.empty() ? DefaultConfigDir() : options.configDir,
                                                       options.noPrefs);
