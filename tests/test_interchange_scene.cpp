@@ -129,6 +129,53 @@ TEST(InterchangeScene, GltfHierarchyTexturesExtrasAndCamera) {
   EXPECT_FALSE(std::filesystem::exists(embeddedFolder)) << "the scene's folder outlives it";
 }
 
+// A binary glTF of one triangle per embedded PNG image, each image called by its name.
+std::string TrianglesOfEmbeddedImages(const std::vector<std::string>& names, const std::string& png) {
+  std::string bin = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + U32s({0, 1, 2});
+  std::string nodes, meshes, materials, textures, images, views = R"({"buffer": 0, "byteOffset": 0, "byteLength": 36},
+    {"buffer": 0, "byteOffset": 36, "byteLength": 12})";
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string n = std::to_string(i), sep = i ? ", " : "";
+    nodes += sep + R"({"name": "T)" + n + R"(", "mesh": )" + n + "}";
+    meshes += sep + R"({"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": )" + n + "}]}";
+    materials += sep + R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": )" + n + "}}}";
+    textures += sep + R"({"source": )" + n + "}";
+    images += sep + R"({"name": ")" + names[i] + R"(", "bufferView": )" + std::to_string(i + 2) + R"(, "mimeType": "image/png"})";
+    views += R"(, {"buffer": 0, "byteOffset": )" + std::to_string(bin.size()) + R"(, "byteLength": )" + std::to_string(png.size()) + "}";
+    bin += png;
+  }
+  std::string top;
+  for (size_t i = 0; i < names.size(); ++i) top += (i ? ", " : "") + std::to_string(i);
+  return Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)" + top + R"(]}], "nodes": [)" + nodes +
+                 R"(], "meshes": [)" + meshes + R"(], "materials": [)" + materials + R"(], "textures": [)" + textures +
+                 R"(], "images": [)" + images + R"(], "buffers": [{"byteLength": )" + std::to_string(bin.size()) +
+                 R"(}], "bufferViews": [)" + views + R"(], "accessors": [
+                 {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                 {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
+             bin);
+}
+
+// Embedded images named alike are numbered; a name too long for a file is shortened.
+TEST(InterchangeScene, EmbeddedTexturesGetFileNamesOfTheirOwn) {
+  TempDir dir;
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+  const std::string longName(300, 'x');
+  WriteFile(dir.file("named.glb"), TrianglesOfEmbeddedImages({"crate", "crate", "crate", longName}, png));
+  auto scene = Load(dir.file("named.glb"));
+  ASSERT_TRUE(scene);
+  std::vector<std::string> files;
+  for (int i = 0; i < 4; ++i) {
+    auto* mtl = dynamic_cast<host::StandardMtl*>(NodeOf(*scene, "T" + std::to_string(i))->material);
+    ASSERT_NE(mtl, nullptr);
+    auto* bitmap = dynamic_cast<host::HostBitmap*>(mtl->v.slots[1].map);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(ReadFile(bitmap->file), png) << bitmap->file;
+    files.push_back(std::filesystem::path(bitmap->file).filename());
+  }
+  // 200 characters at most: 196 and ".png".
+  EXPECT_EQ(files, (std::vector<std::string>{"crate.png", "crate_2.png", "crate_3.png", std::string(196, 'x') + ".png"}));
+}
+
 TEST(InterchangeScene, GltfCameraLooksDownItsNodeAtATarget) {
   TempDir dir;
   WriteFile(dir.file("cam.gltf"), R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
@@ -480,10 +527,52 @@ TEST(InterchangeScene, NodesNestAtMost1000LevelsDeep) {
   TempDir dir;
   WriteFile(dir.file("deep.gltf"), Chain(1000));
   EXPECT_TRUE(Load(dir.file("deep.gltf")));
-  WriteFile(dir.file("deeper.gltf"), Chain(1001));
-  std::string error;
-  EXPECT_EQ(host::LoadScene(dir.file("deeper.gltf"), {}, &error), nullptr);
-  EXPECT_EQ(error, dir.file("deeper.gltf") + ": nodes nest deeper than 1000 levels");
+  // Far deeper than a main thread's stack lets Assimp's reader walk: refused all the same.
+  for (int levels : {1001, 50000}) {
+    WriteFile(dir.file("deeper.gltf"), Chain(levels));
+    std::string error;
+    EXPECT_EQ(host::LoadScene(dir.file("deeper.gltf"), {}, &error), nullptr) << levels;
+    EXPECT_EQ(error, dir.file("deeper.gltf") + ": nodes nest deeper than 1000 levels") << levels;
+  }
+}
+
+// A COLLADA file of a camera alone: Assimp would add a mesh of bones for viewers to show.
+TEST(InterchangeScene, AFileWithoutMeshesGainsNone) {
+  TempDir dir;
+  WriteFile(dir.file("camera.dae"), R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Z_UP</up_axis></asset>
+  <library_cameras><camera id="c" name="C"><optics><technique_common><perspective><xfov>60</xfov>
+    <znear>0.5</znear><zfar>200</zfar></perspective></technique_common></optics></camera></library_cameras>
+  <library_visual_scenes><visual_scene id="Scene" name="Scene">
+    <node id="Cam" name="Cam"><translate>5 0 0</translate><instance_camera url="#c"/></node>
+  </visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#Scene"/></scene>
+</COLLADA>
+)");
+  std::string information;
+  auto scene = Load(dir.file("camera.dae"), {}, &information);
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(information, "");
+  std::vector<std::string> names;
+  for (host::Node* n : scene->nodes) {
+    names.push_back(n->name);
+    EXPECT_EQ(dynamic_cast<TriObject*>(n->object), nullptr) << n->name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Cam", "Cam.Target"}));
+  auto* camera = ObjectOf<host::HostCamera>(NodeOf(*scene, "Cam"));
+  ASSERT_TRUE(camera);
+  EXPECT_NEAR(camera->state.fov, PI / 3, 1e-6f);
+}
+
+// Lists in glTF extras: one line per item, numbered from 0 after the list's name.
+TEST(InterchangeScene, ExtrasListsAreNumbered) {
+  TempDir dir;
+  WriteFile(dir.file("lists.gltf"), R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Rack", "extras": {"tags": ["wood", "old"], "one": [5], "hold": {"slots": [1, 2]}}}]})");
+  auto scene = Load(dir.file("lists.gltf"));
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(NodeOf(*scene, "Rack")->userProps, "tags.0 = wood\r\ntags.1 = old\r\none.0 = 5\r\nhold.slots.0 = 1\r\nhold.slots.1 = 2");
 }
 
 TEST(InterchangeScene, SceneFilesKeepTheirLoader) {

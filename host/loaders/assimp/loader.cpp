@@ -4,6 +4,10 @@
 #include <assimp/config.h>
 #include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
+#include <pthread.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -155,8 +160,11 @@ std::vector<ReadableFormat> InterchangeFormats() {
   return joined;
 }
 
-std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
-                                           std::string* information) {
+namespace {
+
+// Reads the file on the calling thread.
+std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options, std::string* error,
+                            std::string* information) {
   auto fail = [&](const std::string& what) {
     if (error) *error = path + ": " + what;
     return nullptr;
@@ -172,6 +180,9 @@ std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOp
   Assimp::Importer importer;
   // FBX pivots and geometric offsets folded into their nodes instead of helper nodes of their own.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+  // A file without meshes (cameras, lights, helpers, a skeleton) stays without: no stand-in mesh
+  // of bones for viewers.
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   const aiScene* ai = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
   if (!ai) {
     const std::string why = importer.GetErrorString();
@@ -199,6 +210,56 @@ std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOp
     return fail("not enough memory to load the scene");
   }
   return scene;
+}
+
+// Assimp's readers, its checks and its scene's destructor walk the node tree recursively, one
+// call (some hundred bytes of stack) per level: a file whose nodes nest some ten thousand levels
+// deep would overflow the stack of a main thread before the depth limit could refuse it. The
+// file is read on a thread of its own whose stack is large (its pages are only taken as the
+// walk goes deep), or here when no such thread can be had.
+constexpr size_t kReaderStack = size_t(1) << 30;
+
+struct Job {
+  const std::string& path;
+  const LoadOptions& options;
+  std::string* error;
+  std::string* information;
+  std::unique_ptr<Scene> scene;
+  std::exception_ptr failure;
+};
+
+void* Run(void* job) {
+  Job& j = *static_cast<Job*>(job);
+  try {
+    j.scene = Load(j.path, j.options, j.error, j.information);
+  } catch (...) {
+    j.failure = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
+                                           std::string* information) {
+  Job job{path, options, error, information, nullptr, nullptr};
+  pthread_attr_t attributes;
+  pthread_t reader;
+  bool started = false;
+  if (pthread_attr_init(&attributes) == 0) {
+    started = pthread_attr_setstacksize(&attributes, kReaderStack) == 0 &&
+              pthread_create(&reader, &attributes, Run, &job) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) return Load(path, options, error, information);
+  pthread_join(reader, nullptr);
+#ifdef __GLIBC__
+  // The reader's memory (Assimp's scene, freed by now) came from an arena of its thread, which the
+  // export's allocations on this one would not reuse: given back, it does not add to the peak.
+  malloc_trim(0);
+#endif
+  if (job.failure) std::rethrow_exception(job.failure);
+  return std::move(job.scene);
 }
 
 }  // namespace host
