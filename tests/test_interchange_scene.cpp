@@ -1,6 +1,7 @@
 // Interchange files into the host's scene model: small source files written here, read through
 // the host's loader choice, and what the scene then holds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -498,12 +499,15 @@ TEST(InterchangeScene, FilesThatCannotBeReadAreNamedWithTheReason) {
   TempDir dir;
   WriteFile(dir.file("cut.gltf"), R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [)");
   std::filesystem::create_directory(dir.file("folder.obj"));
+  // A pipe that nothing writes to: opened, it would wait for ever.
+  ASSERT_EQ(mkfifo(dir.file("pipe.glb").c_str(), 0600), 0);
   struct Case {
     std::string file;
     std::string reason;  // within the message, after "<file>: "
   };
   for (const Case& c : {Case{"cut.gltf", ""}, Case{"missing.glb", "cannot open the file: No such file or directory"},
-                        Case{"folder.obj", "cannot read the file: Is a directory"}}) {
+                        Case{"folder.obj", "cannot read the file: Is a directory"},
+                        Case{"pipe.glb", "not a file that can be read: a pipe, device or socket"}}) {
     std::string error;
     EXPECT_EQ(host::LoadScene(dir.file(c.file), {}, &error), nullptr) << c.file;
     EXPECT_TRUE(error.starts_with(dir.file(c.file) + ": ")) << error;

@@ -5,6 +5,7 @@
 #include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -169,6 +170,10 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
     if (error) *error = path + ": " + what;
     return nullptr;
   };
+  // A pipe, device or socket is not opened: reading one would wait for a writer, or never end.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    return fail("not a file that can be read: a pipe, device or socket");
   // The system's reason for a file that cannot be read says more than Assimp's.
   {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
