@@ -73,7 +73,7 @@ TEST(InterchangeDamaged, NormalsCoordinatesAndColoursThatAreNotFiniteAreLeftOutA
   ASSERT_NE(scene, nullptr) << error;
   EXPECT_EQ(information, dir.file("tri.gltf") +
                              ": not read as it stands: normals, texture coordinates or colours that are not finite "
-                             "numbers (smoothed; coordinates and colours 0): Tri");
+                             "numbers (smoothed; coordinates 0, colours white): Tri");
   host::Node* tri = scene->FindHostNode("Tri");
   ASSERT_NE(tri, nullptr);
   auto* object = dynamic_cast<TriObject*>(tri->object);
@@ -90,7 +90,7 @@ TEST(InterchangeDamaged, NormalsCoordinatesAndColoursThatAreNotFiniteAreLeftOutA
   // Texture vertices and colours by corner: (1, 0) had an infinite u, (0, 1) an infinite blue.
   // glTF's v runs down the image, the host's up: v is 1 - v.
   const Point3 uv[3] = {Point3(0.5f, 0.5f, 0), Point3(0, 0, 0), Point3(0, 0.75f, 0)};
-  const Point3 colour[3] = {Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 0)};
+  const Point3 colour[3] = {Point3(1, 0, 0), Point3(0, 1, 0), Point3(1, 1, 1)};
   for (int k = 0; k < 3; ++k) {
     const int v = int(mesh.faces[0].v[k]);
     const int at = mesh.verts[v] == Point3(1, 0, 0) ? 1 : mesh.verts[v] == Point3(0, 1, 0) ? 2 : 0;

@@ -495,6 +495,38 @@ TEST(InterchangeScene, VertexColoursAreChannelZeroAndShown) {
   EXPECT_EQ(colours, (std::set<std::vector<float>>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
 }
 
+// One node of two meshes, the first with colours: the second's corners are white, as colours
+// multiply the material's.
+TEST(InterchangeScene, CornersOfAMeshWithoutColoursAreWhite) {
+  TempDir dir;
+  WriteFile(dir.file("two.gltf"), GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Two", "mesh": 0}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "COLOR_0": 1}, "indices": 2, "material": 0},
+                               {"attributes": {"POSITION": 0}, "indices": 2, "material": 1}]}],
+    "materials": [{"name": "Painted"}, {"name": "Plain"}],
+    "buffers": [@BUFFER@],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
+                    {"buffer": 0, "byteOffset": 72, "byteLength": 12}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                  {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
+                  {"bufferView": 2, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
+                                                 Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Floats({1, 0, 0, 0, 1, 0, 0, 0, 1}) +
+                                                     U32s({0, 1, 2})));
+  auto scene = Load(dir.file("two.gltf"));
+  ASSERT_TRUE(scene);
+  Mesh& mesh = MeshOf(NodeOf(*scene, "Two"));
+  ASSERT_EQ(mesh.getNumFaces(), 2);
+  EXPECT_EQ(mesh.getNumVerts(), 3);  // the positions are shared
+  for (int f = 0; f < 2; ++f) {
+    const bool painted = f == 0;
+    for (int k = 0; k < 3; ++k) {
+      const Point3 p = mesh.verts[mesh.faces[f].v[k]];
+      const Point3 expected = !painted ? Point3(1, 1, 1) : p == Point3(0, 0, 0) ? Point3(1, 0, 0) : p == Point3(1, 0, 0) ? Point3(0, 1, 0) : Point3(0, 0, 1);
+      ExpectNear(mesh.vertCol()[mesh.vcFace()[f].t[k]], expected);
+    }
+  }
+}
+
 TEST(InterchangeScene, FilesThatCannotBeReadAreNamedWithTheReason) {
   TempDir dir;
   WriteFile(dir.file("cut.gltf"), R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [)");

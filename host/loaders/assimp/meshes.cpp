@@ -75,7 +75,7 @@ class Weld {
 };
 
 constexpr const char* kNotFinite =
-    "normals, texture coordinates or colours that are not finite numbers (smoothed; coordinates and colours 0)";
+    "normals, texture coordinates or colours that are not finite numbers (smoothed; coordinates 0, colours white)";
 
 // The name of one of a node's meshes in messages: its own, else the node's.
 std::string MeshName(const aiMesh& m, const aiNode& node) { return m.mName.length ? m.mName.C_Str() : node.mName.C_Str(); }
@@ -123,7 +123,7 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   if (parts.empty()) return false;
 
   // Normals, texture coordinates and colours that are not finite numbers: the vertex is smoothed,
-  // the coordinate or colour is 0.
+  // the coordinate is 0 and the colour white.
   auto unusable = [&](const aiMesh& m) { c.notes.Add(kNotFinite, MeshName(m, node)); };
   Weld<7> vertices(vertexTotal);  // position, then 1 and the normal, or 0 0 0 0 without one
   mesh.faces.reserve(faceTotal);
@@ -164,18 +164,18 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   }
 
   // A channel of per-corner values (texture coordinates, colours), joined by value; a mesh
-  // without the set gives its corners (0, 0, 0).
-  auto channel = [&](int hostChannel, auto valueOf) {
+  // without the set, and a value that is not finite, gives the corner `none`.
+  auto channel = [&](int hostChannel, float none, auto valueOf) {
     Weld<3> values(vertexTotal);
     MeshMap& map = mesh.Map(hostChannel);
     map.tf.reserve(mesh.faces.size());
     for (const aiMesh* m : parts) {
       hostIndex.resize(m->mNumVertices);
       for (unsigned v = 0; v < m->mNumVertices; ++v) {
-        float key[3] = {0, 0, 0};
+        float key[3] = {none, none, none};
         valueOf(*m, v, key);
         if (!(std::isfinite(key[0]) && std::isfinite(key[1]) && std::isfinite(key[2]))) {
-          key[0] = key[1] = key[2] = 0;
+          key[0] = key[1] = key[2] = none;
           unusable(*m);
         }
         hostIndex[v] = values.Index(key);
@@ -192,14 +192,15 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   };
   for (unsigned s = 0; s < AI_MAX_NUMBER_OF_TEXTURECOORDS && int(s) + 1 < MAX_MESHMAPS; ++s) {
     if (!uvSets[s]) continue;
-    channel(int(s) + 1, [s](const aiMesh& m, unsigned v, float (&key)[3]) {
+    channel(int(s) + 1, 0.0f, [s](const aiMesh& m, unsigned v, float (&key)[3]) {
       if (!m.mTextureCoords[s]) return;
       const aiVector3D& t = m.mTextureCoords[s][v];
       key[0] = t.x, key[1] = t.y, key[2] = m.mNumUVComponents[s] > 2 ? t.z : 0.0f;
     });
   }
   if (colours) {
-    channel(0, [](const aiMesh& m, unsigned v, float (&key)[3]) {
+    // White where a mesh has no colours: the colours multiply the material's.
+    channel(0, 1.0f, [](const aiMesh& m, unsigned v, float (&key)[3]) {
       if (!m.mColors[0]) return;
       const aiColor4D& col = m.mColors[0][v];
       key[0] = col.r, key[1] = col.g, key[2] = col.b;
