@@ -611,10 +611,39 @@ TEST(InterchangeScene, ExtrasListsAreNumbered) {
   EXPECT_EQ(NodeOf(*scene, "Rack")->userProps, "tags.0 = wood\r\ntags.1 = old\r\none.0 = 5\r\nhold.slots.0 = 1\r\nhold.slots.1 = 2");
 }
 
+// Binary glTF and FBX files are known by their first bytes whatever their names (build caches
+// name files by their hash).
+TEST(InterchangeScene, BinaryModelFilesAreKnownByTheirContent) {
+  TempDir dir;
+  const std::string bin = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + U32s({0, 1, 2});
+  const std::string glb = Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+    "nodes": [{"name": "Tri", "mesh": 0, "translation": [0, 2, 0]}, {"name": "Beside"}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+    "buffers": [{"byteLength": 48}],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin);
+  for (const char* name : {"3f9c0a71", "tri.bin", "tri.json"}) {
+    WriteFile(dir.file(name), glb);
+    auto scene = Load(dir.file(name));
+    ASSERT_TRUE(scene) << name;
+    // Read as glTF: metres, Y-up (glTF y = 2 is the host's z).
+    EXPECT_EQ(scene->unitSystem, UNITS_METERS) << name;
+    ExpectNear(NodeOf(*scene, "Tri")->GetNodeTM(0).GetTrans(), Point3(0, 0, 2));
+    EXPECT_EQ(MeshOf(NodeOf(*scene, "Tri")).getNumFaces(), 1) << name;
+  }
+  const std::string fbx = "/usr/share/assimp/models/FBX/box.fbx";
+  if (!std::filesystem::exists(fbx)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  std::filesystem::copy_file(fbx, dir.file("box-model"));
+  auto scene = Load(dir.file("box-model"));
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->unitSystem, UNITS_CENTIMETERS);
+}
+
 TEST(InterchangeScene, SceneFilesKeepTheirLoader) {
   TempDir dir;
   // A scene file whatever its name, unless Assimp reads files of that name.
-  for (const char* name : {"level.scene.json", "level.json", "level.txt"}) {
+  for (const char* name : {"level.scene.json", "level.json", "level.txt", "level"}) {
     WriteFile(dir.file(name), R"({"version": 1, "nodes": [{"name": "Box01", "object": {"type": "box"}}]})");
     auto scene = Load(dir.file(name));
     ASSERT_TRUE(scene) << name;

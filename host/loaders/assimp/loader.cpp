@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "host/loaders/assimp/convert.h"
 #include "host/loaders/assimp/interchange_loader.h"
@@ -133,9 +134,28 @@ void SetFrameRate(const aiScene& ai, Format format, Scene& scene) {
 
 }  // namespace
 
+namespace {
+
+// A binary glTF or FBX file by its first bytes, whatever its name (the files of build caches
+// and downloads often have none); Other for every other file. Only regular files are opened.
+Format BinaryFormatOf(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Format::Other;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!in) return Format::Other;
+  char head[18] = {};
+  const std::string_view start(head, std::fread(head, 1, sizeof head, in.get()));
+  if (start.starts_with("glTF")) return Format::Gltf;
+  if (start.starts_with("Kaydara FBX Binary")) return Format::Fbx;
+  return Format::Other;
+}
+
+}  // namespace
+
 bool IsInterchangeFile(const std::string& path) {
   const std::string extension = Extension(path);
-  return !extension.empty() && Assimp::Importer().IsExtensionSupported(extension);
+  if (!extension.empty() && Assimp::Importer().IsExtensionSupported(extension)) return true;
+  return BinaryFormatOf(path) != Format::Other;
 }
 
 std::vector<ReadableFormat> InterchangeFormats() {
@@ -188,15 +208,29 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   // A file without meshes (cameras, lights, helpers, a skeleton) stays without: no stand-in mesh
   // of bones for viewers.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-  const aiScene* ai = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+  const std::string extension = Extension(path);
+  const Format known = FormatOf(extension);
+  const Format format = known != Format::Other ? known : BinaryFormatOf(path);
+  constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_ValidateDataStructure;
+  const aiScene* ai = nullptr;
+  std::string bytes;
+  if (known == Format::Other && format == Format::Gltf) {
+    // Assimp knows a binary glTF file by its name alone: one of another name is read from memory.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, n);
+    if (std::ferror(in.get())) return fail(std::string("cannot read the file: ") + std::strerror(errno));
+    ai = importer.ReadFileFromMemory(bytes.data(), bytes.size(), kSteps, "glb");
+  } else {
+    ai = importer.ReadFile(path, kSteps);
+  }
   if (!ai) {
     const std::string why = importer.GetErrorString();
     return fail(why.empty() ? "Assimp cannot read the file" : why);
   }
   if (!ai->mRootNode) return fail("the file holds no scene");
 
-  const std::string extension = Extension(path);
-  const Format format = FormatOf(extension);
   const size_t start = FileStart(path);
   std::string stem = path.substr(start);
   if (!extension.empty()) stem.resize(stem.size() - extension.size());
