@@ -601,6 +601,28 @@ TEST(InterchangeScene, AFileWithoutMeshesGainsNone) {
   EXPECT_NEAR(camera->state.fov, PI / 3, 1e-6f);
 }
 
+// Motion capture (BVH): a skeleton without meshes, read as its animated nodes; a file of nothing
+// at all is still refused.
+TEST(InterchangeScene, ASkeletonWithoutMeshesIsItsAnimatedNodes) {
+  TempDir dir;
+  WriteFile(dir.file("walk.bvh"),
+            "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+            "  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: 2\nFrame Time: 0.0333333\n0 0 0 0 0 0\n3 0 2 0 0 0\n");
+  std::string information;
+  auto scene = Load(dir.file("walk.bvh"), {}, &information);
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(information, "");
+  for (host::Node* n : scene->nodes) EXPECT_EQ(dynamic_cast<TriObject*>(n->object), nullptr) << n->name;
+  // Frame 1 at 30 frames per second: (3, 0, 2), Y-up, is the host's (3, -2, 0).
+  host::Node* hips = NodeOf(*scene, "Hips");
+  ExpectNear(hips->GetNodeTM(0).GetTrans(), Point3(0, 0, 0));
+  ExpectNear(hips->GetNodeTM(160).GetTrans(), Point3(3, -2, 0));
+
+  WriteFile(dir.file("nothing.obj"), "# nothing but a comment, and some more words to be long enough\n");
+  std::string error;
+  EXPECT_EQ(host::LoadScene(dir.file("nothing.obj"), {}, &error), nullptr);
+}
+
 // Lists in glTF extras: one line per item, numbered from 0 after the list's name.
 TEST(InterchangeScene, ExtrasListsAreNumbered) {
   TempDir dir;

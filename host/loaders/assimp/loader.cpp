@@ -221,10 +221,17 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
     char buffer[1 << 16];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, n);
     if (std::ferror(in.get())) return fail(std::string("cannot read the file: ") + std::strerror(errno));
-    ai = importer.ReadFileFromMemory(bytes.data(), bytes.size(), kSteps, "glb");
+    ai = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "glb");
   } else {
-    ai = importer.ReadFile(path, kSteps);
+    ai = importer.ReadFile(path, 0);
   }
+  // Without its stand-in mesh of bones, a skeleton's file (BVH motion) has no meshes, which the
+  // check allows of scenes marked incomplete; a scene of nothing at all stays refused.
+  if (ai && ai->mNumMeshes == 0 && ai->mRootNode &&
+      (ai->mRootNode->mNumChildren || ai->mNumAnimations || ai->mNumCameras || ai->mNumLights))
+    const_cast<aiScene*>(ai)->mFlags |= AI_SCENE_FLAGS_INCOMPLETE;
+  // Checked before anything else is done with it (the steps run in Assimp's order).
+  if (ai) ai = importer.ApplyPostProcessing(kSteps);
   if (!ai) {
     const std::string why = importer.GetErrorString();
     return fail(why.empty() ? "Assimp cannot read the file" : why);

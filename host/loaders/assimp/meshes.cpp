@@ -78,7 +78,10 @@ constexpr const char* kNotFinite =
     "normals, texture coordinates or colours that are not finite numbers (smoothed; coordinates 0, colours white)";
 
 // The name of one of a node's meshes in messages: its own, else the node's.
-std::string MeshName(const aiMesh& m, const aiNode& node) { return m.mName.length ? m.mName.C_Str() : node.mName.C_Str(); }
+std::string MeshName(const aiMesh& m, const aiNode& node) {
+  if (m.mName.length) return m.mName.C_Str();
+  return node.mName.length ? node.mName.C_Str() : "(no name)";
+}
 
 // A face of three valid corners.
 bool IsTriangle(const aiFace& f, unsigned vertexCount) {
