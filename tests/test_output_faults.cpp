@@ -162,8 +162,9 @@ TEST_F(OutputFaults, EveryCallOfABitmapCopy) {
     if (now == expected) continue;
     EXPECT_EQ(r.status, 1) << r.err;
     if (now.at("wood.bmp") == old.at("wood.bmp")) EXPECT_EQ(now.at("m.zrf"), old.at("m.zrf"));
-    const bool copyNamed = r.err.find(dir.file("wood.bmp") + ": it could not be copied to " + Out() + "/wood.bmp (") !=
-                           std::string::npos;
+    // The copy's reason is the platform's text, as for the model files.
+    const bool copyNamed = r.err.find(dir.file("wood.bmp") + ": it could not be copied to " + Out() + "/wood.bmp (" +
+                                      kDiskFull + ")") != std::string::npos;
     const bool modelNamed = r.err.find("tarvold export: " + Out() + "/m.zrf: ") != std::string::npos;
     EXPECT_TRUE(copyNamed || modelNamed) << r.err;
   }
