@@ -140,6 +140,12 @@ TEST(CliBatch, ConflictingOutputsAreRefusedBeforeAnythingIsWritten) {
        "a.scene.json and a_txt.scene.json would both write out/a_txt.zrf"},
       {{"a.scene.json", "-o", "m.zrf", "--output-dir", "out"}, "give -o or --output-dir, not both"},
       {{"a.scene.json", "b.scene.json", "-j", "-1", "--output-dir", "out"}, "--jobs"},
+      // The dependency file would take the place of a model or of a scene.
+      {{"a.scene.json", "-o", "m.zrf", "--depfile", "m.zrf"}, "--depfile m.zrf is the model file of a.scene.json"},
+      {{"a.scene.json", "--format", "both", "-o", "m.zrf", "--depfile", "./m_txt.zrf"},
+       "--depfile ./m_txt.zrf is the model file of a.scene.json"},
+      {{"a.scene.json", "b.scene.json", "--output-dir", "out", "--depfile", "./a.scene.json"},
+       "--depfile ./a.scene.json is the scene file a.scene.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -153,6 +159,7 @@ TEST(CliBatch, ConflictingOutputsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.file("out")));
     EXPECT_FALSE(fs::exists(dir.file("one.zrf")) || fs::exists(dir.file("a.zrf")) || fs::exists(dir.file("m.zrf")));
+    EXPECT_EQ(ReadFile(dir.file("a.scene.json")), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
   }
 }
 
@@ -168,5 +175,42 @@ TEST(CliBatch, AFolderAsOutputNamesTheModelsAfterTheirScenes) {
     EXPECT_EQ(ReadFile(dir.file(model)), EmptySceneText());
     EXPECT_TRUE(r.out.find("levels/intro.scene.json: wrote ") == 0) << r.out;
     EXPECT_NE(r.out.find("1 scene: 1 written, 0 failed; 0 records, "), std::string::npos) << r.out;
+  }
+}
+
+// A bitmap name comes from the scene file: the dependency file holds it only where make and
+// ninja read it back as that name, never as a rule, a command or an assignment of their own.
+TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
+  struct Case {
+    const char* label;
+    const char* bitmapJson;  // the map's "file" as it stands in the scene file
+    int status;
+    const char* depfile;  // what m.d holds afterwards
+    const char* says;     // on stderr; nullptr: nothing
+  } cases[] = {
+      {"a Windows name", R"(C:\\art\\brick.tga)", 0,
+       "m.zrf: m.scene.json C\\:\\art\\brick.tga\n\nC\\:\\art\\brick.tga:\n", nullptr},
+      {"a line break and a rule after it", R"(art/x.bmp\nm.zrf:;touch${IFS}pwned)", 1, "the earlier rules\n",
+       "a line break in a name ends make's and ninja's rule"},
+      {"a command after a semicolon", R"(art/x;touch${IFS}pwned.bmp)", 1, "the earlier rules\n",
+       "art/x;touch${IFS}pwned.bmp: make reads what follows \";\" as a command"},
+      {"an assignment", R"(SHELL=art/x.bmp)", 1, "the earlier rules\n",
+       "SHELL=art/x.bmp: make reads a name with \"=\" as a variable assignment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    Put(dir, "m.scene.json", std::string(R"({"version": 1, "maps": [{"name": "Wood", "file": ")") + c.bitmapJson +
+                                 R"("}], "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
+                                 "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
+    Put(dir, "m.d", "the earlier rules\n");
+    const CliResult r = Tarvold({"export", "m.scene.json", "-o", "m.zrf", "--depfile", "m.d", "--no-prefs", "-q"}, dir);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(ReadFile(dir.file("m.d")), c.depfile);
+    if (c.says) {
+      EXPECT_NE(r.err.find("tarvold export: m.d: the dependency file could not be written: "), std::string::npos);
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.d", "m.scene.json", "m.zrf"}));  // no temporary file
   }
 }

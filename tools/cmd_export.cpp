@@ -247,6 +247,12 @@ bool NamesAFolder(const std::string& name) {
   return !name.empty() && name != kStandardStream && (IsPathSeparator(name.back()) || fs::is_directory(name, ec));
 }
 
+// Whether two names stand for one file: the same name once normalised, or one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || fs::equivalent(a, b, ec);
+}
+
 // The model files of a scene's export: the model, and its text copy in the both form.
 std::vector<std::string> ModelFiles(const std::string& model, int32_t format) {
   if (format == int32_t(OutputFormat::Both)) return {model, TextFileName(model)};
@@ -285,6 +291,13 @@ bool PlanOutputs(const ExportOptions& o, int32_t format, Plan& plan, std::string
     }
     plan.outputs.push_back(model);
   }
+  // The dependency file must not take the place of a model file or a scene.
+  if (!o.depfile.empty()) {
+    for (const auto& [file, scene] : taken)
+      if (SameFile(o.depfile, file)) return *error = "--depfile " + o.depfile + " is the model file of " + scene, false;
+    for (const std::string& scene : o.scenes)
+      if (scene != kStandardStream && SameFile(o.depfile, scene)) return *error = "--depfile " + o.depfile + " is the scene file " + scene, false;
+  }
   return true;
 }
 
@@ -312,14 +325,15 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   return job;
 }
 
-int WriteDepfile(const std::string& path, const ExportOptions& o, const Plan& plan, int32_t format,
-                 const std::vector<SceneResult>& results) {
+int WriteDependencyFile(const std::string& path, const ExportOptions& o, const Plan& plan, int32_t format,
+                        const std::vector<SceneResult>& results) {
   std::vector<DependencyRule> rules;
   for (size_t i = 0; i < o.scenes.size(); ++i)
     rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i],
                      results[i].bitmaps});
   std::string why;
-  if (WriteWholeFile(path, DepfileText(rules), &why)) return kExitOk;
+  const std::optional<std::string> text = DepfileText(rules, &why);
+  if (text && WriteDepfile(path, *text, &why)) return kExitOk;
   std::fprintf(stderr, "tarvold export: %s: the dependency file could not be written: %s\n", path.c_str(),
                why.c_str());
   return kExitFailed;
@@ -422,7 +436,7 @@ int RunExport(int argc, char** argv) {
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
   }
-  if (!options.depfile.empty() && WriteDepfile(options.depfile, options, plan, format, results) != kExitOk)
+  if (!options.depfile.empty() && WriteDependencyFile(options.depfile, options, plan, format, results) != kExitOk)
     status = status == kExitOk ? kExitFailed : status;
   return status;
 }
