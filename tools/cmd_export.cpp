@@ -98,8 +98,8 @@ constexpr const char* kExportHelp =
     "Messages of the exporter print as \"Title: text\" on stderr. A bitmap that cannot be copied is\n"
     "listed in a \"Quorvex Information\" message (missing, a folder, or a file name another bitmap\n"
     "took first) and the export stands; a copy that fails on writing fails the export. --strict\n"
-    "makes every information message and warning fail the export. An export that fails after\n"
-    "its model files were written removes them.\n"
+    "makes every information message and warning fail the export. An export that fails leaves\n"
+    "the model files that were there as they were.\n"
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
     "scene), 2 for a bad command line or a scene or model file that cannot be read.\n";
@@ -216,6 +216,7 @@ void ApplyOptions(const CLI::App& app, const ExportOptions& o, ExportSettings& s
 }
 
 std::string ReadStandardInput() {
+  const platform::TerminationAllowed waiting;  // no file is held yet
   platform::SetBinary(stdin);
   std::string text;
   char buffer[1 << 16];
@@ -342,6 +343,7 @@ int WriteDependencyFile(const std::string& path, const ExportOptions& o, const P
 // A single scene, in this process.
 int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
   result = ExportScene(job, load);
+  if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
   std::fputs(result.messages.c_str(), stderr);
   if (result.status != kExitOk) {
     std::fprintf(stderr, "tarvold export: %s\n", result.failure.c_str());
@@ -383,10 +385,14 @@ int RunExport(int argc, char** argv) {
   // The exporter asks the physics plug-in module for what only it knows, as the host's
   // plug-ins are loaded: from the plug-in folder. A batch's workers get the same arguments.
   win32::SetModuleSearchPath(options.pluginDir.empty() ? ProgramDir() : options.pluginDir);
+  // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
+  // dropped, and a batch's workers with it.
+  const platform::TerminationGuard guard;
   if (worker) {
     if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
     const size_t i = size_t(options.job);
     const SceneResult result = ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
+    if (platform::TerminationRequested()) return kExitFailed;
     const std::string report = EncodeResult(result);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return std::fflush(stdout) == 0 ? result.status : kExitFailed;
@@ -433,6 +439,7 @@ int RunExport(int argc, char** argv) {
       return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
     };
     results = RunBatch(batch);
+    if (platform::TerminationRequested()) return kExitFailed;
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
   }
