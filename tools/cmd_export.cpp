@@ -248,12 +248,6 @@ bool NamesAFolder(const std::string& name) {
   return !name.empty() && name != kStandardStream && (IsPathSeparator(name.back()) || fs::is_directory(name, ec));
 }
 
-// Whether two names stand for one file: the same name once normalised, or one existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() || fs::equivalent(a, b, ec);
-}
-
 // The model files of a scene's export: the model, and its text copy in the both form.
 std::vector<std::string> ModelFiles(const std::string& model, int32_t format) {
   if (format == int32_t(OutputFormat::Both)) return {model, TextFileName(model)};
@@ -292,14 +286,26 @@ bool PlanOutputs(const ExportOptions& o, int32_t format, Plan& plan, std::string
     }
     plan.outputs.push_back(model);
   }
-  // The dependency file must not take the place of a model file or a scene.
-  if (!o.depfile.empty()) {
-    for (const auto& [file, scene] : taken)
-      if (SameFile(o.depfile, file)) return *error = "--depfile " + o.depfile + " is the model file of " + scene, false;
-    for (const std::string& scene : o.scenes)
-      if (scene != kStandardStream && SameFile(o.depfile, scene)) return *error = "--depfile " + o.depfile + " is the scene file " + scene, false;
-  }
   return true;
+}
+
+// Why the dependency file cannot be written where it is asked for: it would take the place of
+// a model file or of a scene. Empty when it can.
+std::string DepfileClash(const ExportOptions& o, const Plan& plan, int32_t format) {
+  if (o.depfile.empty()) return {};
+  const fs::path depfile = fs::path(o.depfile).lexically_normal();
+  std::error_code ec;
+  const bool exists = fs::exists(o.depfile, ec);  // only then can another name stand for it
+  auto same = [&](const std::string& name) {
+    return fs::path(name).lexically_normal() == depfile || (exists && fs::equivalent(o.depfile, name, ec));
+  };
+  for (size_t i = 0; i < o.scenes.size(); ++i) {
+    for (const std::string& file : ModelFiles(plan.outputs[i], format))
+      if (same(file)) return "--depfile " + o.depfile + " is the model file of " + o.scenes[i];
+    if (o.scenes[i] != kStandardStream && same(o.scenes[i]))
+      return "--depfile " + o.depfile + " is the scene file " + o.scenes[i];
+  }
+  return {};
 }
 
 // What -o - cannot do, or empty.
@@ -377,8 +383,8 @@ int RunExport(int argc, char** argv) {
   const int32_t format = settings.outputFormat;
   Plan plan;
   std::string error;
-  if (!PlanOutputs(options, format, plan, &error) ||
-      !(error = StandardOutputProblem(options, settings)).empty()) {
+  if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
+      (!worker && !(error = DepfileClash(options, plan, format)).empty())) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
   }
