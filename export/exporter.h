@@ -28,6 +28,7 @@ struct ExportReport {
   // once, in order: whether or not they are copied.
   std::vector<std::string> bitmaps;
   std::vector<std::string> copiedBitmaps;  // copies written next to the model file
+  std::vector<std::string> copiedSources;  // the bitmap file each was copied from
   int bitmapsNotCopied = 0;                // bitmaps listed in the information message
   int bitmapWriteErrors = 0;               // of those, copies that failed on writing
 };

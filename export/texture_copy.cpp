@@ -119,8 +119,10 @@ void CopyOne(BitmapTex* bitmap, const std::string& destination, TextureCopyRepor
     return;
   }
   if (CopyFileA(source.c_str(), target.c_str(), FALSE)) {
-    if (std::find(report.copied.begin(), report.copied.end(), target) == report.copied.end())
+    if (std::find(report.copied.begin(), report.copied.end(), target) == report.copied.end()) {
       report.copied.push_back(target);
+      report.copiedFrom.push_back(source);
+    }
     return;
   }
   const DWORD error = GetLastError();
@@ -199,6 +201,7 @@ void ZR_Exporter::CopyTextures() {
   TextureCopyReport report;
   for (Mtl* material : materialList.mtlTable) CopyMaterialBitmaps(material, destination, report);
   lastReport.copiedBitmaps = report.copied;
+  lastReport.copiedSources = report.copiedFrom;
   lastReport.bitmapsNotCopied = int(report.failures.size());
   lastReport.bitmapWriteErrors = report.Count(TextureCopyReport::Problem::WriteError);
   const std::string message = report.Message();

@@ -448,6 +448,11 @@ int RunExport(int argc, char** argv) {
     if (platform::TerminationRequested()) return kExitFailed;
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
+    if (const size_t clashes = CopyClashes(options.scenes, results).size(); clashes > 0 && options.strict) {
+      std::fprintf(stderr, "tarvold export: --strict: %zu information message%s of the batch (its model files stay)\n",
+                   clashes, clashes == 1 ? "" : "s");
+      status = kExitFailed;
+    }
   }
   if (!options.depfile.empty() && WriteDependencyFile(options.depfile, options, plan, format, results) != kExitOk)
     status = status == kExitOk ? kExitFailed : status;

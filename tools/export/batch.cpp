@@ -86,6 +86,8 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
   }
   progress.Clear();
   if (platform::TerminationRequested()) return results;
+  for (const std::string& clash : CopyClashes(plan.scenes, results))
+    std::fprintf(stderr, "tarvold export: information: %s\n", clash.c_str());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!plan.quiet) std::printf("%s\n", SummaryLine(results, seconds).c_str());
   return results;

@@ -195,7 +195,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   // The model depends on the bitmaps of the user's files, not on those its scene wrote out.
   for (const std::string& bitmap : report.bitmaps)
     if (!scene->MadeFile(bitmap)) result.bitmaps.push_back(bitmap);
-  for (const std::string& copy : report.copiedBitmaps) result.copies.push_back({copy, FileSize(copy)});
+  for (size_t i = 0; i < report.copiedBitmaps.size(); ++i)
+    result.copies.push_back({report.copiedBitmaps[i], FileSize(report.copiedBitmaps[i]), report.copiedSources[i]});
   if (!ok) {
     const std::string failedFile = toStandardOutput ? "the standard output" : report.failedFile;
     return Fail(result, kExitFailed,
