@@ -2,9 +2,12 @@
 // same bytes at any number of jobs, and the dependency file for make and ninja.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,5 +215,45 @@ TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
       EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.d", "m.scene.json", "m.zrf"}));  // no temporary file
+  }
+}
+
+// ninja reads the dependency files back: after a build, a newer bitmap makes only the model that
+// names it out of date, a newer scene only its own model, and nothing else does (dry runs).
+TEST(CliBatch, NinjaRebuildsOnlyTheModelsOfWhatChanged) {
+  TempDir dir;
+  Put(dir, "art/my wood.bmp", "wood");
+  Put(dir, "scenes/a.scene.json", R"({"version": 1, "maps": [{"name": "Wood", "file": "art/my wood.bmp"}],
+    "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
+    "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
+  PutScene(dir, "scenes/b.scene.json", "driver_points.scene.json");
+  Put(dir, "build.ninja", "rule zrf\n  command = " + ShellQuote(BinaryPath("tarvold")) +
+                              " export $in -o $out --depfile $out.d --no-prefs --strict -q\n"
+                              "  description = EXPORT $out\n  depfile = $out.d\n  deps = gcc\n"
+                              "build out/a.zrf: zrf scenes/a.scene.json\nbuild out/b.zrf: zrf scenes/b.scene.json\n");
+  auto ninja = [&](const char* flags) {
+    const std::string out = dir.file(".ninja-out");
+    const int status = std::system(("cd " + ShellQuote(dir.path()) + " && ninja " + flags + " > " + out).c_str());
+    EXPECT_EQ(status, 0) << ReadFile(out);
+    std::set<std::string> built;
+    std::istringstream lines(ReadFile(out));
+    for (std::string line; std::getline(lines, line);)
+      if (const size_t at = line.find("EXPORT "); at != std::string::npos) built.insert(line.substr(at + 7));
+    return built;
+  };
+  ASSERT_EQ(ninja(""), (std::set<std::string>{"out/a.zrf", "out/b.zrf"}));
+  const struct {
+    const char* input;
+    std::set<std::string> outOfDate;
+  } cases[] = {{"art/my wood.bmp", {"out/a.zrf"}}, {"scenes/b.scene.json", {"out/b.zrf"}}, {nullptr, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input ? c.input : "nothing changed");
+    fs::file_time_type before;
+    if (c.input) {
+      before = fs::last_write_time(dir.file(c.input));
+      fs::last_write_time(dir.file(c.input), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    EXPECT_EQ(ninja("-n"), c.outOfDate);
+    if (c.input) fs::last_write_time(dir.file(c.input), before);
   }
 }
