@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "export/exporter.h"
+#include "havok/dashpot.h"
+#include "havok/solver.h"
 #include "records/camera.h"
 #include "records/direct3d.h"
 #include "records/geoobject.h"
@@ -54,6 +56,9 @@ constexpr Conversion kConversions[] = {
     {ZRID_LIGHT, ConvertTargeted},
     {ZRID_ATTACHMENTPT, ConvertUserDataNode},
     {ZRID_DATA_TAG, ConvertUserDataNode},
+    {ZRID_HAVOK_CONSTRAINTSOLVER, ConvertItself<ZR_HavokConstraintSolver>},
+    {ZRID_HAVOK_LINEAR_DASHPOT, ConvertItself<ZR_HavokDashpot>},
+    {ZRID_HAVOK_ANGULAR_DASHPOT, ConvertItself<ZR_HavokDashpot>},
 };
 
 }  // namespace

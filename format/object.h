@@ -93,7 +93,8 @@ class ZR_ObjectList {
   // the member count, then the members. Text: the name of headerType, "{", countKey with the
   // count and the members one level in, then "}". An empty list writes nothing and returns 0;
   // a failure of the list's own fields, or a binary payload too large for its size field,
-  // shows errorText and returns 0. The members' results are not looked at.
+  // shows errorText and returns 0. The members' results are not looked at. Without sized, the
+  // size word is 0 (lists that give no payload size).
   int WriteMembers(ZR_Stream* stream, int32_t headerType, const char* countKey, const char* errorText,
-                   BeforeEach beforeEach = nullptr);
+                   BeforeEach beforeEach = nullptr, bool sized = true);
 };

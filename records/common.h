@@ -74,8 +74,8 @@ class ZR_FieldReader {
   bool Version(int32_t& version, int32_t newest);
 
   // Shows "Error Reading <record> Data" with the file, the offset and the detail (by default:
-  // the data ends early); returns 0.
-  int Fail(const char* record, const char* detail = nullptr) const;
+  // the data ends early), under title (by default "Quorvex Error"); returns 0.
+  int Fail(const char* record, const char* detail = nullptr, const char* title = nullptr) const;
   int64_t offset = 0;  // where the last field began
 
  private:

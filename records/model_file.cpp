@@ -7,6 +7,8 @@
 #include <new>
 
 #include "format/io.h"
+#include "havok/dashpot.h"
+#include "havok/solver.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
@@ -57,6 +59,9 @@ ZR_Object* NewRecordOfType(int32_t type) {
     case ZRID_LIGHT: return new (std::nothrow) ZR_Light;
     case ZRID_ATTACHMENTPT: return new (std::nothrow) ZR_AttachmentPt;
     case ZRID_DATA_TAG: return new (std::nothrow) ZR_DataTag;
+    case ZRID_HAVOK_CONSTRAINTSOLVER: return new (std::nothrow) ZR_HavokConstraintSolver;
+    case ZRID_HAVOK_LINEAR_DASHPOT: return new (std::nothrow) ZR_HavokLinearDashpot;
+    case ZRID_HAVOK_ANGULAR_DASHPOT: return new (std::nothrow) ZR_HavokAngularDashpot;
     default: return nullptr;
   }
 }
@@ -174,10 +179,12 @@ class FileReader {
   bool CheckSize(int64_t payload, int32_t size) { return CheckPayloadSize(&s, payload, size, nullptr) != 0; }
 
   // A record whose type has been read: its framing is checked, then the record reads itself.
-  bool Record(ZR_Object& record, int32_t newest) {
+  // sizeWord, when given, receives the size word of its header.
+  bool Record(ZR_Object& record, int32_t newest, int32_t* sizeWord = nullptr) {
     const int64_t at = s.Offset();
     int32_t version = 0, size = 0;
     if (!Framing(newest, version, size)) return false;
+    if (sizeWord) *sizeWord = size;
     const int64_t payload = s.Offset();
     if (!s.Seek(at)) return Fail(at, "the file could not be read");
     const int ok = record.Read(&s);
@@ -212,6 +219,7 @@ class FileReader {
     const int64_t payload = s.Offset();
     if (!ReadValue(&s, count, "object count")) return false;
     if (!Members(count, kMinRecordBytes, "object count", "record")) return false;
+    int64_t declared = 4;  // the count
     for (int32_t i = 0; i < count; ++i) {
       const std::string index = "(object " + std::to_string(i) + ")";
       label = "*OBJECT_LIST " + index;
@@ -226,7 +234,9 @@ class FileReader {
       }
       kind = ZR_TypeName(type);
       label = kind + " " + index;
-      const bool ok = Record(*record, record->version);
+      int32_t memberSize = 0;
+      const bool ok = Record(*record, record->version, &memberSize);
+      declared += 12 + int64_t(memberSize);
       if (record->name) label = kind + " \"" + Shown(*record->name) + "\" " + index;
       if (!ok) {
         delete record;
@@ -236,7 +246,12 @@ class FileReader {
       kind.clear();
     }
     label = "*OBJECT_LIST";
-    return CheckSize(payload, size);
+    // The list's size word adds up its members' headers and size words, as the writer computes
+    // it; the physics records give 0 as their size, so it can be less than the bytes they use.
+    if (size != 0 && size != declared)
+      return Fail(payload, "the size word says " + std::to_string(size) +
+                               ", its members' headers and size words add up to " + std::to_string(declared));
+    return true;
   }
 
   ZR_Stream& s;
