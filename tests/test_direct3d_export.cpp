@@ -178,12 +178,6 @@ std::string TransformBytes(const std::string& name, float x, float y, float z) {
   return bytes;
 }
 
-std::string Floats(std::initializer_list<float> values) {
-  std::string bytes;
-  for (float v : values) bytes += F32(v);
-  return bytes;
-}
-
 }  // namespace
 
 // The example scene's light, camera, point helper and data tag, in both forms, with and

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "havok/dashpot.h"
+#include "havok/solver.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
@@ -22,7 +24,8 @@ constexpr const char* kInfoHelp =
     "Reads a binary model file (.zrf, beginning with ZRI) and prints a summary: the model type,\n"
     "the frame range, the materials with their texture maps, and the node tree with the kind of\n"
     "every record and the vertex and face counts of the meshes. Numbers in brackets are\n"
-    "positions in the file, counted from 0 (a mesh's material is the material of that number).\n"
+    "positions in the file, counted from 0 (a mesh's material is the material of that number);\n"
+    "the constraints of a constraint solver stand under it as [solver.constraint].\n"
     "\n"
     "A damaged file is refused with one message naming the byte offset and what was being read.\n"
     "\n"
@@ -134,6 +137,21 @@ std::string UserDataSummary(const ZR_UserDataNode& node) {
   return Plural(lines, "line", "lines") + " of user data";
 }
 
+std::string Number(float v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", double(v));
+  return text;
+}
+
+// The two bodies a constraint or a dashpot joins; an absent body is the world.
+std::string JointSummary(const ZR_HavokJoint& joint) {
+  auto body = [](const std::optional<std::string>& name) { return name ? "\"" + *name + "\"" : std::string("the world"); };
+  std::string text = "between " + body(joint.body1Name) + " and " + body(joint.body2Name);
+  if (const auto* dashpot = dynamic_cast<const ZR_HavokDashpot*>(&joint))
+    text += ", strength " + Number(dashpot->strength) + ", damping " + Number(dashpot->damping);
+  return text;
+}
+
 std::string RecordSummary(const ZR_Object& r, const MaterialTable& materials) {
   switch (r.type) {
     case ZRID_GEOMOBJECT: return MeshSummary(static_cast<const ZR_GeoObject&>(r).mesh, materials);
@@ -154,7 +172,14 @@ std::string RecordSummary(const ZR_Object& r, const MaterialTable& materials) {
     }
     case ZRID_ATTACHMENTPT:
     case ZRID_DATA_TAG: return UserDataSummary(static_cast<const ZR_UserDataNode&>(r));
-    default: return std::string();
+    case ZRID_HAVOK_CONSTRAINTSOLVER: {
+      const auto& solver = static_cast<const ZR_HavokConstraintSolver&>(r);
+      return "threshold " + Number(solver.threshold) + ", collection " + Quoted(solver.collectionName) + ", " +
+             Plural(solver.constraints.count, "constraint", "constraints");
+    }
+    default:
+      if (const auto* joint = dynamic_cast<const ZR_HavokJoint*>(&r)) return JointSummary(*joint);
+      return std::string();
   }
 }
 
@@ -166,6 +191,7 @@ struct TreeNode {
   int index;
   std::vector<size_t> children;
   bool missingParent = false;
+  int member = -1;  // a solver's constraint: its position in the solver's list
 };
 
 std::vector<TreeNode> BuildTree(const ZR_ObjectList& objects, std::vector<size_t>& roots) {
@@ -187,6 +213,14 @@ std::vector<TreeNode> BuildTree(const ZR_ObjectList& objects, std::vector<size_t
     }
     if (!placed) roots.push_back(self);
     if (r->name) latest[*r->name] = self;
+    // A solver's constraints stand under it (and the nodes named as their children under them).
+    if (r->type != ZRID_HAVOK_CONSTRAINTSOLVER) continue;
+    int member = 0;
+    for (const ZR_Object* c = static_cast<const ZR_HavokConstraintSolver*>(r)->constraints.head; c; c = c->next) {
+      nodes.push_back({c, index, {}, false, member++});
+      nodes[self].children.push_back(nodes.size() - 1);
+      if (c->name) latest[*c->name] = nodes.size() - 1;
+    }
   }
   return nodes;
 }
@@ -197,7 +231,8 @@ constexpr int kMaxIndentedLevel = 32;
 void PrintNode(const TreeNode& node, int level, const MaterialTable& materials) {
   std::string line = Indent(std::min(level, kMaxIndentedLevel));
   if (level > kMaxIndentedLevel) line += "(level " + std::to_string(level) + ") ";
-  line += "[" + std::to_string(node.index) + "] " + ZR_TypeName(node.record->type) + " " + Quoted(node.record->name);
+  line += "[" + std::to_string(node.index) + (node.member >= 0 ? "." + std::to_string(node.member) : "") + "] " +
+          ZR_TypeName(node.record->type) + " " + Quoted(node.record->name);
   const std::string summary = RecordSummary(*node.record, materials);
   if (!summary.empty()) line += ": " + summary;
   if (node.missingParent)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ std::string StreamBytes(int mode, const std::function<void(ZR_Stream&)>& write);
 // Little-endian building blocks for expected binary output.
 std::string I32(int32_t v);
 std::string F32(float v);
+std::string Floats(std::initializer_list<float> values);
 std::string Str(const std::string& text);  // int32 length + bytes + NUL
 // Text lines: each "\n" of text becomes CR LF, as the text form writes them.
 std::string CRLF(const std::string& text);
