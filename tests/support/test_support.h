@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "format/settings.h"
 #include "format/stream.h"
 #include "host/scene/scene.h"
 #include "sdk/geom.h"
@@ -15,6 +16,21 @@
 // Loads a scene from JSON text and makes it current; a load error fails the test (and returns
 // nullptr).
 std::unique_ptr<host::Scene> SceneFromJson(const std::string& json, const std::string& fileName = "test.scene.json");
+
+// The export settings of one test: the defaults in the Both form, with or without the Direct3D
+// option; the previous settings come back afterwards.
+class BothFormSettings {
+ public:
+  explicit BothFormSettings(bool d3d) : saved(exportSettings) {
+    exportSettings = ExportSettings();
+    exportSettings.outputFormat = int32_t(OutputFormat::Both);
+    exportSettings.direct3DFormat = d3d;
+  }
+  ~BothFormSettings() { exportSettings = saved; }
+
+ private:
+  ExportSettings saved;
+};
 
 // Captures message boxes and debugger output while it lives.
 class MessageCapture {
