@@ -30,7 +30,7 @@ ZR_HavokJoint* NewConstraintOfType(int32_t type) {
 
 int ZR_HavokConstraintList::Write(ZR_Stream* stream) {
   return WriteMembers(stream, ZRID_HAVOK_CONSTRAINT_LIST, "*COUNT", "Error Writing ZR_HavokConstraintList Data", nullptr,
-                      false);
+                      SizeWord::Zero);
 }
 
 int ZR_HavokConstraintList::Read(ZR_Stream* stream) {

@@ -179,7 +179,7 @@ class FileReader {
   bool CheckSize(int64_t payload, int32_t size) { return CheckPayloadSize(&s, payload, size, nullptr) != 0; }
 
   // A record whose type has been read: its framing is checked, then the record reads itself.
-  // sizeWord, when given, receives the size word of its header.
+  // sizeWord, when given, receives the record's size word.
   bool Record(ZR_Object& record, int32_t newest, int32_t* sizeWord = nullptr) {
     const int64_t at = s.Offset();
     int32_t version = 0, size = 0;
@@ -219,7 +219,9 @@ class FileReader {
     const int64_t payload = s.Offset();
     if (!ReadValue(&s, count, "object count")) return false;
     if (!Members(count, kMinRecordBytes, "object count", "record")) return false;
-    int64_t declared = 4;  // the count
+    // The list's size word is 4 plus 12 and the size word of each member. The physics records
+    // give 0 as theirs, so a list that holds them holds more bytes than it declares.
+    int64_t declared = 4;
     for (int32_t i = 0; i < count; ++i) {
       const std::string index = "(object " + std::to_string(i) + ")";
       label = "*OBJECT_LIST " + index;
@@ -246,12 +248,10 @@ class FileReader {
       kind.clear();
     }
     label = "*OBJECT_LIST";
-    // The list's size word adds up its members' headers and size words, as the writer computes
-    // it; the physics records give 0 as their size, so it can be less than the bytes they use.
-    if (size != 0 && size != declared)
-      return Fail(payload, "the size word says " + std::to_string(size) +
-                               ", its members' headers and size words add up to " + std::to_string(declared));
-    return true;
+    if (declared == s.Offset() - payload) return CheckSize(payload, size);
+    if (size == 0 || size == declared) return true;
+    return Fail(payload, "the size word says " + std::to_string(size) + " payload bytes, its records declare " +
+                             std::to_string(declared) + " (4 + 12 and the size word of each)");
   }
 
   ZR_Stream& s;

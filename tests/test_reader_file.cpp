@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "offset 72: *OBJECT_LIST: object count 1000000 needs at least 8000000 bytes (8 per record), 0 "
                 "remain"},
         Damage{"object list size", kStart + I32(18) + I32(2) + I32(8) + I32(0) + I32(0),
-                "offset 72: *OBJECT_LIST: the size word says 8, its members' headers and size words add up to 4"},
+                "offset 72: *OBJECT_LIST: the size word says 8 payload bytes, the fields took 4"},
         Damage{"unknown record type", kStart + kList + I32(77) + I32(2) + I32(0),
                 "offset 76: *OBJECT_LIST (object 0): unknown record type 77"},
         Damage{"record this reader does not read", kStart + kList + I32(30) + I32(2) + I32(0),
