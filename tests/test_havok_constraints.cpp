@@ -198,7 +198,10 @@ TEST(HavokLimitedPointToPoint, EndTransformsAndLimits) {
        "8": 90, "9": -45, "10": 30, "11": 0, "12": -30, "13": 45}}}},
     {"name": "World", "transform": {"matrix": [[0, 3, 0], [-3, 0, 0], [0, 0, 3], [0, 0, 0]]},
      "object": {"type": "helper", "class": "pointToPoint", "paramBlocks": {"0": {"7": 1,
-       "0": {"node": "A"}, "1": {"node": "B"}, "16": 0, "2": {"node": "Pv"}}}}}]})");
+       "0": {"node": "A"}, "1": {"node": "B"}, "16": 0, "2": {"node": "Pv"}}}}},
+    {"name": "NoBody1", "transform": {"matrix": [[0, 3, 0], [-3, 0, 0], [0, 0, 3], [0, 0, 0]]},
+     "object": {"type": "helper", "class": "pointToPoint", "paramBlocks": {"0": {"7": 1,
+       "1": {"node": "B"}, "16": 1, "2": {"node": "Pv"}}}}}]})");
   ASSERT_TRUE(scene);
   const std::string helperRows[4] = {"0.000000\t3.000000\t0.000000", "-3.000000\t0.000000\t0.000000",
                                      "0.000000\t0.000000\t3.000000", "0.000000\t0.000000\t0.000000"};
@@ -232,6 +235,14 @@ TEST(HavokLimitedPointToPoint, EndTransformsAndLimits) {
                            "\t*TWIST_LIMITS 0.000000\t0.000000\n")),
             std::string::npos)
       << text;
+
+  // An empty body 1 is the world, as a missing body 2 is.
+  ZR_HavokLimitedPtToPt noBody1 = Built<ZR_HavokLimitedPtToPt>(*scene, "NoBody1");
+  EXPECT_FALSE(noBody1.body1Name);
+  const float expected[4][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {6, 8, 10}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(noBody1.endTransform1[r][c], expected[r][c]) << r << " " << c;
+  EXPECT_FLOAT_EQ(noBody1.endTransform2[3][1], -3);
 }
 
 // Axes are the helper's own, unnormalised: a uniform scale of 2 doubles them.
