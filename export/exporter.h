@@ -21,6 +21,12 @@ struct ExportReport {
   std::string failure;                    // why, in the platform's words
   int recordCount = 0;                    // records of the object list
   int materialCount = 0;                  // distinct materials
+  // Bitmap files the exported materials name (relative names under the texture root), each
+  // once, in order: whether or not they are copied.
+  std::vector<std::string> bitmaps;
+  std::vector<std::string> copiedBitmaps;  // copies written next to the model file
+  int bitmapsNotCopied = 0;                // bitmaps listed in the information message
+  int bitmapWriteErrors = 0;               // of those, copies that failed on writing
 };
 
 class ZR_Exporter : public UtilityObj {

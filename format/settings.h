@@ -24,6 +24,9 @@ struct ExportSettings {
   bool removeScaling = false;
   int32_t modelType = int32_t(ModelType::BasicModel);
   std::optional<std::string> comment;  // header comment; none by default
+  // Folder that relative bitmap names are found in when they are copied (empty: the current
+  // folder). Not kept in the configuration file.
+  std::string textureRoot;
 };
 
 // The process-wide settings and unit scale (one instance per module).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -303,6 +304,23 @@ TEST(CliDump, PhysicsExampleWithDirect3D) {
                                   }),
             "")
       << info.out;
+
+  // The same in --json: the constraints inside their solver's entry, the pivots under them.
+  const Ran listed = Tarvold(dir, "info --json " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto nodes = nlohmann::json::parse(listed.out)["files"][0]["nodes"];
+  ASSERT_EQ(nodes.size(), 13u);
+  const auto& solver = nodes[6];
+  EXPECT_EQ(solver["kind"], "constraintSolver");
+  EXPECT_EQ(solver["solver"]["collection"], "Rig");
+  ASSERT_EQ(solver["solver"]["constraints"].size(), 4u);
+  EXPECT_EQ(solver["solver"]["constraints"][3]["kind"], "limitedPointToPoint");
+  EXPECT_EQ(solver["solver"]["constraints"][3]["bodies"], nlohmann::json::parse(R"(["Lid", null])"));
+  EXPECT_EQ(nodes[7]["parent"], 6);
+  EXPECT_EQ(nodes[7]["parentConstraint"], 1);
+  EXPECT_EQ(nodes[12]["kind"], "angularDashpot");
+  EXPECT_EQ(nodes[12]["dashpot"]["strength"], 20.0);
+  EXPECT_EQ(nodes[12]["dashpot"]["allowInterpenetrations"], true);
 }
 
 }  // namespace

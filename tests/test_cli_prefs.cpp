@@ -151,11 +151,13 @@ TEST_F(CliPrefs, BadCommandLinesExitTwo) {
       {{"--texture-subfolder", std::string(260, 's')},
        "tarvold prefs: --texture-subfolder: 260 characters; the preferences keep at most 259\n"},
       {{"--units", "furlongs"},
-       "--units: 'furlongs' is not one of centimeters, feet, generic, inches, meters, miles\n"
-       "Run with --help for more information.\n"},
-      {{"--format", "xml"}, "--format: 'xml' is not one of binary, both, text\nRun with --help for more information.\n"},
+       "tarvold prefs: --units: 'furlongs' is not one of centimeters, feet, generic, inches, meters, miles\n"
+       "Run 'tarvold prefs --help' for its options.\n"},
+      {{"--format", "xml"},
+       "tarvold prefs: --format: 'xml' is not one of binary, both, text\nRun 'tarvold prefs --help' for its options.\n"},
       // Names only: the numbers behind them are not choices.
-      {{"--format", "1"}, "--format: '1' is not one of binary, both, text\nRun with --help for more information.\n"},
+      {{"--format", "1"},
+       "tarvold prefs: --format: '1' is not one of binary, both, text\nRun 'tarvold prefs --help' for its options.\n"},
       {{"--units", "3"}, nullptr},
       {{"--comment", "x"}, nullptr},
   };

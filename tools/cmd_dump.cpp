@@ -9,6 +9,7 @@
 #include <string>
 
 #include "format/stream.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/read_model.h"
 
@@ -77,11 +78,9 @@ int RunDump(int argc, char** argv) {
   std::string input, output;
   app.add_option("FILE", input, "the binary model file to read")->required();
   app.add_option("-o,--output", output, "where to write the text form (default: the standard output)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
-  }
+  bool quiet = false;  // dump prints nothing but the text and its errors anyway
+  app.add_flag("-q,--quiet", quiet, "Print nothing but the text and errors (as without it)");
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
 
   std::error_code ec;
   if (!output.empty() && std::filesystem::equivalent(input, output, ec)) {

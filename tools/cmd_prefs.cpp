@@ -17,6 +17,7 @@
 #include "plugin/plugin.h"
 #include "plugin/resource.h"
 #include "tools/choice_option.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "win32/dialogs.h"
 #include "win32/posix_host.h"
@@ -32,6 +33,7 @@ struct PrefsOptions {
   int32_t units = 0;
   std::optional<bool> d3d, worldSpace, copyTextures, removeScaling;
   std::string subfolder;
+  bool quiet = false;
 };
 
 // A check box the run turns on (flag on) or off (flag off); the last of the two wins.
@@ -60,6 +62,7 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
   app.add_option("--texture-subfolder", o.subfolder,
                  "Optional Subfolder Path for the copied textures, at most 259 characters (\"\" clears it)")
       ->type_name("DIR");
+  app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (warnings and errors are still shown)");
   app.footer(
       "Without option flags the saved preferences are printed (the defaults when none are saved).\n"
       "With flags the plug-in's Preferences dialog is opened, the controls are set as given (the\n"
@@ -95,21 +98,22 @@ void Print(const std::string& path, const ExportSettings& s, const char* state) 
   std::printf("units              %s\n", ChoiceName(UnitChoices(), s.units));
 }
 
-// Prints the file's preferences, or the defaults (with a warning for a file that is not used).
-int Show(const std::string& path) {
+// Prints the file's preferences, or the defaults (with a warning for a file that is not used);
+// quiet prints only the warning.
+int Show(const std::string& path, bool quiet) {
   ExportSettings settings;
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    Print(path, settings, " (none saved: the defaults)");
+    if (!quiet) Print(path, settings, " (none saved: the defaults)");
     return kExitOk;
   }
   std::string why;
   if (!ReadSettingsFile(path, settings, &why)) {
     std::fprintf(stderr, "tarvold prefs: %s: not used: %s\n", path.c_str(), why.c_str());
-    Print(path, ExportSettings(), " (not used: the defaults)");
+    if (!quiet) Print(path, ExportSettings(), " (not used: the defaults)");
     return kExitOk;
   }
-  Print(path, settings, "");
+  if (!quiet) Print(path, settings, "");
   return kExitOk;
 }
 
@@ -212,7 +216,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
                  WriteProblem(path).c_str());
     return kExitFailed;
   }
-  return Show(path);
+  return Show(path, o.quiet);
 }
 
 }  // namespace
@@ -221,14 +225,7 @@ int RunPrefs(int argc, char** argv) {
   CLI::App app("Show or set the saved export preferences (the plug-in's Preferences dialog).", "tarvold prefs");
   PrefsOptions options;
   AddOptions(app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitUsage;
-  }
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   if (options.subfolder.size() > kMaxSubfolderLength) {
     std::fprintf(stderr, "tarvold prefs: --texture-subfolder: %zu characters; the preferences keep at most %zu\n",
                  options.subfolder.size(), kMaxSubfolderLength);
@@ -245,6 +242,6 @@ int RunPrefs(int argc, char** argv) {
   scene->SetConfigDir(configDir);
   scene->MakeCurrent();
   const std::string path = SettingsPath();
-  if (!AnySetting(app)) return Show(path);
+  if (!AnySetting(app)) return Show(path, options.quiet);
   return Set(app, options, configDir, path);
 }
