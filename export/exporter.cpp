@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -96,10 +97,8 @@ void ZR_Exporter::GatherScene(TimeValue time) {
       WalkNode(root->GetChildNode(i), time);
     }
   }
-  if (HavokWorldInfo* world = GatherHavokWorld()) {
-    AddHavokRecords(objectList, world);
-    FreeHavokWorld(world);
-  }
+  // Over the whole scene, selected or not; the info is released with its tables here.
+  if (const std::unique_ptr<HavokWorldInfo> world = GatherHavokWorld()) AddHavokRecords(objectList, world.get());
   if (exportSettings.direct3DFormat) ConvertToDirect3D();
 }
 

@@ -74,11 +74,11 @@ int CloseBlock(ZR_Stream* s) {
   return KeyLine(s, "}");
 }
 
-bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error) {
+bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error, const char* title) {
   if (!stream) return false;
   record.Size();
   if ((stream->mode == Binary || stream->mode == Text) && record.ZR_Object::Write(stream)) return true;
-  ShowError(error);
+  ShowMessage(error, title);
   return false;
 }
 

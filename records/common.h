@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/io.h"
+#include "format/messages.h"
 #include "format/object.h"
 #include "format/stream.h"
 #include "sdk/geom.h"
@@ -52,8 +53,9 @@ class ReadNesting {
 };
 
 // The write protocol shared by the records: with a stream, stores Size, then writes the
-// header. false when there is no stream (quietly) or at a failure (after showing error).
-bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error);
+// header. false when there is no stream (quietly) or at a failure (after showing error under
+// title).
+bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error, const char* title = kErrorTitle);
 // Reads the fields of one record from a binary stream and remembers where the field being read
 // began, so that a failure names the file and the byte offset.
 class ZR_FieldReader {

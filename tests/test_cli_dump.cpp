@@ -301,6 +301,10 @@ TEST(CliDump, PhysicsExampleWithDirect3D) {
                                       "strength 50, damping 2.5",
                                       "  [12] *ZRID_HAVOK_ANGULAR_DASHPOT \"Twist01\": between \"Chassis\" and \"Door\", "
                                       "strength 20, damping 1",
+                                      // Gravity (0, 0, -981) in Direct3D axes.
+                                      "  [13] *ZRID_HAVOK_SIMOBJECT (no name): gravity (0, -981, 0), world scale 1, 2 "
+                                      "collision groups",
+                                      "  [14] *ZRID_HAVOK_RBCOLLECTION \"Rig\": solver type 0, 6 rigid bodies, 2 disabled pairs",
                                   }),
             "")
       << info.out;
@@ -309,7 +313,7 @@ TEST(CliDump, PhysicsExampleWithDirect3D) {
   const Ran listed = Tarvold(dir, "info --json " + Quote(dir.file("model.zrf")));
   ASSERT_EQ(listed.status, 0) << listed.err;
   const auto nodes = nlohmann::json::parse(listed.out)["files"][0]["nodes"];
-  ASSERT_EQ(nodes.size(), 13u);
+  ASSERT_EQ(nodes.size(), 15u);
   const auto& solver = nodes[6];
   EXPECT_EQ(solver["kind"], "constraintSolver");
   EXPECT_EQ(solver["solver"]["collection"], "Rig");
@@ -321,6 +325,10 @@ TEST(CliDump, PhysicsExampleWithDirect3D) {
   EXPECT_EQ(nodes[12]["kind"], "angularDashpot");
   EXPECT_EQ(nodes[12]["dashpot"]["strength"], 20.0);
   EXPECT_EQ(nodes[12]["dashpot"]["allowInterpenetrations"], true);
+  // The world and the collection come after every record of the walk.
+  EXPECT_EQ(nodes[13]["kind"], "physicsWorld");
+  EXPECT_EQ(nodes[14]["kind"], "rigidBodyCollection");
+  EXPECT_EQ(nodes[14]["collection"]["rigidBodies"].size(), 6u);
 }
 
 }  // namespace

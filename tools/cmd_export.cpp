@@ -25,6 +25,7 @@
 #include "tools/export/worker_report.h"
 #include "tools/platform/platform.h"
 #include "win32/paths.h"
+#include "win32/posix_host.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,12 @@ std::string DefaultConfigDir() {
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
   return ".";
+}
+
+std::string ProgramDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
 }
 
 namespace {
@@ -59,6 +66,7 @@ struct ExportOptions {
   std::string textureRoot;
   std::string comment;
   std::string configDir;
+  std::string pluginDir;
   bool noPrefs = false;
   bool strict = false;
   bool verbose = false;
@@ -164,6 +172,10 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
   app.add_option("--config-dir", o.configDir,
                  "Folder of the saved preferences (default: $XDG_CONFIG_HOME/tarvold, else "
                  "~/.config/tarvold)")
+      ->type_name("DIR");
+  app.add_option("--plugin-dir", o.pluginDir,
+                 "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
+                 "is looked for (default: the folder of this program)")
       ->type_name("DIR");
   app.add_flag("--no-prefs", o.noPrefs, "Start from the default settings, not the saved preferences");
   app.add_flag("--strict", o.strict,
@@ -330,6 +342,9 @@ int RunExport(int argc, char** argv) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
   }
+  // The exporter asks the physics plug-in module for what only it knows, as the host's
+  // plug-ins are loaded: from the plug-in folder. A batch's workers get the same arguments.
+  win32::SetModuleSearchPath(options.pluginDir.empty() ? ProgramDir() : options.pluginDir);
   if (worker) {
     if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
     const size_t i = size_t(options.job);

@@ -80,12 +80,6 @@ bool AnySetting(const CLI::App& app) {
   return false;
 }
 
-std::string ProgramDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
-}
-
 void Print(const std::string& path, const ExportSettings& s, const char* state) {
   const char* on[] = {"off", "on"};
   std::printf("file               %s%s\n", path.c_str(), state);

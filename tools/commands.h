@@ -23,3 +23,5 @@ int RunPrefs(int argc, char** argv);
 
 // The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold.
 std::string DefaultConfigDir();
+// The folder of the tarvold program, which stands for the host's plug-in folder.
+std::string ProgramDir();

@@ -103,6 +103,8 @@ constexpr RecordKind kKinds[] = {
     {ZRID_CAMERA, "camera", CameraSummary, CameraDetails},
     {ZRID_ATTACHMENTPT, "attachmentPoint", UserDataSummary, UserDataDetails},
     {ZRID_DATA_TAG, "dataTag", UserDataSummary, UserDataDetails},
+    {ZRID_HAVOK_SIMOBJECT, "physicsWorld", WorldSummary, WorldDetails},
+    {ZRID_HAVOK_RBCOLLECTION, "rigidBodyCollection", CollectionSummary, CollectionDetails},
     {ZRID_HAVOK_CONSTRAINTSOLVER, "constraintSolver", SolverSummary, SolverDetails},
     {ZRID_HAVOK_POINTTOPOINT, "pointToPoint", JointSummary, JointDetails},
     {ZRID_HAVOK_LIMITEDPTTOPT, "limitedPointToPoint", JointSummary, JointDetails},
