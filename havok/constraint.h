@@ -4,6 +4,7 @@
 
 #include "format/object.h"
 #include "havok/joint.h"
+#include "havok/list.h"
 
 // The base of the four constraint records: name, transform and the two bodies' names.
 class ZR_HavokConstraint : public ZR_HavokJoint {
@@ -20,13 +21,12 @@ class ZR_HavokConstraint : public ZR_HavokJoint {
 // The constraints of one solver, in the order of its table. Binary: type 44, version 2, the size
 // word 0, the count, the members; text: "*ZRID_HAVOK_CONSTRAINT_LIST" with "*COUNT" and the
 // members. An empty list writes nothing and returns 0.
-class ZR_HavokConstraintList : public ZR_ObjectList {
+class ZR_HavokConstraintList : public ZR_HavokList {
  public:
-  ZR_HavokConstraintList() : ZR_ObjectList(ZRID_HAVOK_CONSTRAINT_LIST) {}
-  int Write(ZR_Stream* stream);
-  // Reads the list header and creates each member by its type. The first member that cannot be
-  // read ends the read with 0 (the bytes after it cannot be trusted).
-  int Read(ZR_Stream* stream);
+  ZR_HavokConstraintList();
+  // Reads the list header (its type too) and creates each member by its type. The first member
+  // that cannot be read ends the read with 0 (the bytes after it cannot be trusted).
+  int Read(ZR_Stream* stream) { return ReadMembers(stream, false); }
   // Each member's ConvertToD3D, in list order.
   void ConvertToD3D();
 };

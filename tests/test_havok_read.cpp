@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not a constraint"},
         Damage{"list of another type", Objects(1, Solver(3, 1, 1, kHinge, 33)),
                "offset " + std::to_string(kFirstMember + 34) +
-                   ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: not a constraint list: "
-                   "type 33"},
+                   ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: expected "
+                   "*ZRID_HAVOK_CONSTRAINT_LIST (type 44), found type 33"},
         Damage{"counts that differ", Objects(1, Solver(3, 2, 1, kHinge)),
                "offset " + std::to_string(kFirstMember + 34) +
                    ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): ZR_HavokConstraintSolver: the solver counts 2 "
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "*ZRID_HAVOK_WHEEL_CONSTRAINT: gain: unexpected end of file: 4 bytes needed, 0 remain"},
         Damage{"huge constraint count", Objects(1, Solver(3, 1000000, 1000000, "")),
                "offset " + std::to_string(kFirstMember + 34 + 16) +
-                   ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: constraint count: "
+                   ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: member count: "
                    "1000000 values of 8 bytes need 8000000 bytes, 0 remain"},
         Damage{"dashpot size word", Objects(1, kDashpot.substr(0, 8) + I32(5) + kDashpot.substr(12)),
                "offset " + std::to_string(kFirstMember + 12) +
