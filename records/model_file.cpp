@@ -116,7 +116,9 @@ class FileReader {
     return true;
   }
 
-  // scene record, then the material list and the object list when they are there
+  // The scene record, then the material list and the object list. A scene without objects
+  // writes neither list, so a file may end after its scene record; but materials are only
+  // written for the objects that use them, so a material list must be followed by the objects.
   bool Records() {
     label = kind = "*SCENE";
     int32_t type = 0;
@@ -137,7 +139,8 @@ class FileReader {
       label.clear();
       kind.clear();
       at = s.Offset();
-      if (s.Remaining() == 0) return true;
+      if (s.Remaining() == 0)
+        return Fail(at, "the file ends after the material list: the object list is missing");
       if (!ReadValue(&s, type, "record type")) return false;
       if (type != ZRID_OBJECT_LIST)
         return Fail(at, "expected the object list (type 18) after the material list, found " + TypeLabel(type));

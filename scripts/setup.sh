@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ python3
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
+  libassimp-dev assimp-utils assimp-testmodels time
   clang libclang-rt-14-dev
 )
 

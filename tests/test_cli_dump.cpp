@@ -65,6 +65,18 @@ TEST(CliDump, WritesTheTextFormToStdoutOrAFile) {
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
   EXPECT_EQ(ReadFile(dir.file("model.txt")), kModelText);
+
+  // The standard output is written directly: no temporary folder is needed.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string savedTmp = tmp ? tmp : "";
+  setenv("TMPDIR", dir.file("no such folder").c_str(), 1);
+  const Ran noTemp = Tarvold(dir, "dump " + Quote(model));
+  if (tmp)
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(noTemp.status, 0) << noTemp.err;
+  EXPECT_EQ(noTemp.out, kModelText);
 }
 
 TEST(CliDump, RefusesWhatItCannotRead) {
@@ -93,7 +105,7 @@ TEST(CliDump, RefusesWhatItCannotRead) {
       {"dump " + Quote(model) + " -o " + Quote(model), 2,
        "tarvold dump: " + model + ": the output would overwrite the model file it is read from\n"},
       {"dump " + Quote(model) + " -o " + Quote(dir.file("no/such/folder/out.txt")), 1,
-       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing: No such file or directory\n"},
+       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing: The system cannot find the path specified.\n"},
   };
   for (const Case& c : cases) {
     const Ran r = Tarvold(dir, c.args);
@@ -113,7 +125,8 @@ TEST(CliDump, AFullStandardOutputExitsWithOne) {
     const char* command;
     const char* err;
   } cases[] = {
-      {"dump", "tarvold dump: the text could not be written to the standard output\n"},
+      {"dump",
+       "tarvold dump: the text could not be written to the standard output: There is not enough space on the disk.\n"},
       {"info", "tarvold info: the summary could not be written to the standard output\n"},
   };
   for (const auto& c : cases) {
@@ -201,7 +214,8 @@ TEST(CliInfo, MapAmountsOfEveryKindPrint) {
       Record(8, 2, MaterialFields("M", "Standard") + I32(4) + Record(14, 2, I32(4) + maps) + I32(0));
   TempDir dir;
   WriteFile(dir.file("maps.zrf"), "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) +
-                                      Record(1, 2, Str("") + std::string(24, '\0')) + Record(7, 2, I32(1) + material));
+                                      Record(1, 2, Str("") + std::string(24, '\0')) + Record(7, 2, I32(1) + material) +
+                                      Record(18, 2, I32(0)));
   const Ran r = Tarvold(dir, "info " + Quote(dir.file("maps.zrf")));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string map = "      diffuse: \"T\" (Bitmap), bitmap t.tga, amount ";

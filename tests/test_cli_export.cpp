@@ -1,5 +1,6 @@
 // tarvold export, run as users run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,7 +146,7 @@ TEST(CliExport, UnwritableOutputFolder) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Quorvex Error: Could not open file stream\n"
-                     "tarvold export: missing/out.zrf: No such file or directory\n");
+                     "tarvold export: missing/out.zrf: The system cannot find the path specified.\n");
     EXPECT_TRUE(Written(dir).empty());
   }
 }
@@ -183,6 +184,12 @@ TEST(CliExport, BadCommandLines) {
       {{"export", "e.scene.json", "--frame", "ten"}, "--frame"},
       {{"export", "e.scene.json", "--frame", "100000000"}, "frame 100000000 is outside"},
       {{"export", "e.scene.json", "--no-such-flag"}, "--no-such-flag"},
+      // The textures stay below the model's folder.
+      {{"export", "e.scene.json", "--texture-subfolder", "../shared"},
+       "tarvold export: --texture-subfolder: the subfolder \"../shared\" climbs out of the model file's folder "
+       "with \"..\"\n"},
+      {{"export", "e.scene.json", "--texture-subfolder", "/srv/maps"},
+       "tarvold export: --texture-subfolder: the subfolder \"/srv/maps\" is absolute"},
       {{"exprot", "e.scene.json"}, "unknown command 'exprot'"},
       {{}, "Usage: tarvold COMMAND"},
   };
@@ -235,6 +242,15 @@ TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("warning: " + dir.file("prefs") + "/TarvoldMax.cfg: not used ("), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(dir.file("out.zrf")), kEmptyText);  // the defaults: the text form
+  // A pipe in the file's place is not opened (the run would wait for a writer).
+  fs::remove(dir.file("prefs/TarvoldMax.cfg"));
+  ASSERT_EQ(mkfifo(dir.file("prefs/TarvoldMax.cfg").c_str(), 0600), 0);
+  r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir, {"", "timeout 60"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + dir.file("prefs") +
+                       "/TarvoldMax.cfg: not used (it is not a file (a device or a pipe))"),
+            std::string::npos)
+      << r.err;
   // No file at all is the ordinary first run: nothing to say.
   fs::remove(dir.file("prefs/TarvoldMax.cfg"));
   r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "-q"}, dir);

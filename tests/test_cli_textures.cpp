@@ -50,7 +50,7 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
        "1 bitmap could not be copied:\nart/gone.tga: the file was not found", nullptr, {"wood.bmp=wood"}},
       {"missing bitmap, strict", Scene("art/gone.tga", "art/wood.bmp", ""), {"--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\nart/gone.tga: the file was not found",
-       "--strict: 1 information message; removed ship/m.zrf", {"wood.bmp=wood"}},
+       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
       {"two bitmaps of one name", Scene("art/wood.bmp", "art/b/wood.bmp", ""), {}, nullptr, 0,
        "1 bitmap could not be copied:\nart/b/wood.bmp: not copied: ship/tex/wood.bmp is the copy of art/wood.bmp, "
        "a bitmap of the same name",
@@ -58,17 +58,17 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
       {"two bitmaps of one name, strict", Scene("art/wood.bmp", "art/b/wood.bmp", ""), {"--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\nart/b/wood.bmp: not copied: ship/tex/wood.bmp is the copy of art/wood.bmp, "
        "a bitmap of the same name",
-       "--strict: 1 information message; removed ship/m.zrf", {"wood.bmp=wood"}},
+       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
       {"a mask's sub-map", Scene("art/wood.bmp", "", "art/inner.png"), {"--strict"}, nullptr, 0, nullptr, nullptr,
        {"inner.png=inner", "wood.bmp=wood"}},
       {"a copy that cannot be written", Scene("art/wood.bmp", "art/inner.png", ""), {},
        [](const TempDir& dir) { fs::create_directories(dir.file("ship/tex/wood.bmp")); }, 1,
        "1 bitmap could not be copied:\nart/wood.bmp: it could not be copied to ship/tex/wood.bmp (",
-       "1 bitmap copy could not be written; removed ship/m.zrf", {"inner.png=inner", "wood.bmp=(folder)"}},
+       "1 bitmap copy could not be written; ship/m.zrf was not written", {"inner.png=inner", "wood.bmp=(folder)"}},
       {"relative names below the texture root", Scene("wood.bmp", "b/gone.tga", ""),
        {"--texture-root", "art", "--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\nart/b/gone.tga: the file was not found",
-       "--strict: 1 information message; removed ship/m.zrf", {"wood.bmp=wood"}},
+       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -71,8 +71,15 @@ struct ExportOptions {
   bool strict = false;
   bool verbose = false;
   bool quiet = false;
+  int32_t up = 0;  // host::UpAxis
   int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
+
+// --up: which axis of a model file's scene points up.
+const Choices& UpChoices() {
+  static const Choices choices{{"y", int32_t(host::UpAxis::Y)}, {"z", int32_t(host::UpAxis::Z)}};
+  return choices;
+}
 
 constexpr const char* kExportHelp =
     "Options that are not given keep the values of the saved preferences (the Preferences dialog),\n"
@@ -95,7 +102,7 @@ constexpr const char* kExportHelp =
     "its model files were written removes them.\n"
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
-    "scene), 2 for a bad command line or a scene file that cannot be read.\n";
+    "scene), 2 for a bad command line or a scene or model file that cannot be read.\n";
 
 // The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
 std::string DefaultOutputName(const std::string& scene) {
@@ -121,7 +128,9 @@ void AddSwitch(CLI::App& app, const std::string& on, const std::string& off, con
 
 void AddOptions(CLI::App& app, ExportOptions& o) {
   app.add_option("SCENE", o.scenes,
-                 "The scene description files (*.scene.json) to export; - reads one from the standard input")
+                 "The scenes to export: scene description files (*.scene.json), or model files of the formats "
+                 "Assimp reads (glTF .gltf/.glb, FBX, OBJ, COLLADA .dae, 3DS and more; tarvold formats lists "
+                 "them); - reads a scene description from the standard input")
       ->required();
   app.add_option("-o,--output", o.output,
                  "The model file to write (default: the scene file's name with the extension .zrf); - writes "
@@ -169,6 +178,10 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "The folder that relative bitmap file names are found in (default: the current folder)")
       ->type_name("DIR");
   app.add_option("--comment", o.comment, "A comment for the model file's header")->type_name("TEXT");
+  AddChoice(app, "--up", UpChoices(), "y|z",
+            "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
+            "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
+            o.up);
   app.add_option("--config-dir", o.configDir,
                  "Folder of the saved preferences (default: $XDG_CONFIG_HOME/tarvold, else "
                  "~/.config/tarvold)")
@@ -211,10 +224,15 @@ std::string ReadStandardInput() {
   return text;
 }
 
-// The scene of one export: a scene file, or "-" for a scene description on the standard input.
-std::unique_ptr<host::Scene> LoadScene(const std::string& path, std::string* error, std::string* /*information*/) {
-  if (path == kStandardStream) return host::LoadSceneText(ReadStandardInput(), "standard input", error);
-  return host::LoadSceneFile(path, error);
+// The scenes of the exports: a scene or model file (the host chooses the loader), or "-" for a
+// scene description on the standard input.
+SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o) {
+  host::LoadOptions options;
+  if (app.count("--up")) options.up = host::UpAxis(o.up);
+  return [options](const std::string& path, std::string* error, std::string* information) {
+    if (path == kStandardStream) return host::LoadSceneText(ReadStandardInput(), "standard input", error);
+    return host::LoadScene(path, options, error, information);
+  };
 }
 
 // The model file of every scene, and whether they form a batch.
@@ -308,8 +326,8 @@ int WriteDepfile(const std::string& path, const ExportOptions& o, const Plan& pl
 }
 
 // A single scene, in this process.
-int ExportOne(const SceneJob& job, const ExportOptions& o, SceneResult& result) {
-  result = ExportScene(job, LoadScene);
+int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
+  result = ExportScene(job, load);
   std::fputs(result.messages.c_str(), stderr);
   if (result.status != kExitOk) {
     std::fprintf(stderr, "tarvold export: %s\n", result.failure.c_str());
@@ -324,10 +342,16 @@ int ExportOne(const SceneJob& job, const ExportOptions& o, SceneResult& result) 
 }  // namespace
 
 int RunExport(int argc, char** argv) {
-  CLI::App app("Export scene description files to Tarvold model files (.zrf).", "tarvold export");
+  CLI::App app("Export scene description files or model files to Tarvold model files (.zrf).", "tarvold export");
   ExportOptions options;
   AddOptions(app, options);
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
+  const SceneLoader load = LoaderFor(app, options);
+
+  if (const std::string problem = TextureSubfolderProblem(options.textureSubfolder); !problem.empty()) {
+    std::fprintf(stderr, "tarvold export: --texture-subfolder: %s\n", problem.c_str());
+    return kExitUsage;
+  }
 
   const bool worker = options.job >= 0;
   const StartingSettings start = ReadStartingSettings(options.configDir.empty() ? DefaultConfigDir() : options.configDir,
@@ -348,7 +372,7 @@ int RunExport(int argc, char** argv) {
   if (worker) {
     if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
     const size_t i = size_t(options.job);
-    const SceneResult result = ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), LoadScene);
+    const SceneResult result = ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
     const std::string report = EncodeResult(result);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return std::fflush(stdout) == 0 ? result.status : kExitFailed;
@@ -372,7 +396,7 @@ int RunExport(int argc, char** argv) {
   std::vector<SceneResult> results(options.scenes.size());
   int status = kExitOk;
   if (!plan.batch) {
-    status = ExportOne(MakeJob(app, options, settings, options.scenes[0], plan.outputs[0]), options, results[0]);
+    status = ExportOne(MakeJob(app, options, settings, options.scenes[0], plan.outputs[0]), options, load, results[0]);
   } else {
     std::error_code ec;
     if (!plan.folder.empty() && !fs::is_directory(plan.folder, ec) && !fs::create_directories(plan.folder, ec)) {
@@ -392,7 +416,7 @@ int RunExport(int argc, char** argv) {
       return args;
     };
     batch.inProcess = [&](size_t i) {
-      return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), LoadScene);
+      return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
     };
     results = RunBatch(batch);
     for (const SceneResult& r : results)

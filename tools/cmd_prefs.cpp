@@ -1,7 +1,6 @@
 // tarvold prefs: prints the saved preferences; with option flags it sets them through the
 // plug-in's own preferences dialog, as a user would, and presses OK so that the dialog saves.
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -60,7 +59,8 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
             o.removeScaling);
   AddSwitch(app, "--copy-textures", "--no-copy-textures", "Copy Textures to ZRF Folder", o.copyTextures);
   app.add_option("--texture-subfolder", o.subfolder,
-                 "Optional Subfolder Path for the copied textures, at most 259 characters (\"\" clears it)")
+                 "Optional Subfolder Path for the copied textures, below the model file's folder (neither "
+                 "absolute nor with ..), at most 259 characters (\"\" clears it)")
       ->type_name("DIR");
   app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (warnings and errors are still shown)");
   app.footer(
@@ -80,7 +80,14 @@ bool AnySetting(const CLI::App& app) {
   return false;
 }
 
-void Print(const std::string& path, const ExportSettings& s, const char* state) {
+std::string ProgramDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+// Prints the listing; false (said on stderr) when the standard output does not take it.
+bool Print(const std::string& path, const ExportSettings& s, const char* state) {
   const char* on[] = {"off", "on"};
   std::printf("file               %s%s\n", path.c_str(), state);
   std::printf("format             %s\n", ChoiceName(FormatChoices(), s.outputFormat));
@@ -90,6 +97,11 @@ void Print(const std::string& path, const ExportSettings& s, const char* state) 
   std::printf("texture-subfolder  %s\n", s.textureSubfolder.empty() ? "(none)" : s.textureSubfolder.c_str());
   std::printf("remove-scaling     %s\n", on[s.removeScaling]);
   std::printf("units              %s\n", ChoiceName(UnitChoices(), s.units));
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  const int error = errno;
+  std::fprintf(stderr, "tarvold prefs: the preferences could not be written to the standard output%s%s\n",
+               error ? ": " : "", error ? std::strerror(error) : "");
+  return false;
 }
 
 // Prints the file's preferences, or the defaults (with a warning for a file that is not used);
@@ -97,18 +109,17 @@ void Print(const std::string& path, const ExportSettings& s, const char* state) 
 int Show(const std::string& path, bool quiet) {
   ExportSettings settings;
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    if (!quiet) Print(path, settings, " (none saved: the defaults)");
-    return kExitOk;
-  }
+  // Quiet: a warning only; otherwise the listing, which must reach the standard output.
+  auto listing = [&](const ExportSettings& shown, const char* state) {
+    return quiet || Print(path, shown, state) ? kExitOk : kExitFailed;
+  };
+  if (!fs::exists(path, ec)) return listing(settings, " (none saved: the defaults)");
   std::string why;
   if (!ReadSettingsFile(path, settings, &why)) {
     std::fprintf(stderr, "tarvold prefs: %s: not used: %s\n", path.c_str(), why.c_str());
-    if (!quiet) Print(path, ExportSettings(), " (not used: the defaults)");
-    return kExitOk;
+    return listing(ExportSettings(), " (not used: the defaults)");
   }
-  if (!quiet) Print(path, settings, "");
-  return kExitOk;
+  return listing(settings, "");
 }
 
 // Sets a check box to on by clicking it when it shows the other state.
@@ -159,16 +170,6 @@ bool FillDialog(HWND dialog, const CLI::App& app, const PrefsOptions& o, std::st
   return true;
 }
 
-// Why path cannot be written, in the platform's words.
-std::string WriteProblem(const std::string& path) {
-  const std::string folder = fs::path(path).parent_path().string();
-  if (access(path.c_str(), F_OK) == 0 ? access(path.c_str(), W_OK) != 0 : access(folder.c_str(), W_OK) != 0)
-    return std::strerror(errno);
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return "it is a folder";
-  return "the file could not be written in full";
-}
-
 int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir, const std::string& path) {
   std::error_code ec;
   fs::create_directories(configDir, ec);
@@ -188,6 +189,13 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
   bool opened = false, filled = false;
   INT_PTR result = 0;
   std::string problem;
+  // The plug-in says on the debugger output why a save failed.
+  std::string saveProblem;
+  win32::DebugSink previousDebug = win32::SetDebugSink([&saveProblem](const char* text) {
+    std::string line = text ? text : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("could not save the preferences", 0) == 0) saveProblem = line;
+  });
   win32::ModalDriver previous = win32::SetModalDriver([&](HWND dialog) {
     opened = true;
     filled = FillDialog(dialog, app, o, &problem);
@@ -196,6 +204,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
   });
   const bool clicked = page && win32::ClickButton(page, IDC_PREFERENCES);
   win32::SetModalDriver(std::move(previous));
+  win32::SetDebugSink(std::move(previousDebug));
   loader.CloseUtility();
   if (!clicked || !opened) {
     std::fprintf(stderr, "tarvold prefs: the plug-in's Preferences dialog did not open\n");
@@ -206,8 +215,8 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
     return kExitFailed;
   }
   if (result != IDOK) {
-    std::fprintf(stderr, "tarvold prefs: could not save the preferences to %s: %s\n", path.c_str(),
-                 WriteProblem(path).c_str());
+    if (saveProblem.empty()) saveProblem = "could not save the preferences to " + path;
+    std::fprintf(stderr, "tarvold prefs: %s\n", saveProblem.c_str());
     return kExitFailed;
   }
   return Show(path, o.quiet);
@@ -223,6 +232,10 @@ int RunPrefs(int argc, char** argv) {
   if (options.subfolder.size() > kMaxSubfolderLength) {
     std::fprintf(stderr, "tarvold prefs: --texture-subfolder: %zu characters; the preferences keep at most %zu\n",
                  options.subfolder.size(), kMaxSubfolderLength);
+    return kExitUsage;
+  }
+  if (const std::string problem = TextureSubfolderProblem(options.subfolder); !problem.empty()) {
+    std::fprintf(stderr, "tarvold prefs: --texture-subfolder: %s\n", problem.c_str());
     return kExitUsage;
   }
 

@@ -11,10 +11,11 @@
 namespace {
 
 const Command kCommands[] = {
-    {"export", "export a scene file to a Tarvold model file (.zrf)", RunExport},
+    {"export", "export a scene file or a model file (glTF, FBX, OBJ, ...) to a Tarvold model file (.zrf)", RunExport},
     {"dump", "write the text form of a binary model file", RunDump},
     {"info", "summarise a binary model file: materials, node tree, mesh sizes", RunInfo},
     {"prefs", "show or set the saved export preferences (the plug-in's Preferences dialog)", RunPrefs},
+    {"formats", "list the inputs export reads: scene files and the model formats of Assimp", RunFormats},
 };
 
 void PrintUsage(std::FILE* out) {

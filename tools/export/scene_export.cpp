@@ -126,15 +126,15 @@ void Fail(SceneResult& result, int status, const std::string& why) {
   result.failure = why;
 }
 
-// Removes the model files of a failed export, saying so in the failure.
-void RemoveWritten(SceneResult& result) {
-  std::string removed;
-  for (const WrittenFile& file : result.files) {
-    std::error_code ec;
-    if (file.path != "-" && fs::remove(file.path, ec)) removed += (removed.empty() ? "" : ", ") + file.path;
-  }
-  result.files.clear();
-  if (!removed.empty()) result.failure += "; removed " + removed;
+// A failed export's model files are not put in place: the files that were there stay. The
+// failure says so.
+void Drop(ZR_Exporter& exporter, SceneResult& result, bool toStandardOutput, const std::string& why) {
+  const std::vector<std::string> dropped = exporter.DropModelFiles();
+  std::string names;
+  for (const std::string& file : dropped) names += (names.empty() ? "" : " and ") + file;
+  if (toStandardOutput) return Fail(result, kExitFailed, why + "; nothing was written to the standard output");
+  if (dropped.empty()) return Fail(result, kExitFailed, why);
+  Fail(result, kExitFailed, why + "; " + names + (dropped.size() == 1 ? " was" : " were") + " not written");
 }
 
 void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
@@ -173,33 +173,37 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   bool ok;
   {
     SaveDialogAnswer answer(output);
+    // The model files wait beside their targets until the bitmaps are known to be copied.
+    exporter.deferCommit = true;
     ok = exporter.Export(GetActiveWindow(), time, job.selected, nullptr);
+    exporter.deferCommit = false;
   }
   const ExportReport& report = exporter.lastReport;
   result.records = report.recordCount;
   result.materials = report.materialCount;
   result.unitFactor = unitScale;
-  result.bitmaps = report.bitmaps;
-  for (const std::string& file : report.writtenFiles) result.files.push_back({file, FileSize(file)});
+  // The model depends on the bitmaps of the user's files, not on those its scene wrote out.
+  for (const std::string& bitmap : report.bitmaps)
+    if (!scene->MadeFile(bitmap)) result.bitmaps.push_back(bitmap);
   for (const std::string& copy : report.copiedBitmaps) result.copies.push_back({copy, FileSize(copy)});
   if (!ok) {
     const std::string failedFile = toStandardOutput ? "the standard output" : report.failedFile;
-    Fail(result, kExitFailed,
-         report.failedFile.empty() ? output + ": the name is too long to be written" : failedFile + ": " + report.failure);
-    return RemoveWritten(result);
+    return Fail(result, kExitFailed,
+                report.failedFile.empty() ? output + ": the name is too long to be written"
+                                          : failedFile + ": " + report.failure);
   }
-  if (report.bitmapWriteErrors > 0) {
-    Fail(result, kExitFailed,
-         std::to_string(report.bitmapWriteErrors) + (report.bitmapWriteErrors == 1 ? " bitmap copy" : " bitmap copies") +
-             " could not be written");
-    return RemoveWritten(result);
-  }
-  if (job.strict && result.informationMessages > 0) {
-    Fail(result, kExitFailed,
-         "--strict: " + std::to_string(result.informationMessages) + " information message" +
-             (result.informationMessages == 1 ? "" : "s"));
-    return RemoveWritten(result);
-  }
+  if (report.bitmapWriteErrors > 0)
+    return Drop(exporter, result, toStandardOutput,
+                std::to_string(report.bitmapWriteErrors) +
+                    (report.bitmapWriteErrors == 1 ? " bitmap copy" : " bitmap copies") + " could not be written");
+  if (job.strict && result.informationMessages > 0)
+    return Drop(exporter, result, toStandardOutput,
+                "--strict: " + std::to_string(result.informationMessages) + " information message" +
+                    (result.informationMessages == 1 ? "" : "s"));
+  if (!exporter.CommitModelFiles())
+    return Fail(result, kExitFailed,
+                (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure);
+  for (const std::string& file : report.writtenFiles) result.files.push_back({file, FileSize(file)});
   if (toStandardOutput) {
     const uint64_t bytes = result.files.empty() ? 0 : result.files[0].bytes;
     result.files = {{"-", bytes}};
