@@ -46,7 +46,7 @@ class ReadNesting {
   ~ReadNesting() { --depth; }
   ReadNesting(const ReadNesting&) = delete;
   ReadNesting& operator=(const ReadNesting&) = delete;
-  bool TooDeep() const { return depth > kMaxDepth; }
+  bool TooDeep(int limit = kMaxDepth) const { return depth > limit; }
 
  private:
   static inline thread_local int depth = 0;

@@ -214,3 +214,23 @@ TEST(HavokExample, AFileOfPhysicsRecordsByteForByte) {
   EXPECT_EQ(dump.status, 0) << dump.err;
   EXPECT_TRUE(dump.out == ReadFile(dir.file("rig_txt.zrf"))) << "dump differs from the text export";
 }
+
+// Every child node is a child body, so a body nests as deep as the scene's nodes may: such a
+// file reads back.
+TEST(HavokExample, BodiesNestedAsDeepAsTheNodesReadBack) {
+  constexpr int kLevels = 1000;  // the deepest hierarchy a scene file may hold
+  std::string chain;
+  for (int i = 0; i < kLevels; ++i) chain += R"({"name": "B)" + std::to_string(i) + R"(", "children": [)";
+  chain.resize(chain.size() - std::string(R"(, "children": [)").size());
+  chain += "}";
+  for (int i = 1; i < kLevels; ++i) chain += "]}";
+  const std::string scene = R"({"version": 1, "utilities": [{"class": "physicsWorld"}], "nodes": [)" + chain +
+                            R"(, {"name": "RB", "object": {"type": "helper", "class": "rigidBodyCollection",
+                                 "paramBlocks": {"0": {"0": {"nodes": ["B0"]}}}}}]})";
+  TempDir dir;
+  WriteFile(dir.path() + "/deep.scene.json", scene);
+  const CliResult exported = Tarvold({"export", "deep.scene.json", "-o", "deep.zrf", "--format", "binary"}, dir);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const CliResult info = Tarvold({"info", "deep.zrf"}, dir);
+  EXPECT_EQ(info.status, 0) << info.err;
+}
