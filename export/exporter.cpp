@@ -14,6 +14,7 @@
 #include "format/settings.h"
 #include "format/stream.h"
 #include "havok/dashpot.h"
+#include "havok/solver.h"
 #include "havok/world.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
@@ -172,7 +173,7 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
   } else if (id == DATATAG_CLASS_ID) {
     AppendNew<ZR_DataTag>(*this, node, object, time);
   } else if (id == HK_CONSTRAINTSOLVER_CLASS_ID) {
-    // Call point of the constraint solver record: none is built yet.
+    AppendNew<ZR_HavokConstraintSolver>(*this, node, time);
   } else if (id == HK_DASHPOT_CLASS_ID) {
     if (ZR_Object* dashpot = MakeDashpotRecord(node, time)) AppendRecord(dashpot);
   }
