@@ -147,12 +147,14 @@ int ZR_HavokRBCollection::Read(ZR_Stream* stream) {
   if (!in.String(nameLength, name, "name")) return in.Fail(kRecord, "bad name");
   if (!in.Value(pairCount, "pair count") || !in.Value(solverType, "solver type")) return in.Fail(kRecord);
   // A collection without bodies has no list, and nothing marks its absence: the list is there
-  // when the next four bytes hold its type; otherwise they belong to what follows.
+  // when the next four bytes hold its type; otherwise they belong to what follows. From
+  // version 3 on a zero word there says "no list" and is part of the collection (no record or
+  // list begins with the type 0).
   const int64_t next = stream->Offset();
-  int32_t listType = 0;
+  int32_t listType = -1;
   if (stream->Remaining() >= 4 && ReadValue(stream, listType) && listType == ZRID_HAVOK_RIGIDBODY_LIST) {
     if (!rigidBodies.Read(stream, true)) return in.Fail(kRecord, "bad rigid-body list");
-  } else if (!stream->Seek(next)) {
+  } else if (!(version >= 3 && listType == 0) && !stream->Seek(next)) {
     return in.Fail(kRecord);
   }
   if (version >= 4 && pairCount > 0 && !disabledPairs.Read(stream)) return in.Fail(kRecord, "bad disabled pairs");

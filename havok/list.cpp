@@ -41,7 +41,19 @@ int ZR_HavokList::ReadMembers(ZR_Stream* stream, bool typeRead) {
   version = readVersion;
   for (int32_t i = 0; i < readCount; ++i) {
     ReadScope member(stream, std::string(kind.memberName) + " " + std::to_string(i));
-    std::unique_ptr<ZR_Object> record(kind.newMember());
+    std::unique_ptr<ZR_Object> record;
+    if (kind.newMemberOfType) {
+      const int64_t typeAt = stream->Offset();
+      int32_t memberType = 0;
+      if (!ReadValue(stream, memberType, "member type")) return headerFailed(typeAt, "");
+      record.reset(kind.newMemberOfType(memberType));
+      if (!record) {
+        DebugOutput(kind.memberError);
+        return stream->FailRead(typeAt, "type " + std::to_string(memberType) + " is not a " + kind.memberName);
+      }
+    } else {
+      record.reset(kind.newMember());
+    }
     if (!record || !record->Read(stream)) {
       DebugOutput(kind.memberError);
       if (!record) stream->FailRead(stream->Offset(), "out of memory");

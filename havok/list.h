@@ -1,4 +1,4 @@
-// The framing of the physics record lists (rigid bodies, disabled collision pairs): the record
+// The framing of the physics record lists (rigid bodies, disabled collision pairs, constraints): the record
 // lists' framing with "*COUNT" as the count key and 0 as the size word, written and read by
 // direct calls.
 #pragma once
@@ -22,6 +22,9 @@ class ZR_HavokList : public ZR_ObjectList {
     const char* memberName;     // "rigid body": names the member in read failures
     int64_t leastMemberBytes;   // the smallest member, for checking the count before reading
     ZR_Object* (*newMember)();  // an empty member, which reads itself
+    // For members told apart by their type, which the list reads before each: the empty member
+    // of that type, or none for a type the list does not hold (newMember is not used then).
+    ZR_Object* (*newMemberOfType)(int32_t type) = nullptr;
   };
 
  protected:

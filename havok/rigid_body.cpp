@@ -13,6 +13,9 @@ namespace {
 constexpr int32_t kRigidBodyVersion = 4;
 constexpr const char* kRecord = "ZR_RigidBody";
 constexpr const char* kWriteError = "Error Writing ZR_HavokRigidBody Data";
+// Child bodies nest as deep as the scene's nodes may (the host's loaders take 1000 levels), so
+// that every file the exporter writes reads back.
+constexpr int kMaxBodyDepth = 1000;
 
 // The smallest body (version 1): type, version, name length, four floats, two integers, two
 // proxy lengths, three flags and the child count.
@@ -137,7 +140,7 @@ int ZR_HavokRigidBody::Read(ZR_Stream* stream) {
   if (!in.Value(numberOfChildren, "number of children")) return in.Fail(kRecord);
   if (numberOfChildren == 0) return 1;
   ReadNesting nesting;
-  if (nesting.TooDeep()) return in.Fail(kRecord, "child bodies nested too deep");
+  if (nesting.TooDeep(kMaxBodyDepth)) return in.Fail(kRecord, "child bodies nested too deep");
   // A child that cannot be read has said so; every level above it would say the same.
   return children.Read(stream);
 }

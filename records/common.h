@@ -46,7 +46,7 @@ class ReadNesting {
   ~ReadNesting() { --depth; }
   ReadNesting(const ReadNesting&) = delete;
   ReadNesting& operator=(const ReadNesting&) = delete;
-  bool TooDeep() const { return depth > kMaxDepth; }
+  bool TooDeep(int limit = kMaxDepth) const { return depth > limit; }
 
  private:
   static inline thread_local int depth = 0;
@@ -76,8 +76,8 @@ class ZR_FieldReader {
   bool Version(int32_t& version, int32_t newest);
 
   // Shows "Error Reading <record> Data" with the file, the offset and the detail (by default:
-  // the data ends early); returns 0.
-  int Fail(const char* record, const char* detail = nullptr) const;
+  // the data ends early), under title (by default "Quorvex Error"); returns 0.
+  int Fail(const char* record, const char* detail = nullptr, const char* title = nullptr) const;
   int64_t offset = 0;  // where the last field began
 
  private:

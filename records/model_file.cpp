@@ -8,7 +8,9 @@
 
 #include "format/io.h"
 #include "havok/collection.h"
+#include "havok/dashpot.h"
 #include "havok/simulation.h"
+#include "havok/solver.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
@@ -61,6 +63,9 @@ ZR_Object* NewRecordOfType(int32_t type) {
     case ZRID_DATA_TAG: return new (std::nothrow) ZR_DataTag;
     case ZRID_HAVOK_SIMOBJECT: return new (std::nothrow) ZR_HavokSimulation;
     case ZRID_HAVOK_RBCOLLECTION: return new (std::nothrow) ZR_HavokRBCollection;
+    case ZRID_HAVOK_CONSTRAINTSOLVER: return new (std::nothrow) ZR_HavokConstraintSolver;
+    case ZRID_HAVOK_LINEAR_DASHPOT: return new (std::nothrow) ZR_HavokLinearDashpot;
+    case ZRID_HAVOK_ANGULAR_DASHPOT: return new (std::nothrow) ZR_HavokAngularDashpot;
     default: return nullptr;
   }
 }

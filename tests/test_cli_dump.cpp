@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -225,10 +226,20 @@ TEST(CliInfo, MapAmountsOfEveryKindPrint) {
 }
 
 // Exports a scene file in the Both form into dir: model.zrf and model_txt.zrf.
-void ExportBoth(const TempDir& dir, const std::string& scene) {
+void ExportBoth(const TempDir& dir, const std::string& scene, const std::string& flags = "") {
   const Ran r = Tarvold(dir, "export " + Quote(SourcePath(scene)) + " -o " + Quote(dir.file("model.zrf")) +
-                                 " --format both --quiet --config-dir " + Quote(dir.file("config")));
+                                 " --format both --quiet --config-dir " + Quote(dir.file("config")) + flags);
   ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// Lines of text that must come in this order among the others; the first one missing, or none.
+std::string MissingLine(const std::string& text, const std::vector<std::string>& expected) {
+  std::istringstream lines(text);
+  std::string line;
+  size_t next = 0;
+  while (next < expected.size() && std::getline(lines, line))
+    if (line == expected[next]) ++next;
+  return next < expected.size() ? expected[next] : std::string();
 }
 
 TEST(CliDump, ReproducesTheTextExportOfTheExample) {
@@ -275,13 +286,63 @@ TEST(CliInfo, ShowsMaterialsTreeAndCounts) {
       "  [13] *ZRID_DATA_TAG \"Spawn\": 2 lines of user data",
       "Meshes:     5 meshes, 9 vertices, 3 faces",
   };
-  std::istringstream lines(r.out);
-  std::string line;
-  size_t next = 0;
-  while (next < std::size(expected) && std::getline(lines, line))
-    if (line == expected[next]) ++next;
-  EXPECT_EQ(next, std::size(expected)) << "missing, or out of order: " << expected[std::min(next, std::size(expected) - 1)]
-                                       << "\n" << r.out;
+  EXPECT_EQ(MissingLine(r.out, std::vector<std::string>(std::begin(expected), std::end(expected))), "")
+      << "missing, or out of order\n" << r.out;
+}
+
+// The physics example in both forms with the Direct3D option: the dump is the text export, and
+// the summary shows the solver's constraints under it, the nodes named as their children under
+// them, and the bodies each constraint and dashpot joins.
+TEST(CliDump, PhysicsExampleWithDirect3D) {
+  TempDir dir;
+  ExportBoth(dir, "examples/physics_rig.scene.json", " --d3d");
+  const Ran dump = Tarvold(dir, "dump " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_TRUE(dump.out == ReadFile(dir.file("model_txt.zrf"))) << "the dump differs from the text export";
+  // The door turned +90 about Z relative to the chassis: (0, 0, sin 45, cos 45), y and z swapped.
+  EXPECT_NE(dump.out.find(CRLF("\t\t*QUATERNION\n\t\t(  0.000000\t0.707107\t0.000000\t0.707107 )\n")),
+            std::string::npos);
+  const Ran info = Tarvold(dir, "info " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(MissingLine(info.out, {
+                                      "  [6] *ZRID_HAVOK_CONSTRAINTSOLVER \"Solver01\": threshold 0.1, collection \"Rig\", 4 constraints",
+                                      "    [6.0] *ZRID_HAVOK_HINGE_CONSTRAINT \"Hinge01\": between \"Chassis\" and \"Door\"",
+                                      "    [6.1] *ZRID_HAVOK_WHEEL_CONSTRAINT \"Axle01\": between \"Wheel01\" and \"Chassis\"",
+                                      "      [7] *GEOMOBJECT \"Axle01.Pivot\": 0 vertices, 0 faces, no material",
+                                      "    [6.2] *ZRID_HAVOK_POINTTOPOINT \"Ball01\": between \"Lamp\" and \"Chassis\"",
+                                      "    [6.3] *ZRID_HAVOK_LIMITEDPTTOPT \"LidJoint\": between \"Lid\" and the world",
+                                      "  [10] *ZRID_HAVOK_LINEAR_DASHPOT \"Spring01\": between \"Chassis\" and \"Ground\", "
+                                      "strength 50, damping 2.5",
+                                      "  [12] *ZRID_HAVOK_ANGULAR_DASHPOT \"Twist01\": between \"Chassis\" and \"Door\", "
+                                      "strength 20, damping 1",
+                                      // Gravity (0, 0, -981) in Direct3D axes.
+                                      "  [13] *ZRID_HAVOK_SIMOBJECT (no name): gravity (0, -981, 0), world scale 1, 2 "
+                                      "collision groups",
+                                      "  [14] *ZRID_HAVOK_RBCOLLECTION \"Rig\": solver type 0, 6 rigid bodies, 2 disabled pairs",
+                                  }),
+            "")
+      << info.out;
+
+  // The same in --json: the constraints inside their solver's entry, the pivots under them.
+  const Ran listed = Tarvold(dir, "info --json " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto nodes = nlohmann::json::parse(listed.out)["files"][0]["nodes"];
+  ASSERT_EQ(nodes.size(), 15u);
+  const auto& solver = nodes[6];
+  EXPECT_EQ(solver["kind"], "constraintSolver");
+  EXPECT_EQ(solver["solver"]["collection"], "Rig");
+  ASSERT_EQ(solver["solver"]["constraints"].size(), 4u);
+  EXPECT_EQ(solver["solver"]["constraints"][3]["kind"], "limitedPointToPoint");
+  EXPECT_EQ(solver["solver"]["constraints"][3]["bodies"], nlohmann::json::parse(R"(["Lid", null])"));
+  EXPECT_EQ(nodes[7]["parent"], 6);
+  EXPECT_EQ(nodes[7]["parentConstraint"], 1);
+  EXPECT_EQ(nodes[12]["kind"], "angularDashpot");
+  EXPECT_EQ(nodes[12]["dashpot"]["strength"], 20.0);
+  EXPECT_EQ(nodes[12]["dashpot"]["allowInterpenetrations"], true);
+  // The world and the collection come after every record of the walk.
+  EXPECT_EQ(nodes[13]["kind"], "physicsWorld");
+  EXPECT_EQ(nodes[14]["kind"], "rigidBodyCollection");
+  EXPECT_EQ(nodes[14]["collection"]["rigidBodies"].size(), 6u);
 }
 
 }  // namespace

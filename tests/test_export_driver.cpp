@@ -70,10 +70,15 @@ TEST_F(ExportDriver, ClassificationOfEveryKind) {
       {"dummy", R"({"type": "helper", "class": "dummy"})", {ZRID_GEOMOBJECT}, 0},
       {"point", R"({"type": "helper", "class": "point"})", {ZRID_ATTACHMENTPT}, 0},
       {"data tag", R"({"type": "helper", "class": "dataTag"})", {ZRID_DATA_TAG}, 0},
-      // No constraint solver record is built yet.
-      {"constraint solver", R"({"type": "helper", "class": "constraintSolver"})", {}, 0},
+      {"constraint solver", R"({"type": "helper", "class": "constraintSolver"})", {ZRID_HAVOK_CONSTRAINTSOLVER}, 0},
+      // The dashpot's kind is its int parameter 5, 0 when not given.
+      {"dashpot", R"({"type": "helper", "class": "dashpot"})", {ZRID_HAVOK_LINEAR_DASHPOT}, 0},
+      {"angular dashpot", R"({"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 1}}})",
+       {ZRID_HAVOK_ANGULAR_DASHPOT}, 0},
       // A dashpot that answers neither query yields nothing.
-      {"dashpot", R"({"type": "helper", "class": "dashpot"})", {}, 0},
+      {"dashpot of another kind", R"({"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 2}}})", {}, 0},
+      // Constraint helpers become records only through a solver that lists them.
+      {"hinge", R"({"type": "helper", "class": "hinge"})", {}, 0},
       {"compass", R"({"type": "helper", "class": "compass"})", {}, 0},
       {"tape", R"({"type": "helper", "class": "tape"})", {}, 0},
       {"grid", R"({"type": "helper", "class": "grid"})", {}, 0},

@@ -173,6 +173,12 @@ TEST(HavokCollectionReading, BodiesAreThereWhenTheNextWordIsTheirListsType) {
       {"no bodies, then pairs", Collection("Pairs", 1, kPairs) + Collection("Last", 0, kBodies), 2, {0, 1}, {1, 0}},
       {"no bodies at the end of the file", Collection("Full", 0, kBodies) + Collection("Empty", -1, ""), 2, {1, 0},
        {0, 0}},
+      // From version 3 on, a zero word in the list's place says that there is none.
+      {"a zero word for no bodies, then pairs", Collection("Zero", 1, I32(0) + kPairs), 1, {0}, {1}},
+      {"a zero word for no bodies, then a collection", Collection("Zero", 0, I32(0)) + Collection("Full", 1, kBodies + kPairs),
+       2, {0, 1}, {0, 1}},
+      {"a zero word at the end of the file", Collection("Full", 0, kBodies) + Collection("Zero", 0, I32(0)), 2, {1, 0},
+       {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

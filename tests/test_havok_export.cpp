@@ -14,6 +14,7 @@
 #include "havok/collection.h"
 #include "records/geoobject.h"
 #include "tests/support/cli.h"
+#include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
 #include "tests/test_havok_support.h"
 
@@ -160,4 +161,76 @@ TEST(HavokExample, ExportsInBothFormsAndDumpGivesItsText) {
     ASSERT_EQ(wheels.size(), 2u);
     EXPECT_EQ(wheels[0]["children"][0]["name"], "Hubcap01");
   }
+}
+
+// A whole model file as the tool writes it, byte for byte from the end of the scene record: one
+// scene unit is 2 inches, the time slider stands at frame 10 and the export is at frame 0. The
+// walk's solver holds the hinge at its frame-0 place; the world follows, then the collections
+// in scan order with their bodies at frame 10. Lengths are doubled: gravity, tolerance, the
+// hinge's point and the transforms' translations; the world scale, friction and angles are not.
+TEST(HavokExample, AFileOfPhysicsRecordsByteForByte) {
+  TempDir dir;
+  WriteFile(dir.file("rig.scene.json"), R"({"version": 1,
+    "scene": {"currentFrame": 10, "units": {"system": "inches", "scale": 2}},
+    "utilities": [{"class": "physicsWorld", "collisionGroups": 3,
+      "paramBlocks": {"1": {"14": [0, 0, -9.8]},
+                      "3": {"35": 0, "36": 0.7, "37": 0.8, "39": 0.25, "40": 7, "41": 3, "47": 1, "48": 0.5,
+                            "49": 0.75, "50": 4, "53": 5}}}],
+    "nodes": [
+      {"name": "Hinge", "transform": {"keys": [{"frame": 0, "position": [1, 2, 3]}, {"frame": 10, "position": [5, 5, 5]}]},
+       "object": {"type": "helper", "class": "hinge",
+                  "paramBlocks": {"0": {"0": {"node": "Mover"}, "8": 0, "2": 1, "4": 0.25, "9": 90, "10": -45}}}},
+      {"name": "Solver", "object": {"type": "helper", "class": "constraintSolver",
+                                    "paramBlocks": {"0": {"0": {"node": "RB"}, "1": {"nodes": ["Hinge"]}, "7": 0.5}}}},
+      {"name": "Mover", "userProps": {"Mass": 12},
+       "transform": {"keys": [{"frame": 0}, {"frame": 10, "position": [10, 0, 0]}]}},
+      {"name": "RB", "object": {"type": "helper", "class": "rigidBodyCollection",
+                                "paramBlocks": {"0": {"0": {"nodes": ["Mover"]}}, "1": {"1": 3}}}},
+      {"name": "Empty", "object": {"type": "helper", "class": "rigidBodyCollection", "paramBlocks": {"1": {"1": 2}}}}]})");
+  const CliResult run = Tarvold({"export", "rig.scene.json", "-o", "rig.zrf", "--format", "both", "--no-prefs",
+                                 "--units", "inches", "--frame", "0"},
+                                dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const float d = 0.017453292f;
+  const std::string one(1, '\1'), zero(1, '\0');
+  const std::string solver = I32(42) + I32(3) + I32(0) + Str("Solver") + F32(0.5f) + Str("RB") + I32(1) +
+                             I32(44) + I32(2) + I32(0) + I32(1) +
+                             I32(47) + I32(2) + I32(0) + Str("Hinge") + NodeTMBytes("Hinge", 2, 4, 6) + Str("Mover") +
+                             I32(0) + Floats({2, 4, 6, 0, 0, 1}) + one + F32(0.25f) + Floats({90 * d, -45 * d});
+  const std::string world = I32(30) + I32(2) + I32(55) + I32(0) + Floats({0, 0, -19.6f, 3, 0.5f}) + I32(7) + zero +
+                            Floats({0, 0}) + one + Floats({0.5f, 0.75f}) + one + F32(4) + I32(3);
+  const std::string body = I32(32) + I32(4) + I32(0) + Str("Mover") + Floats({12, 0.3f, 0.3f, 0.5f}) + I32(0) + I32(2) +
+                           I32(0) + zero + zero + zero + I32(0) + NodeTMBytes("Mover", 20, 0, 0) + I32(0) + I32(0);
+  const std::string rb = I32(31) + I32(4) + I32(0) + Str("RB") + I32(0) + I32(1) + I32(33) + I32(2) + I32(0) + I32(1) + body;
+  const std::string empty = I32(31) + I32(4) + I32(0) + Str("Empty") + I32(0) + I32(0);
+  // The list's size word: 4, then 12 and the size word of each record (55 for the world alone).
+  const std::string objects = I32(18) + I32(2) + I32(4 + 12 + 67 + 12 + 12) + I32(4) + solver + world + rb + empty;
+  const std::string binary = ReadFile(dir.file("rig.zrf"));
+  ASSERT_GT(binary.size(), objects.size());
+  EXPECT_EQ(binary.substr(binary.size() - objects.size()), objects);
+
+  const CliResult dump = Tarvold({"dump", "rig.zrf"}, dir);
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_TRUE(dump.out == ReadFile(dir.file("rig_txt.zrf"))) << "dump differs from the text export";
+}
+
+// Every child node is a child body, so a body nests as deep as the scene's nodes may: such a
+// file reads back.
+TEST(HavokExample, BodiesNestedAsDeepAsTheNodesReadBack) {
+  constexpr int kLevels = 1000;  // the deepest hierarchy a scene file may hold
+  std::string chain;
+  for (int i = 0; i < kLevels; ++i) chain += R"({"name": "B)" + std::to_string(i) + R"(", "children": [)";
+  chain.resize(chain.size() - std::string(R"(, "children": [)").size());
+  chain += "}";
+  for (int i = 1; i < kLevels; ++i) chain += "]}";
+  const std::string scene = R"({"version": 1, "utilities": [{"class": "physicsWorld"}], "nodes": [)" + chain +
+                            R"(, {"name": "RB", "object": {"type": "helper", "class": "rigidBodyCollection",
+                                 "paramBlocks": {"0": {"0": {"nodes": ["B0"]}}}}}]})";
+  TempDir dir;
+  WriteFile(dir.path() + "/deep.scene.json", scene);
+  const CliResult exported = Tarvold({"export", "deep.scene.json", "-o", "deep.zrf", "--format", "binary"}, dir);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const CliResult info = Tarvold({"info", "deep.zrf"}, dir);
+  EXPECT_EQ(info.status, 0) << info.err;
 }

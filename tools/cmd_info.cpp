@@ -24,8 +24,10 @@ constexpr const char* kInfoHelp =
     "type, the frame range, the materials with their texture maps, and the node tree with the kind\n"
     "of every record and the vertex and face counts of the meshes (for the physics set-up: the\n"
     "world's gravity and collision groups, each collection's solver type, rigid bodies and\n"
-    "disabled pairs). Numbers in brackets are\n"
-    "positions in the file, counted from 0 (a mesh's material is the material of that number).\n"
+    "disabled pairs, each constraint solver's constraints and the bodies of every constraint and\n"
+    "dashpot). Numbers in brackets are positions in the file, counted from 0 (a mesh's material is\n"
+    "the material of that number); the constraints of a constraint solver stand under it as\n"
+    "[solver.constraint].\n"
     "--json prints the same as one JSON document (its schema is in docs/exporting.md).\n"
     "\n"
     "A damaged file is refused with one message naming the byte offset and what was being read;\n"
@@ -82,7 +84,8 @@ constexpr int kMaxIndentedLevel = 32;
 void PrintNode(const TreeNode& node, int level, const MaterialTable& materials) {
   std::string line = Indent(std::min(level, kMaxIndentedLevel));
   if (level > kMaxIndentedLevel) line += "(level " + std::to_string(level) + ") ";
-  line += "[" + std::to_string(node.index) + "] " + ZR_TypeName(node.record->type) + " " + Quoted(node.record->name);
+  line += "[" + std::to_string(node.index) + (node.member >= 0 ? "." + std::to_string(node.member) : "") + "] " +
+          ZR_TypeName(node.record->type) + " " + Quoted(node.record->name);
   const RecordKind* kind = FindRecordKind(node.record->type);
   const std::string summary = kind ? kind->summary(*node.record, materials) : std::string();
   if (!summary.empty()) line += ": " + summary;

@@ -72,12 +72,6 @@ std::string Glb(std::string json, std::string bin) {
          std::string("BIN\0", 4) + bin;
 }
 
-std::string Floats(std::initializer_list<float> values) {
-  std::string bytes;
-  for (float v : values) bytes += F32(v);
-  return bytes;
-}
-
 std::string U32s(std::initializer_list<uint32_t> values) {
   std::string bytes;
   for (uint32_t v : values) bytes += I32(int32_t(v));

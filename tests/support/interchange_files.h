@@ -29,6 +29,5 @@ std::string OneMeshGltf(const std::string& name, const std::vector<GltfAccessor>
 // A binary glTF file (.glb) of the JSON text and the binary chunk.
 std::string Glb(std::string json, std::string bin);
 
-// Little-endian floats and unsigned 32-bit integers.
-std::string Floats(std::initializer_list<float> values);
+// Little-endian unsigned 32-bit integers (floats: Floats of test_support.h).
 std::string U32s(std::initializer_list<uint32_t> values);

@@ -40,13 +40,17 @@ Json NodesJson(const ZR_ObjectList& objects) {
   const std::vector<TreeNode> tree = BuildTree(objects, roots);
   Json nodes = Json::array();
   for (const TreeNode& node : tree) {
+    if (node.member >= 0) continue;  // a solver's constraint: in its solver's entry
     const RecordKind* kind = FindRecordKind(node.record->type);
+    const TreeNode* parent = node.parent < 0 ? nullptr : &tree[size_t(node.parent)];
     Json entry = {{"index", node.index},
                   {"type", node.record->type},
                   {"typeName", ZR_TypeName(node.record->type)},
                   {"kind", kind ? Json(kind->name) : Json()},
                   {"name", TextOrNull(node.record->name)},
-                  {"parent", node.parent < 0 ? Json() : Json(node.parent)}};
+                  {"parent", parent ? Json(parent->index) : Json()}};
+    // Under a constraint: the solver's index, and the constraint's position in its list.
+    if (parent && parent->member >= 0) entry["parentConstraint"] = parent->member;
     if (kind) kind->details(*node.record, entry);
     nodes.push_back(std::move(entry));
   }

@@ -105,6 +105,13 @@ constexpr RecordKind kKinds[] = {
     {ZRID_DATA_TAG, "dataTag", UserDataSummary, UserDataDetails},
     {ZRID_HAVOK_SIMOBJECT, "physicsWorld", WorldSummary, WorldDetails},
     {ZRID_HAVOK_RBCOLLECTION, "rigidBodyCollection", CollectionSummary, CollectionDetails},
+    {ZRID_HAVOK_CONSTRAINTSOLVER, "constraintSolver", SolverSummary, SolverDetails},
+    {ZRID_HAVOK_POINTTOPOINT, "pointToPoint", JointSummary, JointDetails},
+    {ZRID_HAVOK_LIMITEDPTTOPT, "limitedPointToPoint", JointSummary, JointDetails},
+    {ZRID_HAVOK_WHEEL_CONSTRAINT, "wheel", JointSummary, JointDetails},
+    {ZRID_HAVOK_HINGE_CONSTRAINT, "hinge", JointSummary, JointDetails},
+    {ZRID_HAVOK_LINEAR_DASHPOT, "linearDashpot", JointSummary, JointDetails},
+    {ZRID_HAVOK_ANGULAR_DASHPOT, "angularDashpot", JointSummary, JointDetails},
 };
 
 }  // namespace
