@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/scene/scene.h"
+#include "sdk/maxconst.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -159,9 +160,10 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
   }
 }
 
-// Sub-materials and sub-maps nest at most 1000 levels, as nodes do: deeper chains would exhaust
-// the stack of every recursive reader. The chain is a0000 -> a0001 -> ..., below "top" when
-// given: the walk, in name order, then meets a checked chain again below "top".
+// Sub-materials and sub-maps nest at most as deep as the model file reader reads them
+// (MAX_MTL_NESTING levels), so that every scene that loads exports to a file that reads back.
+// The chain is a0000 -> a0001 -> ..., below "top" when given: the walk, in name order, then
+// meets a checked chain again below "top".
 std::string Chain(const char* list, const char* subKey, int length, bool top) {
   auto name = [](int i) {
     char buf[16];
@@ -174,23 +176,34 @@ std::string Chain(const char* list, const char* subKey, int length, bool top) {
   return "{\"version\": 1, \"" + std::string(list) + "\": [" + items + "]}";
 }
 
-TEST(HostLoaderErrors, SubMaterialsAndSubMapsNestAtMost1000Levels) {
+TEST(HostLoaderErrors, SubMaterialsAndSubMapsNestAtMostAsDeepAsTheReaderReads) {
   struct Case {
     const char* list;
     const char* subKey;
     const char* kind;
   } cases[] = {{"materials", "subMaterials", "materials"}, {"maps", "subMaps", "maps"}};
+  const int limit = MAX_MTL_NESTING;
+  ASSERT_EQ(limit, 256);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     std::string error;
-    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, 1000, false), "deep.json", &error), nullptr) << error;
-    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, 999, true), "deep.json", &error), nullptr) << error;
-    const std::string tail = std::string(": ") + c.kind + " nest deeper than 1000 levels";
-    // Met while walking down the chain: item 999 refers to the 1001st level.
-    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, 1001, false)), "bad.json: " + std::string(c.list) + "[999]." + c.subKey + "[0]" + tail);
+    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, limit, false), "deep.json", &error), nullptr) << error;
+    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, limit - 1, true), "deep.json", &error), nullptr) << error;
+    const std::string tail = std::string(": ") + c.kind + " nest deeper than 256 levels";
+    // Met while walking down the chain: item 255 refers to the 257th level.
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit + 1, false)), "bad.json: " + std::string(c.list) + "[255]." + c.subKey + "[0]" + tail);
     // Met at "top", whose chain below was checked first.
-    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, 1000, true)), "bad.json: " + std::string(c.list) + "[0]." + c.subKey + "[0]" + tail);
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit, true)), "bad.json: " + std::string(c.list) + "[0]." + c.subKey + "[0]" + tail);
   }
+  // A material's maps are levels below it: 200 materials above a chain of 57 maps are too deep.
+  std::string materials = Chain("materials", "subMaterials", 200, false), maps = Chain("maps", "subMaps", 57, false);
+  const std::string last = "{\"name\": \"a0199\"}";
+  materials.replace(materials.find(last), last.size(), "{\"name\": \"a0199\", \"maps\": {\"bump\": {\"map\": \"a0000\"}}}");
+  const std::string both = materials.substr(0, materials.size() - 1) + ", " + maps.substr(maps.find("\"maps\""));
+  EXPECT_EQ(LoadError(both), "bad.json: maps[55].subMaps[0]: materials and their maps nest deeper than 256 levels");
+  std::string error;
+  EXPECT_NE(host::LoadSceneText(both.substr(0, both.rfind("{\"name\": \"a0055\"")) + "{\"name\": \"a0055\"}]}", "deep.json", &error), nullptr)
+      << error;
 }
 
 // A file that cannot be read is named with the platform's reason.

@@ -1,0 +1,609 @@
+#include "host/loaders/json/json_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <cstring>
+
+namespace host {
+namespace {
+
+constexpr size_t kChunk = size_t(1) << 20;  // text read at a time
+constexpr size_t kTupleRoom = 512;          // the longest tuple the fast paths take whole
+
+// Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x80; ++c) t[size_t(c)] = c != '"' && c != '\\';
+  return t;
+}();
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Describe(char c) {
+  if (c > 0x20 && c < 0x7F) return std::string("'") + c + "'";
+  char text[16];
+  std::snprintf(text, sizeof text, "byte 0x%02X", unsigned(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Where the number that starts at q ends, by the JSON grammar; nullptr, with bad at the
+// offending byte, when it breaks the grammar there.
+const char* NumberEnd(const char* q, const char*& bad) {
+  if (*q == '-') ++q;
+  if (*q == '0') {
+    ++q;
+  } else if (IsDigit(*q)) {
+    while (IsDigit(*q)) ++q;
+  } else {
+    bad = q;
+    return nullptr;
+  }
+  if (*q == '.') {
+    ++q;
+    if (!IsDigit(*q)) {
+      bad = q;
+      return nullptr;
+    }
+    while (IsDigit(*q)) ++q;
+  }
+  if (*q == 'e' || *q == 'E') {
+    ++q;
+    if (*q == '+' || *q == '-') ++q;
+    if (!IsDigit(*q)) {
+      bad = q;
+      return nullptr;
+    }
+    while (IsDigit(*q)) ++q;
+  }
+  return q;
+}
+
+// The double nearest the number [b, e) (grammar checked), as strtod gives it; false when it
+// is beyond a double's range. Tiny values become zero or subnormal, as with strtod.
+bool ParseDouble(const char* b, const char* e, double& v) {
+#if FLT_EVAL_METHOD == 0
+  // Up to 19 significant digits times a power of ten that a double holds exactly: one
+  // correctly rounded operation (Clinger's fast path).
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* q = b;
+  const bool negative = *q == '-';
+  q += negative;
+  uint64_t m = 0;
+  int significant = 0, exponent = 0;
+  bool exact = true;
+  for (; IsDigit(*q); ++q) {
+    if (significant < 19) {
+      m = m * 10 + uint64_t(*q - '0');
+      significant += m != 0;
+    } else {
+      exact = false;
+    }
+  }
+  if (*q == '.')
+    for (++q; IsDigit(*q); ++q) {
+      if (significant < 19) {
+        m = m * 10 + uint64_t(*q - '0');
+        significant += m != 0;
+        --exponent;
+      } else {
+        exact = false;
+      }
+    }
+  if (q < e && (*q == 'e' || *q == 'E')) {
+    ++q;
+    const bool down = *q == '-';
+    q += *q == '+' || *q == '-';
+    int x = 0;
+    for (; IsDigit(*q); ++q) x = std::min(x * 10 + (*q - '0'), 100000);
+    exponent += down ? -x : x;
+  }
+  if (exact && m <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
+    const double d = double(m);
+    v = exponent < 0 ? d / kPow10[-exponent] : d * kPow10[exponent];
+    if (negative) v = -v;
+    return true;
+  }
+#endif
+  const char* from = *b == '-' ? b + 1 : b;  // from_chars takes no sign it cannot parse, but a '-'
+  auto [end, ec] = std::from_chars(b, e, v);
+  (void)end;
+  if (ec == std::errc()) return true;
+  // Out of range: too large, or too small for a subnormal (zero then, as strtod makes it).
+  // The value is at least 1 when its first non-zero digit stands before the point.
+  const char* digit = from;
+  while (digit < e && (*digit == '0' || *digit == '.')) ++digit;
+  const char* point = std::find(from, e, '.');
+  const char* mark = std::find_if(from, e, [](char c) { return c == 'e' || c == 'E'; });
+  if (point > mark) point = mark;
+  long x = 0;
+  if (mark < e) {
+    const char* xq = mark + 1;
+    const bool down = *xq == '-';
+    xq += *xq == '+' || *xq == '-';
+    for (; xq < e; ++xq) x = std::min(x * 10 + (*xq - '0'), 1000000L);
+    if (down) x = -x;
+  }
+  const long lead = digit < point ? long(point - digit) - 1 : -long(digit - point);
+  if (lead + x >= 0) return false;
+  v = *b == '-' ? -0.0 : 0.0;
+  return true;
+}
+
+// A plain number at q for the fast paths: its end, or nullptr when it is not one.
+const char* FastNumber(const char* q, double& v) {
+  const char* bad = nullptr;
+  const char* end = NumberEnd(q, bad);
+  if (!end || !ParseDouble(q, end, v)) return nullptr;
+  return end;
+}
+
+const char* SkipBlanks(const char* q) {
+  while (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t') ++q;
+  return q;
+}
+
+// Digits of a whole number below 2^32, not followed by a fraction or an exponent.
+const char* FastIndex(const char* q, uint32_t& out) {
+  if (!IsDigit(*q) || (*q == '0' && IsDigit(q[1]))) return nullptr;
+  uint64_t v = 0;
+  const char* start = q;
+  while (IsDigit(*q)) {
+    v = v * 10 + uint64_t(*q++ - '0');
+    if (q - start > 10) return nullptr;
+  }
+  if (v > 0xFFFFFFFFull || *q == '.' || *q == 'e' || *q == 'E') return nullptr;
+  out = uint32_t(v);
+  return q;
+}
+
+}  // namespace
+
+size_t JsonTextSource::Read(char* out, size_t room) {
+  const size_t n = std::min(room, rest.size());
+  std::memcpy(out, rest.data(), n);
+  rest.remove_prefix(n);
+  return n;
+}
+
+size_t JsonFileSource::Read(char* out, size_t room) {
+  errno = 0;
+  const size_t n = std::fread(out, 1, room, file);
+  if (n < room && std::ferror(file)) throw JsonReadFailure{errno};
+  return n;
+}
+
+JsonReader::JsonReader(JsonSource& source)
+    : source(source), buffer(std::max(size_t(64), std::min(source.Left(), kChunk)) + 1) {
+  p = limit = buffer.data();
+  *limit = '\0';
+  Refill();
+  Ensure(3);
+  if (limit - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;  // a byte order mark
+}
+
+bool JsonReader::Refill() {
+  if (atEnd) return false;
+  char* data = buffer.data();
+  if (capture) capture->append(captureFrom, p);
+  CountLines(data, p);
+  const size_t kept = size_t(limit - p);
+  base += uint64_t(p - data);
+  std::memmove(data, p, kept);
+  if (kept > (buffer.size() - 1) / 2) {  // a long token: room for it and more
+    buffer.resize(2 * (buffer.size() - 1) + 1);
+    data = buffer.data();
+  }
+  const size_t capacity = buffer.size() - 1;
+  size_t got = 0;
+  while (kept + got < capacity) {
+    const size_t n = source.Read(data + kept + got, capacity - kept - got);
+    if (n == 0) {
+      atEnd = true;
+      break;
+    }
+    got += n;
+  }
+  p = data;
+  limit = data + kept + got;
+  *limit = '\0';
+  if (capture) captureFrom = p;
+  return got > 0;
+}
+
+void JsonReader::Ensure(size_t bytes) {
+  if (size_t(limit - p) < bytes && !atEnd) Refill();
+}
+
+void JsonReader::CountLines(const char* begin, const char* end) {
+  const auto n = std::count(begin, end, '\n');
+  if (n == 0) return;
+  lines += uint64_t(n);
+  const char* last = end - 1;
+  while (*last != '\n') --last;
+  lineStart = base + uint64_t(last + 1 - buffer.data());
+}
+
+void JsonReader::Fail(const char* at, const std::string& what) const {
+  const char* data = buffer.data();
+  JsonSyntaxError e;
+  e.offset = base + uint64_t(at - data);
+  e.line = lines + 1 + uint64_t(std::count(data, at, '\n'));
+  // The line starts after the last line end before at: in the buffer, or before it.
+  const char* nl = at;
+  while (nl > data && nl[-1] != '\n') --nl;
+  e.column = e.offset - (nl > data ? base + uint64_t(nl - data) : lineStart) + 1;
+  e.what = what;
+  throw e;
+}
+
+void JsonReader::Unexpected(const char* at, const char* expected) const {
+  if (at == limit) Fail(at, std::string("unexpected end of the text; expected ") + expected);
+  if (*at == '\0') Fail(at, "a NUL byte at offset " + std::to_string(base + uint64_t(at - buffer.data())));
+  Fail(at, "unexpected " + Describe(*at) + "; expected " + expected);
+}
+
+void JsonReader::SkipSpace() {
+  for (;;) {
+    while (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r') ++p;
+    if (p == limit && Refill()) continue;
+    return;
+  }
+}
+
+void JsonReader::Literal(const char* word) {
+  const size_t n = std::strlen(word);
+  Ensure(n);
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != word[i]) Unexpected(p + i, word);
+}
+
+JsonKind JsonReader::Peek() {
+  SkipSpace();
+  switch (*p) {
+    case '{': return JsonKind::Object;
+    case '[': return JsonKind::Array;
+    case '"': return JsonKind::String;
+    case 't':
+    case 'f':
+      Literal(*p == 't' ? "true" : "false");
+      return JsonKind::Boolean;
+    case 'n':
+      Literal("null");
+      return JsonKind::Null;
+    default:
+      if (*p == '-' || IsDigit(*p)) {
+        // The grammar is checked here, so that a broken number is invalid JSON, not a value.
+        for (;;) {
+          const char* bad = nullptr;
+          const char* end = NumberEnd(p, bad);
+          if ((end ? end : bad) == limit && !atEnd) {
+            Refill();
+            continue;
+          }
+          if (!end) Unexpected(bad, "a digit");
+          return JsonKind::Number;
+        }
+      }
+      Unexpected(p, "a value");
+  }
+}
+
+void JsonReader::BeginObject() {
+  SkipSpace();
+  if (*p != '{') Unexpected(p, "an object");
+  ++p;
+  fresh = true;
+}
+
+void JsonReader::BeginArray() {
+  SkipSpace();
+  if (*p != '[') Unexpected(p, "an array");
+  ++p;
+  fresh = true;
+}
+
+bool JsonReader::NextKey() {
+  SkipSpace();
+  if (fresh) {
+    fresh = false;
+    if (*p == '}') {
+      ++p;
+      return false;
+    }
+  } else if (*p == ',') {
+    ++p;
+    SkipSpace();
+  } else if (*p == '}') {
+    ++p;
+    return false;
+  } else {
+    Unexpected(p, "',' or '}'");
+  }
+  if (*p != '"') Unexpected(p, "a key (a string)");
+  key.assign(ScanString());
+  SkipSpace();
+  if (*p != ':') Unexpected(p, "':'");
+  ++p;
+  return true;
+}
+
+bool JsonReader::NextItem() {
+  SkipSpace();
+  if (fresh) {
+    fresh = false;
+    if (*p == ']') {
+      ++p;
+      return false;
+    }
+    return true;
+  }
+  if (*p == ',') {
+    ++p;
+    return true;
+  }
+  if (*p == ']') {
+    ++p;
+    return false;
+  }
+  Unexpected(p, "',' or ']'");
+}
+
+std::string_view JsonReader::String() {
+  SkipSpace();
+  if (*p != '"') Unexpected(p, "a string");
+  return ScanString();
+}
+
+std::string_view JsonReader::ScanString() {
+  for (;;) {
+    const char* q = p + 1;
+    while (kPlain[static_cast<unsigned char>(*q)]) ++q;
+    if (*q == '"') {
+      std::string_view s(p + 1, size_t(q - p - 1));
+      p = q + 1;
+      return s;
+    }
+    if (q == limit && Refill()) continue;  // read on from the opening quote
+    return DecodeString(q);
+  }
+}
+
+// The string whose opening quote is at p, from q (the first byte that is not plain) on.
+std::string_view JsonReader::DecodeString(const char* q) {
+  auto hex = [this](const char* h) {
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = h[i];
+      const unsigned d = IsDigit(c) ? unsigned(c - '0') : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? unsigned((c | 0x20) - 'a' + 10) : 99;
+      if (d == 99) Unexpected(h + i, "four hexadecimal digits after \\u");
+      v = v * 16 + d;
+    }
+    return v;
+  };
+  scratch.assign(p + 1, q);
+  for (;;) {
+    const char* r = q;
+    while (kPlain[static_cast<unsigned char>(*r)]) ++r;
+    scratch.append(q, r);
+    q = r;
+    const unsigned char c = static_cast<unsigned char>(*q);
+    // What the next element needs in full: an escape of up to 12 bytes (a surrogate pair), or
+    // a UTF-8 sequence of up to 4. Near the end of the buffer, the string is read again from
+    // its start with more text behind it.
+    const size_t need = c == '\\' ? 12 : c >= 0x80 ? 4 : 1;
+    if (size_t(limit - q) < need && !atEnd) {
+      Refill();
+      q = p + 1;
+      scratch.clear();
+      continue;
+    }
+    if (c == '"') {
+      p = q + 1;
+      return scratch;
+    }
+    if (c == '\\') {
+      const char e = q[1];
+      const char* simple = "\"\\/bfnrt";
+      const char* decoded = "\"\\/\b\f\n\r\t";
+      if (const char* at = e ? std::strchr(simple, e) : nullptr) {
+        scratch += decoded[at - simple];
+        q += 2;
+        continue;
+      }
+      if (e != 'u') Unexpected(q + 1, "an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u)");
+      unsigned cp = hex(q + 2);
+      q += 6;
+      if (cp >= 0xDC00 && cp <= 0xDFFF) Fail(q - 6, "invalid string: a low surrogate \\u" + std::string(q - 4, 4) + " without a high one before it");
+      if (cp >= 0xD800 && cp <= 0xDBFF) {
+        if (q[0] != '\\' || q[1] != 'u') Fail(q, "invalid string: a high surrogate must be followed by \\u and a low one");
+        const unsigned low = hex(q + 2);
+        if (low < 0xDC00 || low > 0xDFFF) Fail(q, "invalid string: a high surrogate must be followed by \\u and a low one");
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        q += 6;
+      }
+      if (cp < 0x80) {
+        scratch += char(cp);
+      } else if (cp < 0x800) {
+        scratch += char(0xC0 | (cp >> 6));
+        scratch += char(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        scratch += char(0xE0 | (cp >> 12));
+        scratch += char(0x80 | ((cp >> 6) & 0x3F));
+        scratch += char(0x80 | (cp & 0x3F));
+      } else {
+        scratch += char(0xF0 | (cp >> 18));
+        scratch += char(0x80 | ((cp >> 12) & 0x3F));
+        scratch += char(0x80 | ((cp >> 6) & 0x3F));
+        scratch += char(0x80 | (cp & 0x3F));
+      }
+      continue;
+    }
+    if (c >= 0x80) {
+      // Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing beyond U+10FFFF.
+      int n = 0;
+      unsigned char lo = 0x80, hi = 0xBF;
+      if (c >= 0xC2 && c <= 0xDF) n = 2;
+      else if (c >= 0xE0 && c <= 0xEF) n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+      else if (c >= 0xF0 && c <= 0xF4) n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+      if (n == 0) Fail(q, "invalid string: ill-formed UTF-8 " + Describe(char(c)));
+      for (int i = 1; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(q[i]);
+        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF))
+          Fail(q + i, "invalid string: ill-formed UTF-8 " + Describe(char(b)));
+      }
+      scratch.append(q, size_t(n));
+      q += n;
+      continue;
+    }
+    if (q == limit) Fail(q, "unexpected end of the text in a string");
+    if (c == 0) Unexpected(q, "");
+    char name[8];
+    std::snprintf(name, sizeof name, "U+%04X", unsigned(c));
+    Fail(q, std::string("invalid string: control character ") + name + " must be escaped");
+  }
+}
+
+void JsonReader::Number(JsonNumber& out) {
+  if (Peek() != JsonKind::Number) Unexpected(p, "a number");
+  const char* bad = nullptr;
+  const char* end = NumberEnd(p, bad);  // the whole number is in the buffer after Peek
+  out.text.assign(p, end);
+  const char* q = p;
+  const bool negative = *q == '-';
+  q += negative;
+  out.kind = JsonNumber::Float;
+  if (std::find_if(q, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+    uint64_t v = 0;
+    bool fits = end - q <= 20;
+    for (const char* d = q; fits && d < end; ++d) {
+      const uint64_t digit = uint64_t(*d - '0');
+      fits = v <= (UINT64_MAX - digit) / 10;
+      v = v * 10 + digit;
+    }
+    if (fits && !negative) {
+      out.kind = JsonNumber::Unsigned, out.u = v, out.value = double(v);
+    } else if (fits && v <= uint64_t(INT64_MAX) + 1) {
+      out.kind = JsonNumber::Signed, out.i = v == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(v);
+      out.value = double(out.i);
+    }
+  }
+  if (out.kind == JsonNumber::Float && !ParseDouble(p, end, out.value))
+    Fail(end - 1, "number overflow parsing '" + out.text + "'");
+  p = end;
+}
+
+bool JsonReader::Boolean() {
+  SkipSpace();
+  if (*p == 't') {
+    Literal("true");
+    p += 4;
+    return true;
+  }
+  if (*p == 'f') {
+    Literal("false");
+    p += 5;
+    return false;
+  }
+  Unexpected(p, "true or false");
+}
+
+void JsonReader::Null() {
+  SkipSpace();
+  Literal("null");
+  p += 4;
+}
+
+void JsonReader::Skip() {
+  std::vector<char> open;  // the containers being skipped, outermost first
+  JsonNumber number;
+  for (;;) {
+    switch (Peek()) {
+      case JsonKind::Object:
+        BeginObject();
+        open.push_back('{');
+        break;
+      case JsonKind::Array:
+        BeginArray();
+        open.push_back('[');
+        break;
+      case JsonKind::String: ScanString(); break;
+      case JsonKind::Number: Number(number); break;
+      case JsonKind::Boolean: Boolean(); break;
+      case JsonKind::Null: Null(); break;
+    }
+    while (!open.empty() && !(open.back() == '{' ? NextKey() : NextItem())) open.pop_back();
+    if (open.empty()) return;
+  }
+}
+
+std::string JsonReader::Capture() {
+  std::string text;
+  SkipSpace();
+  capture = &text;
+  captureFrom = p;
+  try {
+    Skip();
+  } catch (...) {
+    capture = nullptr;
+    throw;
+  }
+  text.append(captureFrom, p);
+  capture = nullptr;
+  return text;
+}
+
+void JsonReader::Finish() {
+  SkipSpace();
+  if (p != limit) Unexpected(p, "the end of the text");
+}
+
+int JsonReader::NumberTuple(double* out, int max) {
+  Ensure(kTupleRoom);
+  const char* q = SkipBlanks(p);
+  if (*q != '[') return -1;
+  q = SkipBlanks(q + 1);
+  int n = 0;
+  for (;;) {
+    if (n == max) return -1;
+    q = FastNumber(q, out[n]);
+    if (!q) return -1;
+    ++n;
+    q = SkipBlanks(q);
+    if (*q == ']') break;
+    if (*q != ',') return -1;
+    q = SkipBlanks(q + 1);
+  }
+  p = q + 1;
+  fresh = false;
+  return n;
+}
+
+bool JsonReader::IndexTriple(uint32_t out[3]) {
+  Ensure(kTupleRoom);
+  const char* q = SkipBlanks(p);
+  if (*q != '[') return false;
+  for (int i = 0; i < 3; ++i) {
+    q = FastIndex(SkipBlanks(q + 1), out[i]);
+    if (!q) return false;
+    q = SkipBlanks(q);
+    if (*q != (i < 2 ? ',' : ']')) return false;
+  }
+  p = q + 1;
+  fresh = false;
+  return true;
+}
+
+bool JsonReader::Index(uint32_t& out) {
+  Ensure(kTupleRoom);
+  const char* q = FastIndex(SkipBlanks(p), out);
+  if (!q) return false;
+  p = q;
+  fresh = false;
+  return true;
+}
+
+}  // namespace host
