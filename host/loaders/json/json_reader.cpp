@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -12,6 +13,8 @@ namespace {
 
 constexpr size_t kChunk = size_t(1) << 20;  // text read at a time
 constexpr size_t kTupleRoom = 512;          // the longest tuple the fast paths take whole
+// Bytes after the sentinel, so that digits are read eight at a time up to it.
+constexpr size_t kPadding = 16;
 
 // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
 constexpr std::array<bool, 256> kPlain = [] {
@@ -20,7 +23,47 @@ constexpr std::array<bool, 256> kPlain = [] {
   return t;
 }();
 
+// The number readers run for every number of a mesh: they are kept in their callers.
+#if defined(__GNUC__)
+#define HOT_INLINE inline __attribute__((always_inline))
+#else
+#define HOT_INLINE inline
+#endif
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The run of up to eight digits at q, without a branch per digit: how many (0 to 8), with
+// their value. The run ends at the sentinel at the latest, which the padding lets it read past.
+HOT_INLINE int Digits8(const char* q, uint64_t& value) {
+  uint64_t w;
+  std::memcpy(&w, q, 8);
+  // A byte's top bit is set unless it is a digit; below the first such byte there is no borrow.
+  const uint64_t other = ((w + 0x4646464646464646ull) | (w - 0x3030303030303030ull)) & 0x8080808080808080ull;
+  const int n = other ? std::countr_zero(other) / 8 : 8;
+  value = 0;
+  if (n == 0) return 0;
+  // The digits' values, moved up so that the missing ones are leading zeros, then combined.
+  uint64_t v = (w - 0x3030303030303030ull) << (8 * (8 - n));
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+  value = v;
+  return n;
+}
+
+constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Digits at q into m (digits counts them; m is exact while it is 19 or fewer): the end.
+HOT_INLINE const char* AddDigits(const char* q, uint64_t& m, int& digits) {
+  for (;;) {
+    uint64_t part;
+    const int n = Digits8(q, part);
+    m = m * kPow10Int[n] + part;
+    digits += n;
+    q += n;
+    if (n < 8) return q;
+  }
+}
 
 std::string Describe(char c) {
   if (c > 0x20 && c < 0x7F) return std::string("'") + c + "'";
@@ -61,64 +104,57 @@ const char* NumberEnd(const char* q, const char*& bad) {
   return q;
 }
 
-// The double nearest the number [b, e) (grammar checked), as strtod gives it; false when it
-// is beyond a double's range. Tiny values become zero or subnormal, as with strtod.
-bool ParseDouble(const char* b, const char* e, double& v) {
-#if FLT_EVAL_METHOD == 0
-  // Up to 19 significant digits times a power of ten that a double holds exactly: one
-  // correctly rounded operation (Clinger's fast path).
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const char* q = b;
+// A number at q by the JSON grammar, read in one pass: its end, with v the double nearest it
+// (as strtod gives it); nullptr when it breaks the grammar or lies beyond a double's range.
+HOT_INLINE const char* FastNumber(const char* q, double& v) {
+  const char* const begin = q;
   const bool negative = *q == '-';
   q += negative;
   uint64_t m = 0;
-  int significant = 0, exponent = 0;
-  bool exact = true;
-  for (; IsDigit(*q); ++q) {
-    if (significant < 19) {
-      m = m * 10 + uint64_t(*q - '0');
-      significant += m != 0;
-    } else {
-      exact = false;
-    }
+  int digits = 0, exponent = 0;
+  if (!IsDigit(*q) || (*q == '0' && IsDigit(q[1]))) return nullptr;  // no leading zeros
+  q = AddDigits(q, m, digits);
+  if (*q == '.') {
+    if (!IsDigit(*++q)) return nullptr;
+    const int before = digits;
+    q = AddDigits(q, m, digits);
+    exponent -= digits - before;
   }
-  if (*q == '.')
-    for (++q; IsDigit(*q); ++q) {
-      if (significant < 19) {
-        m = m * 10 + uint64_t(*q - '0');
-        significant += m != 0;
-        --exponent;
-      } else {
-        exact = false;
-      }
-    }
-  if (q < e && (*q == 'e' || *q == 'E')) {
-    ++q;
-    const bool down = *q == '-';
+  if (*q == 'e' || *q == 'E') {
+    const bool down = *++q == '-';
     q += *q == '+' || *q == '-';
+    if (!IsDigit(*q)) return nullptr;
     int x = 0;
-    for (; IsDigit(*q); ++q) x = std::min(x * 10 + (*q - '0'), 100000);
+    do x = std::min(x * 10 + (*q++ - '0'), 100000);
+    while (IsDigit(*q));
     exponent += down ? -x : x;
   }
-  if (exact && m <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
+#if FLT_EVAL_METHOD == 0
+  // Up to 19 significant digits, held exactly, times a power of ten a double holds exactly:
+  // one correctly rounded operation (Clinger's fast path).
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits <= 19 && m <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
     const double d = double(m);
     v = exponent < 0 ? d / kPow10[-exponent] : d * kPow10[exponent];
     if (negative) v = -v;
-    return true;
+    return q;
   }
 #endif
-  const char* from = *b == '-' ? b + 1 : b;  // from_chars takes no sign it cannot parse, but a '-'
-  auto [end, ec] = std::from_chars(b, e, v);
-  (void)end;
-  if (ec == std::errc()) return true;
+  return std::from_chars(begin, q, v).ec == std::errc() ? q : nullptr;
+}
+
+// The double nearest the number [b, e) (grammar checked), as strtod gives it; false when it
+// is beyond a double's range. Tiny values become zero or subnormal, as with strtod.
+bool ParseDouble(const char* b, const char* e, double& v) {
+  if (FastNumber(b, v) == e) return true;
   // Out of range: too large, or too small for a subnormal (zero then, as strtod makes it).
   // The value is at least 1 when its first non-zero digit stands before the point.
+  const char* from = *b == '-' ? b + 1 : b;
   const char* digit = from;
   while (digit < e && (*digit == '0' || *digit == '.')) ++digit;
-  const char* point = std::find(from, e, '.');
   const char* mark = std::find_if(from, e, [](char c) { return c == 'e' || c == 'E'; });
-  if (point > mark) point = mark;
+  const char* point = std::min(std::find(from, e, '.'), mark);
   long x = 0;
   if (mark < e) {
     const char* xq = mark + 1;
@@ -133,29 +169,18 @@ bool ParseDouble(const char* b, const char* e, double& v) {
   return true;
 }
 
-// A plain number at q for the fast paths: its end, or nullptr when it is not one.
-const char* FastNumber(const char* q, double& v) {
-  const char* bad = nullptr;
-  const char* end = NumberEnd(q, bad);
-  if (!end || !ParseDouble(q, end, v)) return nullptr;
-  return end;
-}
-
-const char* SkipBlanks(const char* q) {
+HOT_INLINE const char* SkipBlanks(const char* q) {
   while (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t') ++q;
   return q;
 }
 
 // Digits of a whole number below 2^32, not followed by a fraction or an exponent.
-const char* FastIndex(const char* q, uint32_t& out) {
-  if (!IsDigit(*q) || (*q == '0' && IsDigit(q[1]))) return nullptr;
+HOT_INLINE const char* FastIndex(const char* q, uint32_t& out) {
+  if (!IsDigit(*q) || (*q == '0' && IsDigit(q[1]))) return nullptr;  // no leading zeros
   uint64_t v = 0;
-  const char* start = q;
-  while (IsDigit(*q)) {
-    v = v * 10 + uint64_t(*q++ - '0');
-    if (q - start > 10) return nullptr;
-  }
-  if (v > 0xFFFFFFFFull || *q == '.' || *q == 'e' || *q == 'E') return nullptr;
+  int digits = 0;
+  q = AddDigits(q, v, digits);
+  if (digits > 10 || v > 0xFFFFFFFFull || *q == '.' || *q == 'e' || *q == 'E') return nullptr;
   out = uint32_t(v);
   return q;
 }
@@ -169,6 +194,8 @@ size_t JsonTextSource::Read(char* out, size_t room) {
   return n;
 }
 
+bool JsonFileSource::Restart() { return std::fseek(file, 0, SEEK_SET) == 0; }
+
 size_t JsonFileSource::Read(char* out, size_t room) {
   errno = 0;
   const size_t n = std::fread(out, 1, room, file);
@@ -177,9 +204,10 @@ size_t JsonFileSource::Read(char* out, size_t room) {
 }
 
 JsonReader::JsonReader(JsonSource& source)
-    : source(source), buffer(std::max(size_t(64), std::min(source.Left(), kChunk)) + 1) {
+    : source(source), buffer(std::max(size_t(64), std::min(source.Left(), kChunk)) + 1 + kPadding) {
   p = limit = buffer.data();
   *limit = '\0';
+  countLines = !source.Restart();
   Refill();
   Ensure(3);
   if (limit - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;  // a byte order mark
@@ -189,15 +217,15 @@ bool JsonReader::Refill() {
   if (atEnd) return false;
   char* data = buffer.data();
   if (capture) capture->append(captureFrom, p);
-  CountLines(data, p);
+  if (countLines) CountLines(data, p);
   const size_t kept = size_t(limit - p);
   base += uint64_t(p - data);
   std::memmove(data, p, kept);
-  if (kept > (buffer.size() - 1) / 2) {  // a long token: room for it and more
-    buffer.resize(2 * (buffer.size() - 1) + 1);
+  if (kept > (buffer.size() - 1 - kPadding) / 2) {  // a long token: room for it and more
+    buffer.resize(2 * (buffer.size() - 1 - kPadding) + 1 + kPadding);
     data = buffer.data();
   }
-  const size_t capacity = buffer.size() - 1;
+  const size_t capacity = buffer.size() - 1 - kPadding;
   size_t got = 0;
   while (kept + got < capacity) {
     const size_t n = source.Read(data + kept + got, capacity - kept - got);
@@ -227,16 +255,39 @@ void JsonReader::CountLines(const char* begin, const char* end) {
   lineStart = base + uint64_t(last + 1 - buffer.data());
 }
 
+bool JsonReader::Locate(uint64_t offset, uint64_t& line, uint64_t& column) const {
+  if (!source.Restart()) return false;
+  line = 1;
+  uint64_t at = 0, start = 0;  // bytes read, offset of the line's first byte
+  std::vector<char> piece(kChunk);
+  while (at < offset) {
+    const size_t n = source.Read(piece.data(), size_t(std::min<uint64_t>(piece.size(), offset - at)));
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (piece[i] == '\n') ++line, start = at + i + 1;
+    at += n;
+  }
+  column = offset - start + 1;
+  return true;
+}
+
 void JsonReader::Fail(const char* at, const std::string& what) const {
   const char* data = buffer.data();
   JsonSyntaxError e;
   e.offset = base + uint64_t(at - data);
+  e.what = what;
+  if (!countLines) {
+    try {
+      if (Locate(e.offset, e.line, e.column)) throw e;
+    } catch (const JsonReadFailure&) {
+    }
+  }
+  // Counted as the text was read: the lines before the buffer, then those in it. The line
+  // starts after the last line end before at: in the buffer, or before it.
   e.line = lines + 1 + uint64_t(std::count(data, at, '\n'));
-  // The line starts after the last line end before at: in the buffer, or before it.
   const char* nl = at;
   while (nl > data && nl[-1] != '\n') --nl;
   e.column = e.offset - (nl > data ? base + uint64_t(nl - data) : lineStart) + 1;
-  e.what = what;
   throw e;
 }
 
@@ -561,49 +612,97 @@ void JsonReader::Finish() {
   if (p != limit) Unexpected(p, "the end of the text");
 }
 
-int JsonReader::NumberTuple(double* out, int max) {
-  Ensure(kTupleRoom);
-  const char* q = SkipBlanks(p);
-  if (*q != '[') return -1;
+namespace {
+
+// [n1, ..., nk] of 1 to max plain numbers at q: its end, with k; nullptr for anything else.
+HOT_INLINE const char* NumberTupleAt(const char* q, double* out, int max, int& k) {
+  if (*q != '[') return nullptr;
   q = SkipBlanks(q + 1);
-  int n = 0;
-  for (;;) {
-    if (n == max) return -1;
-    q = FastNumber(q, out[n]);
-    if (!q) return -1;
-    ++n;
+  for (k = 0;;) {
+    if (k == max) return nullptr;
+    q = FastNumber(q, out[k]);
+    if (!q) return nullptr;
+    ++k;
     q = SkipBlanks(q);
-    if (*q == ']') break;
-    if (*q != ',') return -1;
+    if (*q == ']') return q + 1;
+    if (*q != ',') return nullptr;
     q = SkipBlanks(q + 1);
   }
-  p = q + 1;
-  fresh = false;
-  return n;
 }
 
-bool JsonReader::IndexTriple(uint32_t out[3]) {
-  Ensure(kTupleRoom);
-  const char* q = SkipBlanks(p);
-  if (*q != '[') return false;
+// [a, b, c] of plain whole numbers below 2^32 at q: its end; nullptr for anything else.
+HOT_INLINE const char* IndexTripleAt(const char* q, uint32_t out[3]) {
+  if (*q != '[') return nullptr;
   for (int i = 0; i < 3; ++i) {
     q = FastIndex(SkipBlanks(q + 1), out[i]);
-    if (!q) return false;
+    if (!q) return nullptr;
     q = SkipBlanks(q);
-    if (*q != (i < 2 ? ',' : ']')) return false;
+    if (*q != (i < 2 ? ',' : ']')) return nullptr;
   }
-  p = q + 1;
-  fresh = false;
-  return true;
+  return q + 1;
 }
 
-bool JsonReader::Index(uint32_t& out) {
+}  // namespace
+
+const char* JsonReader::ElementStart() {
   Ensure(kTupleRoom);
-  const char* q = FastIndex(SkipBlanks(p), out);
-  if (!q) return false;
+  const char* q = SkipBlanks(p);
+  if (fresh && q == limit && !atEnd) {  // blanks past the buffer: the general way
+    p = q;
+    return NextItem() ? p : nullptr;
+  }
+  if (fresh ? *q != ']' : *q == ',') {
+    const char* e = fresh ? q : SkipBlanks(q + 1);
+    fresh = false;
+    return e;
+  }
+  if (*q == ']') {
+    fresh = false;
+    p = q + 1;
+    return nullptr;
+  }
   p = q;
-  fresh = false;
-  return true;
+  return NextItem() ? p : nullptr;  // more blanks, or an error to report
+}
+
+int JsonReader::NumberTuple(double* out, int max) {
+  Ensure(kTupleRoom);
+  int k = 0;
+  const char* e = NumberTupleAt(SkipBlanks(p), out, max, k);
+  if (!e) return -1;
+  p = e;
+  return k;
+}
+
+int JsonReader::NextNumberTuple(double* out, int max) {
+  const char* q = ElementStart();
+  if (!q) return kEnd;
+  p = q;
+  int k = 0;
+  const char* e = NumberTupleAt(q, out, max, k);
+  if (!e) return kOther;
+  p = e;
+  return k;
+}
+
+int JsonReader::NextIndexTriple(uint32_t out[3]) {
+  const char* q = ElementStart();
+  if (!q) return kEnd;
+  p = q;
+  const char* e = IndexTripleAt(q, out);
+  if (!e) return kOther;
+  p = e;
+  return 3;
+}
+
+int JsonReader::NextIndex(uint32_t& out) {
+  const char* q = ElementStart();
+  if (!q) return kEnd;
+  p = q;
+  const char* e = FastIndex(q, out);
+  if (!e) return kOther;
+  p = e;
+  return 1;
 }
 
 }  // namespace host

@@ -20,6 +20,9 @@ class JsonSource {
   virtual size_t Read(char* out, size_t room) = 0;
   // How much text is left, when that is known (a small text needs no large buffer).
   virtual size_t Left() const { return SIZE_MAX; }
+  // Goes back to the start of the text, if it can: the line and column of an error are then
+  // counted only when there is one.
+  virtual bool Restart() { return false; }
 };
 
 // The source could not be read: the system's error number.
@@ -29,18 +32,23 @@ struct JsonReadFailure {
 
 class JsonTextSource : public JsonSource {
  public:
-  explicit JsonTextSource(std::string_view text) : rest(text) {}
+  explicit JsonTextSource(std::string_view text) : text(text), rest(text) {}
   size_t Read(char* out, size_t room) override;
   size_t Left() const override { return rest.size(); }
+  bool Restart() override {
+    rest = text;
+    return true;
+  }
 
  private:
-  std::string_view rest;
+  std::string_view text, rest;
 };
 
 class JsonFileSource : public JsonSource {
  public:
   explicit JsonFileSource(std::FILE* file) : file(file) {}
   size_t Read(char* out, size_t room) override;
+  bool Restart() override;
 
  private:
   std::FILE* file;
@@ -99,12 +107,16 @@ class JsonReader {
   void Finish();
 
   // The common forms of mesh data, read without a detour: an array of 1 to max plain numbers
-  // (its count, or -1), and plain whole numbers from 0 to 2^32 - 1, alone or as a triple.
-  // Anything else (or a number beyond a double) reads nothing and answers -1 or false, so
-  // that the caller reads the value the general way, with its errors.
+  // (NumberTuple: its count, or -1 having read nothing, for anything else or a number beyond
+  // a double). The Next forms also move to the next element of the array being read, as
+  // NextItem does: kEnd after the last; kOther for an element of another form, which the
+  // caller then reads the general way, with its errors; else the count read. An index is a
+  // plain whole number from 0 to 2^32 - 1.
+  static constexpr int kEnd = -2, kOther = -1;
   int NumberTuple(double* out, int max);
-  bool IndexTriple(uint32_t out[3]);
-  bool Index(uint32_t& out);
+  int NextNumberTuple(double* out, int max);
+  int NextIndexTriple(uint32_t out[3]);
+  int NextIndex(uint32_t& out);
 
  private:
   [[noreturn]] void Fail(const char* at, const std::string& what) const;
@@ -113,9 +125,12 @@ class JsonReader {
   bool Refill();  // keeps the text from p on; false at the end of the source
   void Ensure(size_t bytes);  // at least that many bytes after p, unless the text ends first
   void CountLines(const char* begin, const char* end);
+  // Line and column (from 1) of a byte offset, read again from the start of the text.
+  bool Locate(uint64_t offset, uint64_t& line, uint64_t& column) const;
   std::string_view ScanString();
   std::string_view DecodeString(const char* start);
   void Literal(const char* word);
+  const char* ElementStart();  // of the next element (see NextNumberTuple), or nullptr after the last
 
   JsonSource& source;
   std::vector<char> buffer;  // the text being read, then a NUL as a sentinel
@@ -123,7 +138,8 @@ class JsonReader {
   char* limit;               // the end of the text in the buffer (its sentinel)
   bool atEnd = false;        // the source has no more text
   uint64_t base = 0;         // offset of buffer[0] in the text
-  uint64_t lines = 0;        // line ends before buffer[0]
+  bool countLines = false;   // as the text is read: its source cannot start again
+  uint64_t lines = 0;        // line ends before buffer[0], when counted
   uint64_t lineStart = 0;    // offset of the first byte of the line buffer[0] is in
   bool fresh = false;        // an object or array was just begun
   std::string key;

@@ -3,35 +3,71 @@
 // that is not plain takes the general way with its paths and errors. Indices are checked
 // against their vertex lists once the whole object is read, as its keys may come in any order.
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "host/loaders/json/loader.h"
 
 namespace host {
 namespace {
 
+// Elements gathered in blocks that never move, then copied once into a vector of the exact
+// size: a vector that grows as they come touches its memory about three times over (each
+// larger copy, then the fitting one) or keeps up to twice the room it needs. The blocks go
+// back to the loader's pool, for the next array.
 template <class T>
-void Fit(std::vector<T>& v) {
-  if (v.capacity() != v.size()) v.shrink_to_fit();
-}
+class Gather {
+  static_assert(std::is_trivially_copyable_v<T>);
+  static constexpr size_t kPerBlock = BlockPool::kBytes / sizeof(T);
+
+ public:
+  explicit Gather(BlockPool& pool) : pool(pool) {}
+  ~Gather() {
+    for (auto& b : blocks) pool.Give(std::move(b));
+  }
+  T& Add() {
+    if (used == kPerBlock || blocks.empty()) {
+      blocks.push_back(pool.Take());
+      used = 0;
+    }
+    return *new (blocks.back().get() + used++ * sizeof(T)) T();
+  }
+  void Into(std::vector<T>& out) {
+    const size_t n = blocks.empty() ? 0 : (blocks.size() - 1) * kPerBlock + used;
+    std::vector<T>().swap(out);
+    out.resize(n);
+    for (size_t i = 0; i < blocks.size(); ++i)
+      std::memcpy(static_cast<void*>(out.data() + i * kPerBlock), blocks[i].get(),
+                  (i + 1 < blocks.size() ? kPerBlock : used) * sizeof(T));
+  }
+
+ private:
+  BlockPool& pool;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  size_t used = 0;  // elements in the last block
+};
 
 }  // namespace
 
 void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>& out, size_t minCount) const {
   const JsonKind kind = in.Peek();
   if (kind != JsonKind::Array) WrongType(kind, path, "an array");
-  out.clear();
+  Gather<Point3> points(blocks);
   in.BeginArray();
   double d[3];
-  for (size_t i = 0; in.NextItem(); ++i) {
-    const int n = in.NumberTuple(d, 3);
+  for (size_t i = 0;; ++i) {
+    const int n = in.NextNumberTuple(d, 3);
+    if (n == JsonReader::kEnd) break;
+    Point3& p = points.Add();
     if (n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 && (n < 3 || std::fabs(d[2]) <= 3.4e38))
-      out.emplace_back(float(d[0]), float(d[1]), n == 3 ? float(d[2]) : 0.0f);
+      p = Point3(float(d[0]), float(d[1]), n == 3 ? float(d[2]) : 0.0f);
     else if (n >= 0)
-      out.push_back(TuplePoint(d, n, minCount, Item(path, i)));
+      p = TuplePoint(d, n, minCount, Item(path, i));
     else
-      out.push_back(Vec(in, Item(path, i), minCount));
+      p = Vec(in, Item(path, i), minCount);
   }
-  Fit(out);
+  points.Into(out);
 }
 
 void Loader::SlowCorners(JsonReader& in, const std::string& path, DWORD out[3]) const {
@@ -47,34 +83,40 @@ template <class FaceT, class CornersOf>
 void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners) const {
   const JsonKind kind = in.Peek();
   if (kind != JsonKind::Array) WrongType(kind, path, "an array");
-  out.clear();
+  Gather<FaceT> faces(blocks);
   in.BeginArray();
   uint32_t v[3];
-  for (size_t i = 0; in.NextItem(); ++i) {
-    DWORD* c = corners(out.emplace_back());
-    if (in.IndexTriple(v)) {
+  for (size_t i = 0;; ++i) {
+    const int n = in.NextIndexTriple(v);
+    if (n == JsonReader::kEnd) break;
+    DWORD* c = corners(faces.Add());
+    if (n == 3) {
       c[0] = v[0], c[1] = v[1], c[2] = v[2];
     } else {
       SlowCorners(in, Item(path, i), c);
     }
   }
-  Fit(out);
+  faces.Into(out);
 }
 
-void Loader::PerFace(JsonReader& in, const std::string& path, std::vector<DWORD>& out, long long hi) const {
+void Loader::PerFace(JsonReader& in, const std::string& path, std::vector<DWORD>& list, long long hi) const {
   const JsonKind kind = in.Peek();
   if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Gather<DWORD> values(blocks);
   in.BeginArray();
   uint32_t v;
-  for (size_t i = 0; in.NextItem(); ++i) {
-    if (!in.Index(v))
-      out.push_back(DWORD(Int(in, Item(path, i), 0, hi)));
+  for (size_t i = 0;; ++i) {
+    const int n = in.NextIndex(v);
+    if (n == JsonReader::kEnd) break;
+    DWORD& out = values.Add();
+    if (n != 1)
+      out = DWORD(Int(in, Item(path, i), 0, hi));
     else if (v <= hi)
-      out.push_back(v);
+      out = v;
     else
       Fail(Item(path, i), std::to_string(v) + " out of range (0 to " + std::to_string(hi) + ")");
   }
-  Fit(out);
+  values.Into(list);
 }
 
 void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, int channel, MeshState& state) {

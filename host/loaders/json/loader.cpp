@@ -54,7 +54,7 @@ std::string DumpDouble(double v) {
   if (k <= n && n <= 15) return out + digits + std::string(size_t(n - k), '0') + ".0";
   if (n > 0 && n <= 15) return out + digits.substr(0, size_t(n)) + "." + digits.substr(size_t(n));
   if (n > -4 && n <= 0) return out + "0." + std::string(size_t(-n), '0') + digits;
-  char x[8];
+  char x[16];
   std::snprintf(x, sizeof x, "%c%02d", n - 1 < 0 ? '-' : '+', std::abs(n - 1));
   return out + digits.substr(0, 1) + (k > 1 ? "." + digits.substr(1) : "") + "e" + x;
 }

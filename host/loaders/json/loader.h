@@ -81,6 +81,23 @@ struct NameList {
   std::string path;
 };
 
+// Blocks of memory for gathering the elements of arrays, kept for the next array once one
+// is done with: a big file's arrays then take the same memory one after the other.
+class BlockPool {
+ public:
+  static constexpr size_t kBytes = size_t(1) << 20;
+  std::unique_ptr<unsigned char[]> Take() {
+    if (spare.empty()) return std::make_unique_for_overwrite<unsigned char[]>(kBytes);
+    auto b = std::move(spare.back());
+    spare.pop_back();
+    return b;
+  }
+  void Give(std::unique_ptr<unsigned char[]> b) { spare.push_back(std::move(b)); }
+
+ private:
+  std::vector<std::unique_ptr<unsigned char[]>> spare;
+};
+
 // What a mesh object's members leave to check once all of them are read: its keys may come
 // in any order.
 struct MeshState {
@@ -192,6 +209,7 @@ class Loader {
   };
   std::vector<KeyedTransform> keyed;
   int64_t geometryBytes = 0;  // the least the meshes so far take in a model file
+  mutable BlockPool blocks;
 };
 
 }  // namespace host

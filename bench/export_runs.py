@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Times whole `tarvold export` runs on generated scenes and prints a table.
+
+For each size (10^3 to 4x10^6 faces by default) make_scene writes a scene file (bench/scene_gen.h),
+then each tarvold given exports it in the text and in the binary form, --runs times each: the
+best wall time and the largest peak resident set size (RSS) of the runs count. With --base, a
+second tarvold (an older build) runs the same exports, and the table gives the ratios.
+
+Columns: faces; the scene file and the raw mesh data (positions and texture vertices of three
+32-bit floats, face and texture-face corners of three 32-bit indices) in MB; per form: seconds,
+output MB/s, ns per face, peak RSS in MB, RSS per face and RSS / (file + raw); with --base the
+base's seconds and how many times faster this build is. The machine's cores and load are printed
+before and after.
+
+Example (from the repository root, after `cmake --preset bench && cmake --build --preset bench`):
+    bench/export_runs.py --base /tmp/m-base/build-bench/tarvold
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def machine():
+    model = "?"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{os.cpu_count()} cores ({model}), load average {' '.join(f'{x:.2f}' for x in os.getloadavg())}"
+
+
+def run(cmd):
+    """Wall time in seconds and peak RSS in bytes of one run."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"export_runs: {' '.join(cmd)} failed: {err.strip()}")
+    return elapsed, usage.ru_maxrss * 1024
+
+
+def best(tool, scene, out, form, runs, config):
+    times, rss = [], 0
+    for _ in range(runs):
+        t, m = run([tool, "export", scene, "-o", out, "--format", form, "-q", "--config-dir", config])
+        times.append(t)
+        rss = max(rss, m)
+    return min(times), rss, os.path.getsize(out)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(here)
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--tarvold", default=os.path.join(root, "build-bench", "tarvold"))
+    ap.add_argument("--make-scene", default=os.path.join(root, "build-bench", "make_scene"))
+    ap.add_argument("--base", help="another tarvold to compare with (for example a build of an older commit)")
+    ap.add_argument("--faces", default="1000,10000,100000,1000000,2000000,4000000")
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--work", help="folder for the scenes and outputs (default: a temporary folder)")
+    args = ap.parse_args()
+
+    work = args.work or tempfile.mkdtemp(prefix="tarvold-export-runs-")
+    os.makedirs(work, exist_ok=True)
+    config = os.path.join(work, "config")
+    os.makedirs(config, exist_ok=True)
+    print(f"machine: {machine()}")
+    forms = ["text", "binary"]
+    tools = [("this", args.tarvold)] + ([("base", args.base)] if args.base else [])
+    rows = []
+    for faces in (int(float(x)) for x in args.faces.split(",")):
+        scene = os.path.join(work, f"scene_{faces}.scene.json")
+        made = subprocess.run([args.make_scene, str(faces), scene], check=True, capture_output=True, text=True)
+        count, _, _, file_bytes, raw_bytes = (int(x) for x in made.stdout.split())
+        row = {"faces": count, "file": file_bytes, "raw": raw_bytes}
+        for name, tool in tools:
+            for form in forms:
+                out = os.path.join(work, f"out_{name}_{form}.zrf")
+                row[(name, form)] = best(tool, scene, out, form, args.runs, config)
+                os.remove(out)
+        os.remove(scene)
+        rows.append(row)
+        print_row(row, tools, forms, header=len(rows) == 1)
+        sys.stdout.flush()
+    print(f"machine: {machine()}")
+
+
+def print_row(row, tools, forms, header):
+    mb = 1e6
+    if header:
+        cols = ["faces", "file MB", "raw MB"]
+        for form in forms:
+            cols += [f"{form} s", "out MB/s", "ns/face", "RSS MB", "RSS B/face", "RSS/(file+raw)"]
+            if len(tools) > 1:
+                cols += ["base s", "faster", "base RSS MB"]
+        print(" | ".join(cols))
+    cells = [str(row["faces"]), f"{row['file'] / mb:.1f}", f"{row['raw'] / mb:.1f}"]
+    for form in forms:
+        t, rss, size = row[("this", form)]
+        cells += [f"{t:.3f}", f"{size / mb / t:.0f}", f"{t * 1e9 / row['faces']:.0f}", f"{rss / mb:.0f}",
+                  f"{rss / row['faces']:.0f}", f"{rss / (row['file'] + row['raw']):.2f}"]
+        if len(tools) > 1:
+            bt, brss, _ = row[("base", form)]
+            cells += [f"{bt:.3f}", f"{bt / t:.1f}x", f"{brss / mb:.0f}"]
+    print(" | ".join(cells))
+
+
+if __name__ == "__main__":
+    main()
