@@ -6,11 +6,12 @@ then each tarvold given exports it in the text and in the binary form, --runs ti
 best wall time and the largest peak resident set size (RSS) of the runs count. With --base, a
 second tarvold (an older build) runs the same exports, and the table gives the ratios.
 
-Columns: faces; the scene file and the raw mesh data (positions and texture vertices of three
-32-bit floats, face and texture-face corners of three 32-bit indices) in MB; per form: seconds,
-output MB/s, ns per face, peak RSS in MB, RSS per face and RSS / (file + raw); with --base the
-base's seconds and how many times faster this build is. The machine's cores and load are printed
-before and after.
+One table per form. Columns: faces; the scene file and the raw mesh data (every number of its
+meshes at four bytes: positions and texture vertices, face and texture-face corners, smoothing
+groups, material IDs) in MB; seconds, output MB/s, peak RSS in MB and RSS / (file + raw); how
+time and RSS grow per face from the row before (the first from a 100-face scene), which are
+flat when the growth is linear; with --base the base's seconds, how many times faster this
+build is, and the base's RSS. The machine's cores and load are printed before and after.
 
 Example (from the repository root, after `cmake --preset bench && cmake --build --preset bench`):
     bench/export_runs.py --base /tmp/m-base/build-bench/tarvold
@@ -67,7 +68,8 @@ def main():
     ap.add_argument("--base", help="another tarvold to compare with (for example a build of an older commit)")
     ap.add_argument("--faces", default="1000,10000,100000,1000000,2000000,4000000")
     ap.add_argument("--runs", type=int, default=3)
-    ap.add_argument("--work", help="folder for the scenes and outputs (default: a temporary folder)")
+    ap.add_argument("--work", help="folder for the scenes and outputs (default: a temporary folder; "
+                                   "/dev/shm keeps the disk out of the figures)")
     args = ap.parse_args()
 
     work = args.work or tempfile.mkdtemp(prefix="tarvold-export-runs-")
@@ -75,44 +77,50 @@ def main():
     config = os.path.join(work, "config")
     os.makedirs(config, exist_ok=True)
     print(f"machine: {machine()}")
-    forms = ["text", "binary"]
     tools = [("this", args.tarvold)] + ([("base", args.base)] if args.base else [])
+    # A scene of 100 faces first: the per-face columns are the growth from one row to the next.
+    sizes = [100] + [int(float(x)) for x in args.faces.split(",")]
     rows = []
-    for faces in (int(float(x)) for x in args.faces.split(",")):
+    for faces in sizes:
         scene = os.path.join(work, f"scene_{faces}.scene.json")
         made = subprocess.run([args.make_scene, str(faces), scene], check=True, capture_output=True, text=True)
         count, _, _, file_bytes, raw_bytes = (int(x) for x in made.stdout.split())
         row = {"faces": count, "file": file_bytes, "raw": raw_bytes}
         for name, tool in tools:
-            for form in forms:
+            for form in FORMS:
                 out = os.path.join(work, f"out_{name}_{form}.zrf")
                 row[(name, form)] = best(tool, scene, out, form, args.runs, config)
                 os.remove(out)
         os.remove(scene)
         rows.append(row)
-        print_row(row, tools, forms, header=len(rows) == 1)
-        sys.stdout.flush()
+        print(f"  {count} faces done", file=sys.stderr)
+    for form in FORMS:
+        print_table(rows, form, [name for name, _ in tools])
     print(f"machine: {machine()}")
 
 
-def print_row(row, tools, forms, header):
+FORMS = ["text", "binary"]
+
+
+def print_table(rows, form, names):
     mb = 1e6
-    if header:
-        cols = ["faces", "file MB", "raw MB"]
-        for form in forms:
-            cols += [f"{form} s", "out MB/s", "ns/face", "RSS MB", "RSS B/face", "RSS/(file+raw)"]
-            if len(tools) > 1:
-                cols += ["base s", "faster", "base RSS MB"]
-        print(" | ".join(cols))
-    cells = [str(row["faces"]), f"{row['file'] / mb:.1f}", f"{row['raw'] / mb:.1f}"]
-    for form in forms:
+    print(f"\n{form} form")
+    cols = ["faces", "file MB", "raw MB", "s", "out MB/s", "RSS MB", "RSS/(file+raw)", "ns/face", "RSS B/face"]
+    if "base" in names:
+        cols += ["base s", "faster", "base RSS MB", "base RSS/(file+raw)"]
+    print("| " + " | ".join(cols) + " |")
+    print("|" + "---:|" * len(cols))
+    for prev, row in zip(rows, rows[1:]):
         t, rss, size = row[("this", form)]
-        cells += [f"{t:.3f}", f"{size / mb / t:.0f}", f"{t * 1e9 / row['faces']:.0f}", f"{rss / mb:.0f}",
-                  f"{rss / row['faces']:.0f}", f"{rss / (row['file'] + row['raw']):.2f}"]
-        if len(tools) > 1:
+        pt, prss, _ = prev[("this", form)]
+        n, dn = row["faces"], row["faces"] - prev["faces"]
+        cells = [str(n), f"{row['file'] / mb:.1f}", f"{row['raw'] / mb:.1f}", f"{t:.3f}", f"{size / mb / t:.0f}",
+                 f"{rss / mb:.0f}", f"{rss / (row['file'] + row['raw']):.2f}", f"{(t - pt) * 1e9 / dn:.0f}",
+                 f"{(rss - prss) / dn:.0f}"]
+        if "base" in names:
             bt, brss, _ = row[("base", form)]
-            cells += [f"{bt:.3f}", f"{bt / t:.1f}x", f"{brss / mb:.0f}"]
-    print(" | ".join(cells))
+            cells += [f"{bt:.3f}", f"{bt / t:.1f}x", f"{brss / mb:.0f}", f"{brss / (row['file'] + row['raw']):.2f}"]
+        print("| " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Generated scene files for the benchmarks: tori of about a given number of faces in all
-// (nodes of at most 10^6 faces each), with a texture channel, a material and a bitmap, written
-// as a JSON writer writes them: floats in their shortest form, one vertex or face per line.
+// (nodes of at most 10^6 faces each), with smoothing groups, material IDs, a texture channel, a
+// material and a bitmap, written as a JSON writer writes them: floats in their shortest form,
+// one vertex or face per line.
 #pragma once
 
 #include <algorithm>
@@ -14,9 +15,10 @@ namespace bench {
 
 struct SceneCounts {
   int64_t vertices = 0, faces = 0, texVertices = 0;
-  // The mesh as plain arrays: positions and texture vertices of three 32-bit floats, the
-  // geometry's and the texture channel's faces of three 32-bit indices.
-  int64_t RawBytes() const { return 12 * vertices + 12 * texVertices + 24 * faces; }
+  // The mesh as plain arrays, four bytes a number: positions and texture vertices of three
+  // floats, the geometry's and the texture channel's faces of three indices, a smoothing group
+  // and a material ID per face.
+  int64_t RawBytes() const { return 12 * vertices + 12 * texVertices + 32 * faces; }
 };
 
 // Writes the scene to out; what it holds.
@@ -64,6 +66,11 @@ inline SceneCounts WriteScene(std::FILE* out, int64_t faces) {
     };
     std::fputs("],\n\"faces\": [\n", out);
     facesOf(true);
+    // Smoothing groups and material IDs per face: one group, a material for each half of the ring.
+    std::fputs("],\n\"smoothingGroups\": [", out);
+    for (int64_t f = 0; f < 2 * rings * segments; ++f) std::fputs(f ? ",1" : "1", out);
+    std::fputs("],\n\"materialIds\": [", out);
+    for (int64_t f = 0; f < 2 * rings * segments; ++f) std::fputs(f ? (f / 2 % segments < segments / 2 ? ",0" : ",1") : "0", out);
     std::fputs("],\n\"uv\": {\"vertices\": [\n", out);
     for (int64_t r = 0; r <= rings; ++r)
       for (int64_t s = 0; s <= segments; ++s) {

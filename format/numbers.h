@@ -21,6 +21,24 @@ inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+inline int DigitCount(uint32_t v) {
+  return v < 100000 ? (v < 100 ? (v < 10 ? 1 : 2) : (v < 1000 ? 3 : v < 10000 ? 4 : 5))
+                    : (v < 10000000 ? (v < 1000000 ? 6 : 7) : (v < 100000000 ? 8 : v < 1000000000 ? 9 : 10));
+}
+// The n decimal digits of v, two at a time from the right.
+inline char* PutDigits(char* out, uint32_t v, int n) {
+  char* q = out + n;
+  while (v >= 100) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10)
+    std::memcpy(q - 2, kDigitPairs + 2 * v, 2);
+  else
+    q[-1] = char('0' + v);
+  return out + n;
+}
 }  // namespace numbers_detail
 
 // "%f" of a float (promoted to double, as printf receives it): the common case of every
@@ -48,10 +66,7 @@ inline char* FormatFloat6(char* out, float f) {
   q += bits >> 31;
   const uint64_t whole = units / 1000000;
   const uint32_t fraction = uint32_t(units - whole * 1000000);
-  if (whole < 10)
-    *q++ = char('0' + whole);
-  else
-    q = std::to_chars(q, q + 20, whole).ptr;
+  q = numbers_detail::PutDigits(q, uint32_t(whole), numbers_detail::DigitCount(uint32_t(whole)));  // below 2^30
   *q = '.';
   const uint32_t a = fraction / 10000, r = fraction - a * 10000, b = r / 100, c = r - b * 100;
   std::memcpy(q + 1, numbers_detail::kDigitPairs + 2 * a, 2);
@@ -60,12 +75,17 @@ inline char* FormatFloat6(char* out, float f) {
   return q + 7;
 }
 
+
 // "%d" and "%4d" (right-aligned in at least four characters).
-inline char* FormatInt(char* out, int32_t v) { return std::to_chars(out, out + 11, v).ptr; }
+inline char* FormatInt(char* out, int32_t v) {
+  const uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+  if (v < 0) *out++ = '-';
+  return numbers_detail::PutDigits(out, magnitude, numbers_detail::DigitCount(magnitude));
+}
 inline char* FormatInt4(char* out, int32_t v) {
-  char digits[11];
-  const size_t n = size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
-  for (size_t i = n; i < 4; ++i) *out++ = ' ';
-  std::memcpy(out, digits, n);
-  return out + n;
+  const uint32_t magnitude = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+  const int n = numbers_detail::DigitCount(magnitude);
+  for (int pad = 4 - n - (v < 0); pad > 0; --pad) *out++ = ' ';
+  if (v < 0) *out++ = '-';
+  return numbers_detail::PutDigits(out, magnitude, n);
 }

@@ -117,6 +117,29 @@ TEST(Printf, IntegerConversions) {
   }
 }
 
+TEST(Printf, MeshIntegersOfEveryWidth) {
+  // FormatInt and FormatInt4, the mesh text's "%d" and "%4d": every digit count, both signs,
+  // the ends of int32, then pseudo-random values.
+  std::vector<int32_t> values = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999999, 1000000000,
+                                 INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  for (size_t i = 0, n = values.size(); i < n; ++i) values.push_back(-values[i]);
+  uint32_t state = 7;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    values.push_back(int32_t(state >> (i % 32)));
+  }
+  for (int32_t v : values) {
+    SCOPED_TRACE(v);
+    char ours[16], theirs[16];
+    *FormatInt(ours, v) = '\0';
+    std::snprintf(theirs, sizeof theirs, "%d", v);
+    EXPECT_STREQ(ours, theirs);
+    *FormatInt4(ours, v) = '\0';
+    std::snprintf(theirs, sizeof theirs, "%4d", v);
+    EXPECT_STREQ(ours, theirs);
+  }
+}
+
 TEST(Printf, TextsCharactersWidthsAndPercent) {
   EXPECT_LIKE_SNPRINTF("%s|%10s|%-10s|%.2s|%5.1s|%.0s|%s", "abc", "abc", "abc", "abc", "abc", "abc", "");
   EXPECT_LIKE_SNPRINTF("%c%c|%3c|%-3c|", 'a', 0x80 | 'b', 'x', 'y');
