@@ -2,7 +2,8 @@
 // BM_LoadSceneFile load into the scene model; the others parse alone, to choose the parser by:
 // the loader's own reader checking the whole document (BM_ParseOwnReader), nlohmann's SAX parser
 // with a handler that keeps nothing (BM_ParseNlohmannSax), and simdjson's On-Demand parser
-// reading every mesh number into arrays as the loader does (BM_ParseSimdjsonOnDemand).
+// reading every mesh number into arrays as the loader does (BM_ParseSimdjsonOnDemand; it needs
+// the whole document in memory, padded, and an index of it: an export's worth of memory).
 // Counters: bytes_per_second (of JSON), per_face, file_MB.
 #include <benchmark/benchmark.h>
 
@@ -142,7 +143,7 @@ void BM_ParseSimdjsonOnDemand(benchmark::State& state) {
   };
   for (auto _ : state) {
     std::vector<P3> vertices, tv;
-    std::vector<uint32_t> faces, tf;
+    std::vector<uint32_t> faces, tf, groups, ids;
     auto points = [](ondemand::array a, std::vector<P3>& out) {
       for (auto p : a) {
         P3 q{0, 0, 0};
@@ -160,6 +161,8 @@ void BM_ParseSimdjsonOnDemand(benchmark::State& state) {
       ondemand::object object = node["object"].get_object();
       points(object["vertices"].get_array(), vertices);
       indices(object["faces"].get_array(), faces);
+      for (auto g : object["smoothingGroups"].get_array()) groups.push_back(uint32_t(uint64_t(g.get_uint64())));
+      for (auto id : object["materialIds"].get_array()) ids.push_back(uint32_t(uint64_t(id.get_uint64())));
       ondemand::object uv = object["uv"].get_object();
       points(uv["vertices"].get_array(), tv);
       indices(uv["faces"].get_array(), tf);

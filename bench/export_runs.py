@@ -37,17 +37,22 @@ def machine():
     return f"{os.cpu_count()} cores ({model}), load average {' '.join(f'{x:.2f}' for x in os.getloadavg())}"
 
 
+TIME = "/usr/bin/time"  # GNU time: its own small process starts each run
+
+
 def run(cmd):
-    """Wall time in seconds and peak RSS in bytes of one run."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"export_runs: {' '.join(cmd)} failed: {err.strip()}")
-    return elapsed, usage.ru_maxrss * 1024
+    """Wall time in seconds and peak RSS in bytes of one run.
+
+    The peak is taken by GNU time: a process forked from this script would count the script's
+    own pages, which it shares until it starts the program, in its peak."""
+    with tempfile.NamedTemporaryFile("r") as rss:
+        start = time.perf_counter()
+        done = subprocess.run([TIME, "-f", "%M", "-o", rss.name] + cmd, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
+        elapsed = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.exit(f"export_runs: {' '.join(cmd)} failed: {done.stderr.strip()}")
+        return elapsed, int(rss.read().split()[-1]) * 1024
 
 
 def best(tool, scene, out, form, runs, config):
@@ -71,6 +76,8 @@ def main():
     ap.add_argument("--work", help="folder for the scenes and outputs (default: a temporary folder; "
                                    "/dev/shm keeps the disk out of the figures)")
     args = ap.parse_args()
+    if not os.access(TIME, os.X_OK):
+        sys.exit(f"export_runs: {TIME} (GNU time, Debian package time) is needed for the peak RSS")
 
     work = args.work or tempfile.mkdtemp(prefix="tarvold-export-runs-")
     os.makedirs(work, exist_ok=True)

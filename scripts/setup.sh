@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ python3
-  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev time
   nlohmann-json3-dev libcli11-dev
   clang libclang-rt-14-dev
 )

@@ -34,12 +34,12 @@ class Gather {
     return *new (blocks.back().get() + used++ * sizeof(T)) T();
   }
   void Into(std::vector<T>& out) {
-    const size_t n = blocks.empty() ? 0 : (blocks.size() - 1) * kPerBlock + used;
     std::vector<T>().swap(out);
-    out.resize(n);
-    for (size_t i = 0; i < blocks.size(); ++i)
-      std::memcpy(static_cast<void*>(out.data() + i * kPerBlock), blocks[i].get(),
-                  (i + 1 < blocks.size() ? kPerBlock : used) * sizeof(T));
+    out.reserve(blocks.empty() ? 0 : (blocks.size() - 1) * kPerBlock + used);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const T* first = std::launder(reinterpret_cast<const T*>(blocks[i].get()));
+      out.insert(out.end(), first, first + (i + 1 < blocks.size() ? kPerBlock : used));
+    }
   }
 
  private:
