@@ -60,7 +60,6 @@ struct GridScene {
   host::MeshObject object;
 };
 
-std::string OutputPath() { return (std::filesystem::temp_directory_path() / "tarvold-bench-mesh.zrf").string(); }
 
 // faces, time per face ("per_face", in ns with the time unit's prefix) and the output's size and
 // rate (bytes_per_second).
@@ -85,28 +84,26 @@ void BM_MeshBuild(benchmark::State& state) {
   SetCounters(state, faces, 0);
 }
 
-// The file is opened once and rewritten from its start by every iteration, so that creating files
-// is not measured.
+// Every iteration writes the mesh to the null device, so that neither creating files nor the
+// disk is measured: the formatting and the buffered writes are.
 void BM_MeshWrite(benchmark::State& state, int mode) {
   GridScene scene(int(state.range(0)));
   ZR_Mesh mesh(&scene.node, nullptr, 0);
-  const std::string path = OutputPath();
   ZR_Stream stream;
-  if (!stream.Open(path.c_str(), mode)) {
-    state.SkipWithError("cannot open the output file");
+  if (!stream.Open("/dev/null", mode)) {
+    state.SkipWithError("cannot open the null device");
     return;
   }
   int64_t bytes = 0;
   for (auto _ : state) {
-    std::rewind(stream.file);
-    if (!mesh.Write(&stream) || std::fflush(stream.file) != 0) {
+    const int64_t before = stream.Offset();
+    if (!mesh.Write(&stream)) {
       state.SkipWithError("cannot write the mesh");
       break;
     }
-    bytes = stream.Offset();
+    bytes = stream.Offset() - before;
   }
   stream.Close();
-  std::remove(path.c_str());
   SetCounters(state, mesh.faceCount, bytes);
 }
 
@@ -156,21 +153,10 @@ int64_t WriteLinesWithSnprintf(const ZR_Mesh& m, std::FILE* f) {
 void BM_MeshWriteTextSnprintf(benchmark::State& state) {
   GridScene scene(int(state.range(0)));
   ZR_Mesh mesh(&scene.node, nullptr, 0);
-  const std::string ours = OutputPath() + ".ours", theirs = OutputPath();
-  {
-    ZR_Stream stream;
-    if (!stream.Open(ours.c_str(), Text) || !mesh.Write(&stream) || !stream.Close()) {
-      state.SkipWithError("cannot write the mesh");
-      return;
-    }
-  }
-  std::FILE* f = std::fopen(theirs.c_str(), "wb");
-  if (!f) {
-    state.SkipWithError("cannot open the output file");
-    return;
-  }
-  int64_t bytes = WriteLinesWithSnprintf(mesh, f);
-  std::fflush(f);
+  // The check, once, in files; the timing to the null device, as BM_MeshWriteText's.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::string ours = (folder / "tarvold-bench-mesh-ours.zrf").string();
+  const std::string theirs = (folder / "tarvold-bench-mesh-snprintf.zrf").string();
   auto read = [](const std::string& path) {
     std::string text;
     if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
@@ -180,13 +166,29 @@ void BM_MeshWriteTextSnprintf(benchmark::State& state) {
     }
     return text;
   };
-  if (bytes < 0 || read(ours) != read(theirs)) {
-    std::fclose(f);
+  {
+    ZR_Stream stream;
+    const bool written = stream.Open(ours.c_str(), Text) && mesh.Write(&stream);
+    if (!stream.Close() || !written) {
+      state.SkipWithError("cannot write the mesh");
+      return;
+    }
+  }
+  std::FILE* f = std::fopen(theirs.c_str(), "wb");
+  const bool same = f && WriteLinesWithSnprintf(mesh, f) >= 0 && std::fclose(f) == 0 && read(ours) == read(theirs);
+  std::remove(ours.c_str());
+  std::remove(theirs.c_str());
+  if (!same) {
     state.SkipWithError("the C library's lines differ from the record's");
     return;
   }
+  f = std::fopen("/dev/null", "wb");
+  if (!f) {
+    state.SkipWithError("cannot open the null device");
+    return;
+  }
+  int64_t bytes = 0;
   for (auto _ : state) {
-    std::rewind(f);
     bytes = WriteLinesWithSnprintf(mesh, f);
     if (bytes < 0 || std::fflush(f) != 0) {
       state.SkipWithError("cannot write the lines");
@@ -194,8 +196,6 @@ void BM_MeshWriteTextSnprintf(benchmark::State& state) {
     }
   }
   std::fclose(f);
-  std::remove(ours.c_str());
-  std::remove(theirs.c_str());
   SetCounters(state, mesh.faceCount, bytes);
 }
 

@@ -155,15 +155,19 @@ TEST_F(ExportFiles, UnwritableFolderWritesNothing) {
   }
 }
 
+// Both files or neither: the binary file written first does not replace the one that was there.
 TEST_F(ExportFiles, TextCopyThatCannotBeOpened) {
   TempDir dir;
+  WriteFile(dir.file("m.zrf"), "the earlier model");
   fs::create_directory(dir.file("m_txt.zrf"));  // a folder in the text file's place
   MessageCapture messages;
   EXPECT_FALSE(ExportTo(dir.file("m.zrf"), 2));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text, "Could not open file stream");
-  EXPECT_EQ(ReadFile(dir.file("m.zrf")), kEmptyBinary);
+  EXPECT_EQ(ReadFile(dir.file("m.zrf")), "the earlier model");
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
   EXPECT_EQ(exporter.lastReport.failedFile, dir.file("m_txt.zrf"));
+  EXPECT_EQ(exporter.lastReport.failure, "Access is denied.");
   EXPECT_EQ(scene->progressStarts, 1);
   EXPECT_EQ(scene->progressEnds, 1);
 }
@@ -259,7 +263,8 @@ TEST_F(ExportFiles, ObjectListTooLargeForItsHeaderIsAFailedWrite) {
     }
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "Error Writing ZR_ObjectList Data");
-    EXPECT_EQ(ReadFile(name), kEmptyBinary);  // the header and the scene record, no list
+    EXPECT_FALSE(fs::exists(name));  // the header and the scene record alone would read as a whole model
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
     EXPECT_EQ(exporter.lastReport.failedFile, name);
     EXPECT_TRUE(exporter.lastReport.writtenFiles.empty());
   }

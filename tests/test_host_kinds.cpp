@@ -302,8 +302,10 @@ TEST(HostProcedural, CountsAreThoseOfTheBuiltMeshes) {
     EXPECT_EQ(counts.vertices, int64_t(mesh.verts.size()));
     EXPECT_EQ(counts.faces, int64_t(mesh.faces.size()));
     EXPECT_EQ(counts.texVertices, int64_t(mesh.Map(1).tv.size()));
-    if (c.vertices) EXPECT_EQ(counts.vertices, c.vertices);
-    if (c.faces) EXPECT_EQ(counts.faces, c.faces);
+    if (c.vertices) {
+      EXPECT_EQ(counts.vertices, c.vertices);
+      EXPECT_EQ(counts.faces, c.faces);
+    }
   }
 }
 

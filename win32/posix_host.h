@@ -26,8 +26,8 @@ WINAPI_EXPORT SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler);
 // The window GetActiveWindow reports (none by default).
 WINAPI_EXPORT void SetActiveWindow(HWND window);
 
-// Folder searched first by LoadLibraryA for names without a folder (the host's plug-in
-// folder); the current folder comes next. A name with a folder is loaded from there alone.
+// Folder searched by LoadLibraryA for names without a folder (the host's plug-in folder); the
+// current folder only while none is set. A name with a folder is loaded from there alone.
 WINAPI_EXPORT void SetModuleSearchPath(const std::string& folder);
 WINAPI_EXPORT const std::string& ModuleSearchPath();
 

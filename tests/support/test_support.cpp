@@ -83,6 +83,12 @@ std::string F32(float v) {
   return s;
 }
 
+std::string Floats(std::initializer_list<float> values) {
+  std::string bytes;
+  for (float v : values) bytes += F32(v);
+  return bytes;
+}
+
 std::string Str(const std::string& text) { return I32(int32_t(text.size() + 1)) + text + std::string(1, '\0'); }
 
 std::string CRLF(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "host/loaders/json/helper_params.h"
 #include "host/loaders/json/loader.h"
 
 namespace host {
@@ -131,6 +132,11 @@ class ObjectLoader {
       }
     }
     objectExtras->blocks = std::move(extras.blocks);
+    // The physics helpers' parameters that the exporter reads must be of the kind it reads.
+    if (type == kHelperType)
+      if (const auto bad = CheckPhysicsHelperParams(obj->ClassID(), *objectExtras))
+        L.Fail(Child(Child(path, "paramBlocks"), "0." + std::to_string(bad->id)),
+               "parameter " + std::to_string(bad->id) + " of this helper " + bad->message);
     return obj;
   }
 
