@@ -80,43 +80,64 @@ void Loader::SlowCorners(JsonReader& in, const std::string& path, DWORD out[3]) 
 }
 
 template <class FaceT, class CornersOf>
-void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners) const {
+void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners,
+                     size_t expected) const {
   const JsonKind kind = in.Peek();
   if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  // With the count known (a channel's faces, one per mesh face), straight into place.
   Gather<FaceT> faces(blocks);
+  std::vector<FaceT>().swap(out);
+  out.reserve(expected);
   in.BeginArray();
   uint32_t v[3];
   for (size_t i = 0;; ++i) {
     const int n = in.NextIndexTriple(v);
     if (n == JsonReader::kEnd) break;
-    DWORD* c = corners(faces.Add());
+    DWORD* c = corners(expected ? out.emplace_back() : faces.Add());
     if (n == 3) {
       c[0] = v[0], c[1] = v[1], c[2] = v[2];
     } else {
       SlowCorners(in, Item(path, i), c);
     }
   }
-  faces.Into(out);
+  if (!expected) faces.Into(out);
 }
 
-void Loader::PerFace(JsonReader& in, const std::string& path, std::vector<DWORD>& list, long long hi) const {
+template <class OnValue>
+size_t Loader::PerFace(JsonReader& in, const std::string& path, long long hi, OnValue on) const {
   const JsonKind kind = in.Peek();
   if (kind != JsonKind::Array) WrongType(kind, path, "an array");
-  Gather<DWORD> values(blocks);
   in.BeginArray();
   uint32_t v;
-  for (size_t i = 0;; ++i) {
+  size_t i = 0;
+  for (;; ++i) {
     const int n = in.NextIndex(v);
     if (n == JsonReader::kEnd) break;
-    DWORD& out = values.Add();
     if (n != 1)
-      out = DWORD(Int(in, Item(path, i), 0, hi));
+      on(i, DWORD(Int(in, Item(path, i), 0, hi)));
     else if (v <= hi)
-      out = v;
+      on(i, v);
     else
       Fail(Item(path, i), std::to_string(v) + " out of range (0 to " + std::to_string(hi) + ")");
   }
-  values.Into(list);
+  return i;
+}
+
+// A per-face list: straight into the faces when they are read already, else kept for them.
+void Loader::LoadPerFace(JsonReader& in, const std::string& path, long long hi, Mesh& mesh, const MeshState& state,
+                         PerFaceList& list, void (*set)(Face&, DWORD)) const {
+  list.given = true;
+  if (state.faces) {
+    std::vector<Face>& faces = mesh.faces;
+    list.count = PerFace(in, path, hi, [&](size_t i, DWORD v) {
+      if (i < faces.size()) set(faces[i], v);
+    });
+    list.applied = true;
+  } else {
+    Gather<DWORD> values(blocks);
+    list.count = PerFace(in, path, hi, [&](size_t, DWORD v) { values.Add() = v; });
+    values.Into(list.values);
+  }
 }
 
 void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, int channel, MeshState& state) {
@@ -131,7 +152,7 @@ void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, in
     if (m.Is("vertices"))
       Points(in, m.Path(), map.tv, channel == 0 ? 3 : 2);  // colours [r, g, b]; [u, v] or [u, v, w]
     else
-      Corners(in, m.Path(), map.tf, [](TVFace& f) { return f.t; });
+      Corners(in, m.Path(), map.tf, [](TVFace& f) { return f.t; }, state.faces ? mesh.faces.size() : 0);
   }
   if (!m.Has("vertices")) Fail(path, "missing required key \"vertices\"");
   if (!m.Has("faces")) Fail(path, "missing required key \"faces\"");
@@ -157,9 +178,9 @@ void Loader::LoadMesh(JsonReader& in, const std::string& path, const std::string
     });
     state.faces = true;
   } else if (key == "smoothingGroups") {
-    PerFace(in, p, state.smoothingGroups.emplace(), 0xFFFFFFFFll);
+    LoadPerFace(in, p, 0xFFFFFFFFll, mesh, state, state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
   } else if (key == "materialIds") {
-    PerFace(in, p, state.materialIds.emplace(), 0xFFFF);
+    LoadPerFace(in, p, 0xFFFF, mesh, state, state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });
   } else if (key == "uv") {
     LoadChannel(in, p, mesh, 1, state);
   } else if (key == "vertexColors") {
@@ -192,11 +213,12 @@ void Loader::FinishMesh(const std::string& path, Mesh& mesh, MeshState& state) c
   for (size_t i = 0; i < nf; ++i)
     for (DWORD c : mesh.faces[i].v)
       if (c >= nv) Fail(Item(fp, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
-  auto perFace = [&](const char* key, const std::optional<std::vector<DWORD>>& values, auto set) {
-    if (!values) return;
-    if (values->size() != nf)
-      Fail(Child(path, key), "has " + Count(values->size(), "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
-    for (size_t i = 0; i < nf; ++i) set(mesh.faces[i], (*values)[i]);
+  auto perFace = [&](const char* key, const PerFaceList& list, void (*set)(Face&, DWORD)) {
+    if (!list.given) return;
+    if (list.count != nf)
+      Fail(Child(path, key), "has " + Count(list.count, "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
+    if (!list.applied)
+      for (size_t i = 0; i < nf; ++i) set(mesh.faces[i], list.values[i]);
   };
   perFace("smoothingGroups", state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
   perFace("materialIds", state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });

@@ -100,9 +100,15 @@ class BlockPool {
 
 // What a mesh object's members leave to check once all of them are read: its keys may come
 // in any order.
+struct PerFaceList {
+  bool given = false;
+  bool applied = false;        // to the faces as it was read
+  size_t count = 0;
+  std::vector<DWORD> values;   // read before the faces, for them
+};
 struct MeshState {
   bool vertices = false, faces = false;
-  std::optional<std::vector<DWORD>> smoothingGroups, materialIds;
+  PerFaceList smoothingGroups, materialIds;
   std::optional<std::vector<std::optional<Point3>>> specifiedNormals;
   std::vector<std::pair<int, std::string>> channels;  // read before the faces: channel, path
 };
@@ -186,11 +192,17 @@ class Loader {
   void FinishMesh(const std::string& path, Mesh& mesh, MeshState& state) const;
   void LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, int channel, MeshState& state);
   void Points(JsonReader& in, const std::string& path, std::vector<Point3>& out, size_t minCount) const;
-  // Faces of three vertex indices each, into out (Face or TVFace) through corners(face).
+  // Faces of three vertex indices each, into out (Face or TVFace) through corners(face); expected
+  // is how many there should be, when known (0 otherwise).
   template <class FaceT, class CornersOf>
-  void Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners) const;
+  void Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners,
+               size_t expected = 0) const;
   void SlowCorners(JsonReader& in, const std::string& path, DWORD out[3]) const;
-  void PerFace(JsonReader& in, const std::string& path, std::vector<DWORD>& out, long long hi) const;
+  // The whole numbers from 0 to hi of a per-face list, each to on(index, value): how many.
+  template <class OnValue>
+  size_t PerFace(JsonReader& in, const std::string& path, long long hi, OnValue on) const;
+  void LoadPerFace(JsonReader& in, const std::string& path, long long hi, Mesh& mesh, const MeshState& state,
+                   PerFaceList& list, void (*set)(Face&, DWORD)) const;
 
   friend class Members;
   friend class ObjectLoader;
