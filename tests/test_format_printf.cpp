@@ -122,7 +122,7 @@ TEST(Printf, MeshIntegersOfEveryWidth) {
   // the ends of int32, then pseudo-random values.
   std::vector<int32_t> values = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999999, 1000000000,
                                  INT32_MAX, INT32_MIN, INT32_MIN + 1};
-  for (size_t i = 0, n = values.size(); i < n; ++i) values.push_back(-values[i]);
+  for (size_t i = 0, n = values.size(); i < n; ++i) values.push_back(int32_t(0u - uint32_t(values[i])));  // INT32_MIN stays
   uint32_t state = 7;
   for (int i = 0; i < 20000; ++i) {
     state = state * 1664525u + 1013904223u;
