@@ -183,7 +183,7 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
 void ZR_Exporter::AppendRecord(ZR_Object* record) { objectList.Append(record); }
 
 bool ZR_Exporter::OpenModelFile(ZR_Stream& stream, const std::string& name, int mode) {
-  if (stream.Open(name.c_str(), mode)) return true;
+  if (toStandardOutput ? stream.OpenStandardOutput(mode) : stream.Open(name.c_str(), mode)) return true;
   lastReport.failedFile = name;
   lastReport.failure = stream.WriteError() ? SystemErrorText(stream.WriteError()) : "cannot be opened";
   ShowError("Could not open file stream");
@@ -217,7 +217,10 @@ bool ZR_Exporter::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& fil
   for (const auto& f : files) all.push_back(f.get());
   OutputFile* failed = nullptr;
   if (CommitOutputs(all, &failed)) {
-    for (const OutputFile* f : all) lastReport.writtenFiles.push_back(f->Target());
+    for (const OutputFile* f : all) {
+      lastReport.writtenFiles.push_back(f->Target());
+      lastReport.writtenBytes.push_back(f->Size());
+    }
     return true;
   }
   lastReport.failedFile = failed ? failed->Target() : std::string();

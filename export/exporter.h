@@ -19,6 +19,7 @@ class ZR_Scene;
 // What the latest export did, for callers that report it (the command line tool).
 struct ExportReport {
   std::vector<std::string> writtenFiles;  // model files written in full, in order
+  std::vector<int64_t> writtenBytes;      // the size of each
   std::string failedFile;                 // a model file that could not be opened or written
   std::string failure;                    // why, in the platform's words
   int recordCount = 0;                    // records of the object list
@@ -27,6 +28,7 @@ struct ExportReport {
   // once, in order: whether or not they are copied.
   std::vector<std::string> bitmaps;
   std::vector<std::string> copiedBitmaps;  // copies written next to the model file
+  std::vector<std::string> copiedSources;  // the bitmap file each was copied from
   int bitmapsNotCopied = 0;                // bitmaps listed in the information message
   int bitmapWriteErrors = 0;               // of those, copies that failed on writing
 };
@@ -72,6 +74,9 @@ class ZR_Exporter : public UtilityObj {
   std::string modelFileName;  // of the latest export whose name was known
   bool modelWritten = false;  // the latest export wrote its model files in full (in place, or waiting)
   bool deferCommit = false;
+  // The model goes to the process's standard output instead of the file named (one form: with
+  // both, the text copy would follow the binary file there).
+  bool toStandardOutput = false;
   bool configLoaded = false;
   ExportReport lastReport;
   HWND hPanel = nullptr;  // the "Export" rollup page

@@ -5,20 +5,12 @@
 
 #include "export/exporter.h"
 #include "format/messages.h"
+#include "format/output_file.h"
 #include "format/settings.h"
 #include "records/common.h"
 #include "win32/windows.h"
 
 namespace {
-
-std::string Describe(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "not found";
-    case ERROR_ACCESS_DENIED: return "access denied";
-    default: return "error " + std::to_string(error);
-  }
-}
 
 // The pieces of a path between its separators ("\" or "/"), empty ones dropped.
 std::vector<std::string> PathPieces(const std::string& path) {
@@ -78,7 +70,7 @@ std::string EnsureFolder(const std::string& destination) {
     if (level.size() == 2 && level[1] == ':') continue;  // a drive
     if (Exists(level)) continue;
     if (!CreateDirectoryA(level.c_str(), nullptr))
-      return "the folder " + level + " could not be created (" + Describe(GetLastError()) + ")";
+      return "the folder " + level + " could not be created (" + SystemErrorText(GetLastError()) + ")";
   }
   return {};
 }
@@ -127,8 +119,10 @@ void CopyOne(BitmapTex* bitmap, const std::string& destination, TextureCopyRepor
     return;
   }
   if (CopyFileA(source.c_str(), target.c_str(), FALSE)) {
-    if (std::find(report.copied.begin(), report.copied.end(), target) == report.copied.end())
+    if (std::find(report.copied.begin(), report.copied.end(), target) == report.copied.end()) {
       report.copied.push_back(target);
+      report.copiedFrom.push_back(source);
+    }
     return;
   }
   const DWORD error = GetLastError();
@@ -138,7 +132,7 @@ void CopyOne(BitmapTex* bitmap, const std::string& destination, TextureCopyRepor
   else if (folder)
     report.Add(source, "it is a folder, not a file", Problem::Refused);
   else
-    report.Add(source, "it could not be copied to " + target + " (" + Describe(error) + ")", Problem::WriteError);
+    report.Add(source, "it could not be copied to " + target + " (" + SystemErrorText(error) + ")", Problem::WriteError);
 }
 
 }  // namespace
@@ -207,6 +201,7 @@ void ZR_Exporter::CopyTextures() {
   TextureCopyReport report;
   for (Mtl* material : materialList.mtlTable) CopyMaterialBitmaps(material, destination, report);
   lastReport.copiedBitmaps = report.copied;
+  lastReport.copiedSources = report.copiedFrom;
   lastReport.bitmapsNotCopied = int(report.failures.size());
   lastReport.bitmapWriteErrors = report.Count(TextureCopyReport::Problem::WriteError);
   const std::string message = report.Message();

@@ -20,7 +20,8 @@ struct TextureCopyReport {
     Problem problem;
   };
   std::vector<Failure> failures;
-  std::vector<std::string> copied;  // targets written, each once, in order
+  std::vector<std::string> copied;      // targets written, each once, in order
+  std::vector<std::string> copiedFrom;  // the source of each
   // Each target taken so far (as a comparable text) and the source that took it.
   std::map<std::string, std::string> claims;
 

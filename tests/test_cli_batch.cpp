@@ -2,9 +2,12 @@
 // same bytes at any number of jobs, and the dependency file for make and ninja.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,12 @@ TEST(CliBatch, ConflictingOutputsAreRefusedBeforeAnythingIsWritten) {
        "a.scene.json and a_txt.scene.json would both write out/a_txt.zrf"},
       {{"a.scene.json", "-o", "m.zrf", "--output-dir", "out"}, "give -o or --output-dir, not both"},
       {{"a.scene.json", "b.scene.json", "-j", "-1", "--output-dir", "out"}, "--jobs"},
+      // The dependency file would take the place of a model or of a scene.
+      {{"a.scene.json", "-o", "m.zrf", "--depfile", "m.zrf"}, "--depfile m.zrf is the model file of a.scene.json"},
+      {{"a.scene.json", "--format", "both", "-o", "m.zrf", "--depfile", "./m_txt.zrf"},
+       "--depfile ./m_txt.zrf is the model file of a.scene.json"},
+      {{"a.scene.json", "b.scene.json", "--output-dir", "out", "--depfile", "./a.scene.json"},
+       "--depfile ./a.scene.json is the scene file a.scene.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -153,6 +162,7 @@ TEST(CliBatch, ConflictingOutputsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.file("out")));
     EXPECT_FALSE(fs::exists(dir.file("one.zrf")) || fs::exists(dir.file("a.zrf")) || fs::exists(dir.file("m.zrf")));
+    EXPECT_EQ(ReadFile(dir.file("a.scene.json")), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
   }
 }
 
@@ -168,5 +178,82 @@ TEST(CliBatch, AFolderAsOutputNamesTheModelsAfterTheirScenes) {
     EXPECT_EQ(ReadFile(dir.file(model)), EmptySceneText());
     EXPECT_TRUE(r.out.find("levels/intro.scene.json: wrote ") == 0) << r.out;
     EXPECT_NE(r.out.find("1 scene: 1 written, 0 failed; 0 records, "), std::string::npos) << r.out;
+  }
+}
+
+// A bitmap name comes from the scene file: the dependency file holds it only where make and
+// ninja read it back as that name, never as a rule, a command or an assignment of their own.
+TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
+  struct Case {
+    const char* label;
+    const char* bitmapJson;  // the map's "file" as it stands in the scene file
+    int status;
+    const char* depfile;  // what m.d holds afterwards
+    const char* says;     // on stderr; nullptr: nothing
+  } cases[] = {
+      {"a Windows name", R"(C:\\art\\brick.tga)", 0,
+       "m.zrf: m.scene.json C\\:\\art\\brick.tga\n\nC\\:\\art\\brick.tga:\n", nullptr},
+      {"a line break and a rule after it", R"(art/x.bmp\nm.zrf:;touch${IFS}pwned)", 1, "the earlier rules\n",
+       "a line break in a name ends make's and ninja's rule"},
+      {"a command after a semicolon", R"(art/x;touch${IFS}pwned.bmp)", 1, "the earlier rules\n",
+       "art/x;touch${IFS}pwned.bmp: make reads what follows \";\" as a command"},
+      {"an assignment", R"(SHELL=art/x.bmp)", 1, "the earlier rules\n",
+       "SHELL=art/x.bmp: make reads a name with \"=\" as a variable assignment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    Put(dir, "m.scene.json", std::string(R"({"version": 1, "maps": [{"name": "Wood", "file": ")") + c.bitmapJson +
+                                 R"("}], "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
+                                 "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
+    Put(dir, "m.d", "the earlier rules\n");
+    const CliResult r = Tarvold({"export", "m.scene.json", "-o", "m.zrf", "--depfile", "m.d", "--no-prefs", "-q"}, dir);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(ReadFile(dir.file("m.d")), c.depfile);
+    if (c.says) {
+      EXPECT_NE(r.err.find("tarvold export: m.d: the dependency file could not be written: "), std::string::npos);
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.d", "m.scene.json", "m.zrf"}));  // no temporary file
+  }
+}
+
+// ninja reads the dependency files back: after a build, a newer bitmap makes only the model that
+// names it out of date, a newer scene only its own model, and nothing else does (dry runs).
+TEST(CliBatch, NinjaRebuildsOnlyTheModelsOfWhatChanged) {
+  TempDir dir;
+  Put(dir, "art/my wood.bmp", "wood");
+  Put(dir, "scenes/a.scene.json", R"({"version": 1, "maps": [{"name": "Wood", "file": "art/my wood.bmp"}],
+    "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
+    "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
+  PutScene(dir, "scenes/b.scene.json", "driver_points.scene.json");
+  Put(dir, "build.ninja", "rule zrf\n  command = " + ShellQuote(BinaryPath("tarvold")) +
+                              " export $in -o $out --depfile $out.d --no-prefs --strict -q\n"
+                              "  description = EXPORT $out\n  depfile = $out.d\n  deps = gcc\n"
+                              "build out/a.zrf: zrf scenes/a.scene.json\nbuild out/b.zrf: zrf scenes/b.scene.json\n");
+  auto ninja = [&](const char* flags) {
+    const std::string out = dir.file(".ninja-out");
+    const int status = std::system(("cd " + ShellQuote(dir.path()) + " && ninja " + flags + " > " + out).c_str());
+    EXPECT_EQ(status, 0) << ReadFile(out);
+    std::set<std::string> built;
+    std::istringstream lines(ReadFile(out));
+    for (std::string line; std::getline(lines, line);)
+      if (const size_t at = line.find("EXPORT "); at != std::string::npos) built.insert(line.substr(at + 7));
+    return built;
+  };
+  ASSERT_EQ(ninja(""), (std::set<std::string>{"out/a.zrf", "out/b.zrf"}));
+  const struct {
+    const char* input;
+    std::set<std::string> outOfDate;
+  } cases[] = {{"art/my wood.bmp", {"out/a.zrf"}}, {"scenes/b.scene.json", {"out/b.zrf"}}, {nullptr, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input ? c.input : "nothing changed");
+    fs::file_time_type before;
+    if (c.input) {
+      before = fs::last_write_time(dir.file(c.input));
+      fs::last_write_time(dir.file(c.input), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    EXPECT_EQ(ninja("-n"), c.outOfDate);
+    if (c.input) fs::last_write_time(dir.file(c.input), before);
   }
 }

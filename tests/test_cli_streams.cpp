@@ -2,9 +2,10 @@
 // "-" as the scene reads it from the standard input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
-#include "tests/support/cli.h"
+#include "tests/support/faults.h"
 
 TEST(CliStreams, TheStandardOutputGetsTheFilesBytes) {
   struct Case {
@@ -68,5 +69,47 @@ TEST(CliStreams, WhatTheStandardOutputCannotTake) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// The model goes straight to the standard output: no file is written on its way (not even a
+// temporary one), and a standard output that cannot take it is named with the system's
+// reason. Under --strict it waits until nothing was reported, so that a failed export writes
+// nothing there.
+TEST(CliStreams, TheModelGoesStraightToTheStandardOutput) {
+  TempDir dir;
+  WriteFile(dir.file("e.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
+  const std::string scene = dir.file("e.scene.json");
+  std::vector<std::string> calls;
+  const CliResult r = RunTarvold({"export", scene, "-o", "-", "--no-prefs", "--format", "binary", "-q"},
+                                 {std::filesystem::temp_directory_path().string(), 0}, &calls);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, EmptySceneBinary());
+  EXPECT_EQ(calls, std::vector<std::string>{});
+
+  // An environment map makes an information message.
+  WriteFile(dir.file("sky.scene.json"), R"({"version": 1, "maps": [{"name": "Sky", "file": "sky.bmp"}],
+                                           "scene": {"environmentMap": "Sky"}})");
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string output;  // the standard output; empty: captured
+    const char* says;
+  } cases[] = {
+      {"a full disk", {"e.scene.json"}, "/dev/full",
+       "tarvold export: the standard output: could not be written in full: There is not enough space on the disk.\n"},
+      {"a full disk, strict", {"e.scene.json", "--strict"}, "/dev/full",
+       "tarvold export: the standard output: could not be written in full: There is not enough space on the disk.\n"},
+      {"an information message, strict", {"sky.scene.json", "--strict"}, "",
+       "tarvold export: --strict: 1 information message; nothing was written to the standard output\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> args{"export", "-o", "-", "--no-prefs", "-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult failed = Tarvold(args, dir, {.output = c.output});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_TRUE(failed.err.ends_with(c.says)) << failed.err;
   }
 }

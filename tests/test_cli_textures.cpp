@@ -103,3 +103,42 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
     EXPECT_EQ(copies, c.copies);
   }
 }
+
+// The scenes of a batch copy their bitmaps into one folder: two different bitmaps of one name
+// from two scenes take one copy, which both models then show. That is reported (and fails the
+// batch under --strict); one bitmap that two scenes share is no clash.
+TEST(CliTextures, BitmapsOfOneNameFromTwoScenesOfABatch) {
+  struct Case {
+    const char* label;
+    const char* second;  // the bitmap of the second scene
+    bool strict;
+    int status;
+    bool reported;
+  } cases[] = {
+      {"two bitmaps of one name", "art/b/wood.bmp", false, 0, true},
+      {"two bitmaps of one name, strict", "art/b/wood.bmp", true, 1, true},
+      {"one bitmap named two ways", "art//wood.bmp", true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    fs::create_directories(dir.file("art/b"));
+    WriteFile(dir.file("art/wood.bmp"), "wood");
+    WriteFile(dir.file("art/b/wood.bmp"), "other wood");
+    WriteFile(dir.file("one.scene.json"), Scene("art/wood.bmp", "", ""));
+    WriteFile(dir.file("two.scene.json"), Scene(c.second, "", ""));
+    std::vector<std::string> args{"export", "one.scene.json", "two.scene.json", "--output-dir", "ship",
+                                  "--copy-textures", "--no-prefs", "-q"};
+    if (c.strict) args.push_back("--strict");
+    const CliResult r = Tarvold(args, dir);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string line = "tarvold export: information: ship/wood.bmp: art/wood.bmp (one.scene.json) and " +
+                             std::string(c.second) +
+                             " (two.scene.json) are different bitmaps of the same name; the copy holds one of "
+                             "them, and every model that names it shows that one\n";
+    EXPECT_EQ(r.err, !c.reported ? "" : c.strict ? line + "tarvold export: --strict: 1 information message of the "
+                                                          "batch (its model files stay)\n"
+                                                   : line);
+    EXPECT_TRUE(fs::exists(dir.file("ship/one.zrf")) && fs::exists(dir.file("ship/two.zrf")));
+  }
+}

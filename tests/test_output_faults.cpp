@@ -140,6 +140,16 @@ TEST_F(OutputFaults, EveryCallOfADump) {
         {"tarvold dump: " + Out() + "/m.txt: ", kDiskFull});
 }
 
+TEST_F(OutputFaults, EveryCallOfADependencyFile) {
+  std::vector<std::string> args = Export("binary", {"--depfile", Out() + "/m.d"});
+  args[3] = dir.file("m.zrf");  // only the dependency file is written below out/
+  const Files written = Sweep(args, {{"m.d", "the earlier rules"}},
+                              {"tarvold export: " + Out() + "/m.d: the dependency file could not be written: " +
+                               kDiskFull});
+  EXPECT_EQ(written, (Files{{"m.d", dir.file("m.zrf") + ": " + dir.file("scene.json") + " " + dir.file("wood.bmp") +
+                                        "\n\n" + dir.file("wood.bmp") + ":\n"}}));
+}
+
 // A copy that fails leaves the earlier copy of the bitmap whole, and the earlier model, and
 // says so.
 TEST_F(OutputFaults, EveryCallOfABitmapCopy) {
@@ -161,9 +171,12 @@ TEST_F(OutputFaults, EveryCallOfABitmapCopy) {
     // The model waits for its bitmaps: a copy that fails keeps the earlier model too.
     if (now == expected) continue;
     EXPECT_EQ(r.status, 1) << r.err;
-    if (now.at("wood.bmp") == old.at("wood.bmp")) EXPECT_EQ(now.at("m.zrf"), old.at("m.zrf"));
-    const bool copyNamed = r.err.find(dir.file("wood.bmp") + ": it could not be copied to " + Out() + "/wood.bmp (") !=
-                           std::string::npos;
+    if (now.at("wood.bmp") == old.at("wood.bmp")) {
+      EXPECT_EQ(now.at("m.zrf"), old.at("m.zrf"));
+    }
+    // The copy's reason is the platform's text, as for the model files.
+    const bool copyNamed = r.err.find(dir.file("wood.bmp") + ": it could not be copied to " + Out() + "/wood.bmp (" +
+                                      kDiskFull + ")") != std::string::npos;
     const bool modelNamed = r.err.find("tarvold export: " + Out() + "/m.zrf: ") != std::string::npos;
     EXPECT_TRUE(copyNamed || modelNamed) << r.err;
   }

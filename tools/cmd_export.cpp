@@ -98,8 +98,8 @@ constexpr const char* kExportHelp =
     "Messages of the exporter print as \"Title: text\" on stderr. A bitmap that cannot be copied is\n"
     "listed in a \"Quorvex Information\" message (missing, a folder, or a file name another bitmap\n"
     "took first) and the export stands; a copy that fails on writing fails the export. --strict\n"
-    "makes every information message and warning fail the export. An export that fails after\n"
-    "its model files were written removes them.\n"
+    "makes every information message and warning fail the export. An export that fails leaves\n"
+    "the model files that were there as they were.\n"
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
     "scene), 2 for a bad command line or a scene or model file that cannot be read.\n";
@@ -216,6 +216,7 @@ void ApplyOptions(const CLI::App& app, const ExportOptions& o, ExportSettings& s
 }
 
 std::string ReadStandardInput() {
+  const platform::TerminationAllowed waiting;  // no file is held yet
   platform::SetBinary(stdin);
   std::string text;
   char buffer[1 << 16];
@@ -288,6 +289,25 @@ bool PlanOutputs(const ExportOptions& o, int32_t format, Plan& plan, std::string
   return true;
 }
 
+// Why the dependency file cannot be written where it is asked for: it would take the place of
+// a model file or of a scene. Empty when it can.
+std::string DepfileClash(const ExportOptions& o, const Plan& plan, int32_t format) {
+  if (o.depfile.empty()) return {};
+  const fs::path depfile = fs::path(o.depfile).lexically_normal();
+  std::error_code ec;
+  const bool exists = fs::exists(o.depfile, ec);  // only then can another name stand for it
+  auto same = [&](const std::string& name) {
+    return fs::path(name).lexically_normal() == depfile || (exists && fs::equivalent(o.depfile, name, ec));
+  };
+  for (size_t i = 0; i < o.scenes.size(); ++i) {
+    for (const std::string& file : ModelFiles(plan.outputs[i], format))
+      if (same(file)) return "--depfile " + o.depfile + " is the model file of " + o.scenes[i];
+    if (o.scenes[i] != kStandardStream && same(o.scenes[i]))
+      return "--depfile " + o.depfile + " is the scene file " + o.scenes[i];
+  }
+  return {};
+}
+
 // What -o - cannot do, or empty.
 std::string StandardOutputProblem(const ExportOptions& o, const ExportSettings& s) {
   if (o.output != kStandardStream) return {};
@@ -312,14 +332,15 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   return job;
 }
 
-int WriteDepfile(const std::string& path, const ExportOptions& o, const Plan& plan, int32_t format,
-                 const std::vector<SceneResult>& results) {
+int WriteDependencyFile(const std::string& path, const ExportOptions& o, const Plan& plan, int32_t format,
+                        const std::vector<SceneResult>& results) {
   std::vector<DependencyRule> rules;
   for (size_t i = 0; i < o.scenes.size(); ++i)
     rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i],
                      results[i].bitmaps});
   std::string why;
-  if (WriteWholeFile(path, DepfileText(rules), &why)) return kExitOk;
+  const std::optional<std::string> text = DepfileText(rules, &why);
+  if (text && WriteDepfile(path, *text, &why)) return kExitOk;
   std::fprintf(stderr, "tarvold export: %s: the dependency file could not be written: %s\n", path.c_str(),
                why.c_str());
   return kExitFailed;
@@ -328,6 +349,7 @@ int WriteDepfile(const std::string& path, const ExportOptions& o, const Plan& pl
 // A single scene, in this process.
 int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
   result = ExportScene(job, load);
+  if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
   std::fputs(result.messages.c_str(), stderr);
   if (result.status != kExitOk) {
     std::fprintf(stderr, "tarvold export: %s\n", result.failure.c_str());
@@ -361,18 +383,22 @@ int RunExport(int argc, char** argv) {
   const int32_t format = settings.outputFormat;
   Plan plan;
   std::string error;
-  if (!PlanOutputs(options, format, plan, &error) ||
-      !(error = StandardOutputProblem(options, settings)).empty()) {
+  if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
+      (!worker && !(error = DepfileClash(options, plan, format)).empty())) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
   }
   // The exporter asks the physics plug-in module for what only it knows, as the host's
   // plug-ins are loaded: from the plug-in folder. A batch's workers get the same arguments.
   win32::SetModuleSearchPath(options.pluginDir.empty() ? ProgramDir() : options.pluginDir);
+  // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
+  // dropped, and a batch's workers with it.
+  const platform::TerminationGuard guard;
   if (worker) {
     if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
     const size_t i = size_t(options.job);
     const SceneResult result = ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
+    if (platform::TerminationRequested()) return kExitFailed;
     const std::string report = EncodeResult(result);
     std::fwrite(report.data(), 1, report.size(), stdout);
     return std::fflush(stdout) == 0 ? result.status : kExitFailed;
@@ -419,10 +445,16 @@ int RunExport(int argc, char** argv) {
       return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
     };
     results = RunBatch(batch);
+    if (platform::TerminationRequested()) return kExitFailed;
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
+    if (const size_t clashes = CopyClashes(options.scenes, results).size(); clashes > 0 && options.strict) {
+      std::fprintf(stderr, "tarvold export: --strict: %zu information message%s of the batch (its model files stay)\n",
+                   clashes, clashes == 1 ? "" : "s");
+      status = kExitFailed;
+    }
   }
-  if (!options.depfile.empty() && WriteDepfile(options.depfile, options, plan, format, results) != kExitOk)
+  if (!options.depfile.empty() && WriteDependencyFile(options.depfile, options, plan, format, results) != kExitOk)
     status = status == kExitOk ? kExitFailed : status;
   return status;
 }

@@ -30,8 +30,8 @@ CliResult Tarvold(const std::vector<std::string>& args, const TempDir& cwd, cons
                         " " + run.environment + " " + ShellQuote(BinaryPath("tarvold"));
   for (const std::string& a : args) command += " " + ShellQuote(a);
   const std::string out = cwd.file(".stdout"), err = cwd.file(".stderr");
-  command += " <" + ShellQuote(run.input.empty() ? "/dev/null" : run.input) + " >" + ShellQuote(out) + " 2>" +
-             ShellQuote(err);
+  command += " <" + ShellQuote(run.input.empty() ? "/dev/null" : run.input) + " >" +
+             ShellQuote(run.output.empty() ? out : run.output) + " 2>" + ShellQuote(err);
   CliResult r;
   const int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

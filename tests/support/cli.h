@@ -15,6 +15,7 @@ struct CliResult {
 struct CliRun {
   std::string input;        // a file for the standard input (default: /dev/null)
   std::string environment;  // assignments put before the command ("TARVOLD_NO_PREFS=1")
+  std::string output;       // a file for the standard output instead of capturing it ("/dev/full")
 };
 
 // What an export of tests/scenes/driver_empty.scene.json writes: the empty scene, unsaved, with

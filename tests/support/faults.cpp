@@ -16,6 +16,8 @@ CliResult RunTarvold(const std::vector<std::string>& args, const Fault& fault, s
                       " LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
                       " TARVOLD_FAULT_DIR=" + ShellQuote(fault.dir) + " TARVOLD_FAULT_AT=" + std::to_string(fault.at) +
                       " TARVOLD_FAULT_ERRNO=" + std::to_string(fault.error);
+    if (fault.signal) run.environment += " TARVOLD_FAULT_SIGNAL=" + std::to_string(fault.signal);
+    if (fault.toParent) run.environment += " TARVOLD_FAULT_SIGNAL_TO=parent";
     if (calls) run.environment += " TARVOLD_FAULT_LOG=" + ShellQuote(scratch.file("calls"));
   }
   const CliResult r = Tarvold(args, scratch, run);

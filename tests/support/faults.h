@@ -14,6 +14,10 @@ struct Fault {
   std::string dir;     // the folder whose files count
   long at = 0;         // the number of the call that fails, from 1; 0 for none
   int error = ENOSPC;  // what it fails with
+  // Instead of failing, the call sends this signal (0: none) to the process making it, or to
+  // that process's parent.
+  int signal = 0;
+  bool toParent = false;
 };
 
 // Runs the built tool with args in a scratch folder of its own (give absolute paths). Without

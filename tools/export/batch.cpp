@@ -61,17 +61,19 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
   std::vector<SceneResult> results(plan.scenes.size());
   ProgressBar progress(plan.scenes.size(), !plan.quiet && platform::IsTerminal(stderr));
   auto finished = [&](size_t i, SceneResult result) {
+    results[i] = std::move(result);
+    if (platform::TerminationRequested()) return;  // ended from outside: nothing more is said
+    const SceneResult& r = results[i];
     progress.Clear();
-    std::fputs(result.messages.c_str(), stderr);
-    if (result.status != kExitOk) {
-      std::fprintf(stderr, "tarvold export: %s: failed: %s\n", plan.scenes[i].c_str(), result.failure.c_str());
+    std::fputs(r.messages.c_str(), stderr);
+    if (r.status != kExitOk) {
+      std::fprintf(stderr, "tarvold export: %s: failed: %s\n", plan.scenes[i].c_str(), r.failure.c_str());
     } else {
-      if (plan.verbose) std::fputs(VerboseLines(plan.scenes[i], plan.units, result).c_str(), stderr);
-      if (!plan.quiet) std::printf("%s\n", BatchLine(plan.scenes[i], result).c_str());
+      if (plan.verbose) std::fputs(VerboseLines(plan.scenes[i], plan.units, r).c_str(), stderr);
+      if (!plan.quiet) std::printf("%s\n", BatchLine(plan.scenes[i], r).c_str());
     }
     std::fflush(stdout);
     std::fflush(stderr);
-    results[i] = std::move(result);
     progress.Advance();
   };
   if (platform::CanRunWorkers()) {
@@ -80,9 +82,12 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
     platform::RunWorkers(jobs, plan.jobs,
                          [&](size_t i, const platform::WorkerOutput& output) { finished(i, FromWorker(output)); });
   } else {
-    for (size_t i = 0; i < plan.scenes.size(); ++i) finished(i, plan.inProcess(i));
+    for (size_t i = 0; i < plan.scenes.size() && !platform::TerminationRequested(); ++i) finished(i, plan.inProcess(i));
   }
   progress.Clear();
+  if (platform::TerminationRequested()) return results;
+  for (const std::string& clash : CopyClashes(plan.scenes, results))
+    std::fprintf(stderr, "tarvold export: information: %s\n", clash.c_str());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!plan.quiet) std::printf("%s\n", SummaryLine(results, seconds).c_str());
   return results;

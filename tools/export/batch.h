@@ -21,5 +21,6 @@ struct BatchPlan {
   std::function<SceneResult(size_t)> inProcess;
 };
 
-// Runs the plan; the results come back in the order of the scenes.
+// Runs the plan; the results come back in the order of the scenes. Ended by a termination
+// signal, it ends the running workers, starts no more and says nothing more.
 std::vector<SceneResult> RunBatch(const BatchPlan& plan);

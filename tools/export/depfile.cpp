@@ -1,32 +1,45 @@
 #include "tools/export/depfile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
 #include <set>
+
+#include "format/output_file.h"
 
 namespace {
 
-// A name as make and ninja read it: blanks and "#" behind a backslash, "$" doubled.
+// A name as make and ninja read it: blanks, "#" and ":" behind a backslash, "$" doubled.
 std::string Escaped(const std::string& name) {
   std::string out;
   for (char c : name) {
-    if (c == ' ' || c == '\t' || c == '#') out += '\\';
+    if (c == ' ' || c == '\t' || c == '#' || c == ':') out += '\\';
     if (c == '$') out += '$';
     out += c;
   }
   return out;
 }
 
+// Why make would not read the name as a name (it has no escape for these), or empty.
+std::string Unwritable(const std::string& name) {
+  if (name.find_first_of("\r\n") != std::string::npos) return "a line break in a name ends make's and ninja's rule";
+  if (name.find(';') != std::string::npos) return "make reads what follows \";\" as a command";
+  if (name.find('=') != std::string::npos) return "make reads a name with \"=\" as a variable assignment";
+  return {};
+}
+
 }  // namespace
 
-std::string DepfileText(const std::vector<DependencyRule>& rules) {
+std::optional<std::string> DepfileText(const std::vector<DependencyRule>& rules, std::string* problem) {
   std::string text;
   std::set<std::string> bitmaps;
   std::vector<std::string> order;
   for (const DependencyRule& rule : rules) {
+    std::vector<std::string> names = rule.targets;
+    if (!rule.scene.empty()) names.push_back(rule.scene);
+    names.insert(names.end(), rule.bitmaps.begin(), rule.bitmaps.end());
+    for (const std::string& name : names)
+      if (const std::string why = Unwritable(name); !why.empty()) {
+        *problem = name + ": " + why;
+        return std::nullopt;
+      }
     std::string line;
     for (const std::string& target : rule.targets) line += (line.empty() ? "" : " ") + Escaped(target);
     line += ":";
@@ -41,27 +54,9 @@ std::string DepfileText(const std::vector<DependencyRule>& rules) {
   return text;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string* why) {
-  namespace fs = std::filesystem;
-  std::random_device random;
-  const std::string temporary = path + ".tmp-" + std::to_string(random());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int error = ok ? 0 : errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  std::error_code ec;
-  if (ok) fs::rename(temporary, path, ec);
-  if (!ok || ec) {
-    *why = ok ? ec.message() : std::strerror(error);
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+bool WriteDepfile(const std::string& path, const std::string& text, std::string* why) {
+  OutputFile file;
+  if (file.Open(path) && file.Write(text.data(), text.size()) && file.Finish() && CommitOutputs({&file})) return true;
+  *why = file.Reason();
+  return false;
 }

@@ -4,6 +4,7 @@
 // so that a bitmap that is gone makes the model out of date instead of stopping the build.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,13 @@ struct DependencyRule {
   std::vector<std::string> bitmaps;
 };
 
-std::string DepfileText(const std::vector<DependencyRule>& rules);
+// The dependency file's text. Blanks, "#" and ":" stand behind a backslash and "$" is doubled,
+// as both make and ninja read them. A name that cannot be written so that make reads it as a
+// name (a line break ends the rule, ";" starts a command, "=" makes an assignment) gives no
+// text, and *problem says which name and why.
+std::optional<std::string> DepfileText(const std::vector<DependencyRule>& rules, std::string* problem);
 
-// Writes text to path whole or not at all (a temporary file beside it, renamed over it); false
-// with *why when it cannot.
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string* why);
+// Writes the dependency file whole or not at all, as every output file is written (a
+// temporary file beside it, put in its place once on the disk); false with the platform's
+// reason in *why when it cannot.
+bool WriteDepfile(const std::string& path, const std::string& text, std::string* why);

@@ -1,6 +1,9 @@
 #include "tools/export/report.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
 
 #include "tools/choice_option.h"
 #include "tools/commands.h"
@@ -50,6 +53,35 @@ std::string VerboseLines(const std::string& scene, int32_t units, const SceneRes
   for (const WrittenFile& copy : result.copies)
     text += "tarvold export: copied " + copy.path + " (" + Plural(copy.bytes, "byte", "bytes") + ")\n";
   return text;
+}
+
+std::vector<std::string> CopyClashes(const std::vector<std::string>& scenes, const std::vector<SceneResult>& results) {
+  struct Copy {
+    std::string target, from, scene;
+  };
+  std::map<std::string, std::vector<Copy>> byTarget;  // normalised target -> its copies, first first
+  std::vector<std::string> order;
+  for (size_t i = 0; i < results.size(); ++i)
+    for (const WrittenFile& copy : results[i].copies) {
+      const std::string key = std::filesystem::path(copy.path).lexically_normal().string();
+      auto [at, fresh] = byTarget.try_emplace(key);
+      if (fresh) order.push_back(key);
+      at->second.push_back({copy.path, copy.from, scenes[i]});
+    }
+  std::vector<std::string> lines;
+  for (const std::string& key : order) {
+    const std::vector<Copy>& copies = byTarget[key];
+    std::set<std::string> sources;
+    std::string named;
+    for (const Copy& c : copies)
+      if (sources.insert(std::filesystem::path(c.from).lexically_normal().string()).second)
+        named += (named.empty() ? "" : " and ") + c.from + " (" + c.scene + ")";
+    if (sources.size() > 1)
+      lines.push_back(copies[0].target + ": " + named +
+                      " are different bitmaps of the same name; the copy holds one of them, and every model that "
+                      "names it shows that one");
+  }
+  return lines;
 }
 
 std::string SummaryLine(const std::vector<SceneResult>& results, double seconds) {

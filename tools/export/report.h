@@ -13,5 +13,9 @@ std::string WroteLine(const SceneResult& result);
 std::string BatchLine(const std::string& scene, const SceneResult& result);
 // The lines of -v for a scene: its units and factor, every file written with its size.
 std::string VerboseLines(const std::string& scene, int32_t units, const SceneResult& result);
+// The bitmap copies of a batch's scenes that took one file name in a shared folder from
+// different bitmap files (each scene keeps its own names apart, not those of the others): one
+// information line for each, naming the copy, the bitmaps and their scenes.
+std::vector<std::string> CopyClashes(const std::vector<std::string>& scenes, const std::vector<SceneResult>& results);
 // "3 scenes: 2 written, 1 failed; 25 records, 81234 bytes, 0.42 s".
 std::string SummaryLine(const std::vector<SceneResult>& results, double seconds);

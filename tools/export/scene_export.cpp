@@ -68,8 +68,8 @@ class MessagesOfThisRun {
   win32::MessageSink previous;
 };
 
-// A new empty folder for the model of a run that writes to the standard output; removed with
-// what it holds at the end.
+// A new empty folder for a model on its way to the standard output; removed with what it holds
+// at the end.
 class TemporaryFolder {
  public:
   TemporaryFolder() {
@@ -107,18 +107,22 @@ uint64_t FileSize(const std::string& path) {
   return ec ? 0 : uint64_t(size);
 }
 
-// Copies the file to the standard output; false when it could not be read or written whole.
-bool CopyToStandardOutput(const std::string& path) {
+// Copies the file to the standard output as the exporter writes there; false with the reason
+// when it could not be read or written whole.
+bool CopyToStandardOutput(const std::string& path, std::string* why) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return false;
-  platform::SetBinary(stdout);
-  bool ok = true;
+  if (!in) return *why = "the model could not be read back", false;
+  OutputFile out;
+  bool ok = out.OpenStandardOutput();
   char buffer[1 << 16];
   size_t n;
-  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, stdout) == n;
-  ok = !std::ferror(in) && ok;
+  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = out.Write(buffer, n);
+  const bool read = !std::ferror(in);
   std::fclose(in);
-  return std::fflush(stdout) == 0 && ok;
+  ok = ok && out.Finish();
+  if (!ok) *why = "could not be written in full: " + out.Reason();
+  if (ok && !read) *why = "the model could not be read back";
+  return ok && read;
 }
 
 void Fail(SceneResult& result, int status, const std::string& why) {
@@ -140,6 +144,7 @@ void Drop(ZR_Exporter& exporter, SceneResult& result, bool toStandardOutput, con
 void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   std::string error, information;
   std::unique_ptr<host::Scene> scene = load(job.scene, &error, &information);
+  if (platform::TerminationRequested()) return Fail(result, kExitFailed, "interrupted");
   if (!scene) return Fail(result, kExitUsage, error);
   if (!information.empty()) {
     result.messages += "tarvold export: information: " + information + "\n";
@@ -157,14 +162,17 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
     time = TimeValue(ticks);
   }
 
+  // The model goes straight to the standard output, but under strict it waits in a temporary
+  // folder until the export is known to stand: the information messages that fail it may come
+  // once the first bytes are out.
   const bool toStandardOutput = job.output == "-";
   std::optional<TemporaryFolder> temporary;
-  if (toStandardOutput) {
+  if (toStandardOutput && job.strict) {
     temporary.emplace();
     if (temporary->path.empty())
       return Fail(result, kExitFailed, "no temporary folder for the model on its way to the standard output");
   }
-  const std::string output = toStandardOutput ? temporary->path + kPathSeparator + "model.zrf" : job.output;
+  const std::string output = temporary ? temporary->path + kPathSeparator + "model.zrf" : job.output;
 
   SettingsForThisRun settings(job.settings);
   ZR_Exporter& exporter = TheExporter();
@@ -175,8 +183,10 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
     SaveDialogAnswer answer(output);
     // The model files wait beside their targets until the bitmaps are known to be copied.
     exporter.deferCommit = true;
+    exporter.toStandardOutput = toStandardOutput && !temporary;
     ok = exporter.Export(GetActiveWindow(), time, job.selected, nullptr);
     exporter.deferCommit = false;
+    exporter.toStandardOutput = false;
   }
   const ExportReport& report = exporter.lastReport;
   result.records = report.recordCount;
@@ -185,13 +195,16 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   // The model depends on the bitmaps of the user's files, not on those its scene wrote out.
   for (const std::string& bitmap : report.bitmaps)
     if (!scene->MadeFile(bitmap)) result.bitmaps.push_back(bitmap);
-  for (const std::string& copy : report.copiedBitmaps) result.copies.push_back({copy, FileSize(copy)});
+  for (size_t i = 0; i < report.copiedBitmaps.size(); ++i)
+    result.copies.push_back({report.copiedBitmaps[i], FileSize(report.copiedBitmaps[i]), report.copiedSources[i]});
   if (!ok) {
     const std::string failedFile = toStandardOutput ? "the standard output" : report.failedFile;
     return Fail(result, kExitFailed,
                 report.failedFile.empty() ? output + ": the name is too long to be written"
                                           : failedFile + ": " + report.failure);
   }
+  // Ended by a signal: the files that were there stay.
+  if (platform::TerminationRequested()) return Drop(exporter, result, toStandardOutput, "interrupted");
   if (report.bitmapWriteErrors > 0)
     return Drop(exporter, result, toStandardOutput,
                 std::to_string(report.bitmapWriteErrors) +
@@ -203,11 +216,13 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   if (!exporter.CommitModelFiles())
     return Fail(result, kExitFailed,
                 (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure);
-  for (const std::string& file : report.writtenFiles) result.files.push_back({file, FileSize(file)});
+  for (size_t i = 0; i < report.writtenFiles.size(); ++i)
+    result.files.push_back({report.writtenFiles[i], uint64_t(report.writtenBytes[i])});
   if (toStandardOutput) {
     const uint64_t bytes = result.files.empty() ? 0 : result.files[0].bytes;
     result.files = {{"-", bytes}};
-    if (!CopyToStandardOutput(output)) Fail(result, kExitFailed, "the model could not be written to the standard output");
+    std::string why;
+    if (temporary && !CopyToStandardOutput(output, &why)) Fail(result, kExitFailed, "the standard output: " + why);
   }
 }
 

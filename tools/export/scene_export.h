@@ -28,6 +28,7 @@ struct SceneJob {
 struct WrittenFile {
   std::string path;  // "-" for the standard output
   uint64_t bytes = 0;
+  std::string from;  // of a bitmap copy: the bitmap file it was copied from
 };
 
 struct SceneResult {

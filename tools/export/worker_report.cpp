@@ -48,7 +48,10 @@ std::string EncodeResult(const SceneResult& r) {
   Put(text, "materials", std::to_string(r.materials));
   Put(text, "format", std::to_string(r.format));
   for (const WrittenFile& f : r.files) Put(text, "file", std::to_string(f.bytes) + " " + f.path);
-  for (const WrittenFile& f : r.copies) Put(text, "copy", std::to_string(f.bytes) + " " + f.path);
+  for (const WrittenFile& f : r.copies) {
+    Put(text, "copy", std::to_string(f.bytes) + " " + f.path);
+    Put(text, "from", f.from);
+  }
   for (const std::string& b : r.bitmaps) Put(text, "bitmap", b);
   Put(text, "factor", Number(r.unitFactor));
   Put(text, "unit", r.sceneUnit);
@@ -74,6 +77,7 @@ bool DecodeResult(const std::string& text, SceneResult& r) {
     else if (key == "format") r.format = number;
     else if (key == "file") r.files.push_back(file(value));
     else if (key == "copy") r.copies.push_back(file(value));
+    else if (key == "from" && !r.copies.empty()) r.copies.back().from = value;
     else if (key == "bitmap") r.bitmaps.push_back(value);
     else if (key == "factor") r.unitFactor = std::strtod(value.c_str(), nullptr);
     else if (key == "unit") r.sceneUnit = value;

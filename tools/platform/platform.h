@@ -37,4 +37,34 @@ void SetBinary(std::FILE* stream);
 // The number of processors, at least 1.
 int ProcessorCount();
 
+// The signals that end a run from outside: Ctrl-C, SIGTERM, SIGHUP, and SIGPIPE (the reader of
+// the standard output has gone). While a TerminationGuard lives such a signal is noted instead
+// of ending the process at once, so that the work in hand can stop at its next safe point and
+// leave no temporary file; when the last guard goes, the process ends by the signal noted, as
+// it would have. Without a guard a signal acts at once. A signal that the process was started
+// with ignored stays ignored.
+class TerminationGuard {
+ public:
+  TerminationGuard();
+  ~TerminationGuard();
+  TerminationGuard(const TerminationGuard&) = delete;
+  TerminationGuard& operator=(const TerminationGuard&) = delete;
+};
+
+// Within a guard, lets a termination act at once while it lives: for a wait that holds no file,
+// such as reading the standard input.
+class TerminationAllowed {
+ public:
+  TerminationAllowed();
+  ~TerminationAllowed();
+  TerminationAllowed(const TerminationAllowed&) = delete;
+  TerminationAllowed& operator=(const TerminationAllowed&) = delete;
+
+ private:
+  int saved;
+};
+
+// Whether a termination signal has been noted.
+bool TerminationRequested();
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,8 +40,17 @@ void CloseBoth(int fds[2]) {
   close(fds[1]);
 }
 
-// Starts a worker; false (with output.problem) when it cannot be started.
-bool Start(const std::string& program, const std::vector<std::string>& args, Running& r) {
+// The termination signals, held back while the batch is between its waits.
+sigset_t TerminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, signal);
+  return set;
+}
+
+// Starts a worker with the signal mask `mask`; false (with output.problem) when it cannot be
+// started.
+bool Start(const std::string& program, const std::vector<std::string>& args, const sigset_t& mask, Running& r) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     r.output.problem = std::string("no pipe: ") + std::strerror(errno);
@@ -63,7 +73,8 @@ bool Start(const std::string& program, const std::vector<std::string>& args, Run
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -115,17 +126,29 @@ bool CanRunWorkers() { return true; }
 void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
                 const std::function<void(size_t, const WorkerOutput&)>& done) {
   const std::string program = ProgramPath();
+  // A termination signal is taken only inside ppoll, so that none slips in between the check
+  // and the wait; the workers start with the signal mask of the caller.
+  const sigset_t termination = TerminationSignals();
+  sigset_t callers;
+  pthread_sigmask(SIG_BLOCK, &termination, &callers);
   std::vector<Running> running;
   size_t next = 0;
-  while (next < jobs.size() || !running.empty()) {
-    while (next < jobs.size() && int(running.size()) < std::max(parallel, 1)) {
+  bool stopping = false;
+  while ((next < jobs.size() && !stopping) || !running.empty()) {
+    // Ended from outside: the running workers are ended too (each leaves its targets as they
+    // were), and no new one starts.
+    if (!stopping && TerminationRequested()) {
+      stopping = true;
+      for (const Running& r : running) kill(r.pid, SIGTERM);
+    }
+    while (!stopping && next < jobs.size() && int(running.size()) < std::max(parallel, 1)) {
       Running r{next, -1, -1, -1, {}};
       if (program.empty()) {
         r.output.problem = "the program's own file cannot be found (/proc/self/exe)";
         done(next++, r.output);
         continue;
       }
-      if (!Start(program, jobs[next], r)) {
+      if (!Start(program, jobs[next], callers, r)) {
         done(next++, r.output);
         continue;
       }
@@ -138,7 +161,7 @@ void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
       if (r.out >= 0) fds.push_back({r.out, POLLIN, 0});
       if (r.err >= 0) fds.push_back({r.err, POLLIN, 0});
     }
-    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    if (ppoll(fds.data(), fds.size(), nullptr, &callers) < 0 && errno != EINTR) break;
     for (const pollfd& p : fds) {
       if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
       for (Running& r : running) {
@@ -159,6 +182,7 @@ void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
       done(ended.job, ended.output);
     }
   }
+  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
 }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

@@ -5,9 +5,13 @@
 //   TARVOLD_FAULT_AT     the number of the call that fails, from 1 (none when unset or 0)
 //   TARVOLD_FAULT_ERRNO  the errno it fails with (default ENOSPC)
 //   TARVOLD_FAULT_LOG    a file that receives one line per counted call: "N call path"
+//   TARVOLD_FAULT_SIGNAL with it, the Nth call does not fail: it sends this signal to the
+//                        process itself, or to its parent with TARVOLD_FAULT_SIGNAL_TO=parent,
+//                        logs "N signal PID" (the sender's process id) and goes on
 // A failing close still closes the descriptor, as the kernel does.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <unistd.h>
 
@@ -76,6 +80,12 @@ bool Fails(const char* call, const char* path) {
   Log(number, call, path);
   const char* at = Env("TARVOLD_FAULT_AT");
   if (!at || std::atol(at) != number) return false;
+  if (const char* signal = Env("TARVOLD_FAULT_SIGNAL")) {
+    const char* to = Env("TARVOLD_FAULT_SIGNAL_TO");
+    Log(number, "signal", std::to_string(getpid()).c_str());
+    kill(to && std::strcmp(to, "parent") == 0 ? getppid() : getpid(), std::atoi(signal));
+    return false;
+  }
   const char* error = Env("TARVOLD_FAULT_ERRNO");
   errno = error ? std::atoi(error) : ENOSPC;
   return true;
