@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "format/messages.h"
+#include "format/printf.h"
 
 namespace {
 constexpr size_t kLineBufferSize = 1 << 16;  // text converted to CR LF before it is written
@@ -233,20 +234,20 @@ int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
 
 int ZR_Stream::Printf(const char* format, ...) {
   if (!output || !format) return 0;
-  // The text is formatted whole, whatever its length, and written without being read again.
-  if (formatBuffer.size() < 512) formatBuffer.resize(512);
+  // Formatted by our own code, whatever its length, with the text form's CR LF written as it
+  // goes; then written without being read again.
+  formatBuffer.clear();
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(formatBuffer.data(), formatBuffer.size(), format, args);
+  const bool formatted = AppendPrintf(formatBuffer, mode == Text, format, args);
   va_end(args);
-  if (n < 0) return 0;
-  if (size_t(n) >= formatBuffer.size()) {
-    formatBuffer.resize(size_t(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(formatBuffer.data(), formatBuffer.size(), format, args);
-    va_end(args);
-  }
-  return WriteText(formatBuffer.data(), size_t(n)) ? 1 : 0;
+  if (!formatted) return 0;
+  return Put(formatBuffer.data(), formatBuffer.size()) ? 1 : 0;
+}
+
+int ZR_Stream::WriteFileText(const char* text, size_t length) {
+  if (!output) return 0;
+  return Put(text, length) ? 1 : 0;
 }
 
 int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count) {

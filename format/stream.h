@@ -49,11 +49,15 @@ class ZR_Stream {
 
   int WriteHeader(const char* comment, int modelType);
   int WriteRaw(const void* data, size_t size, size_t count);
+  // Writes the text as C's printf formats it (see format/printf.h), the same bytes on every
+  // platform; 0 when it could not be written or holds a conversion that is not written.
   int Printf(const char* format, ...)
 #if defined(__GNUC__)
       __attribute__((format(printf, 2, 3)))
 #endif
       ;
+  // Text already in the file's form (in the text form, its line ends are CR LF), written as it is.
+  int WriteFileText(const char* text, size_t length);
   // Reads count items of size bytes. Every read is bounded by the bytes that remain: a read
   // past the end of the file is a failure, and reads nothing. The first failure is kept (see
   // ReadError) and every later read fails at once, so that a damaged file is never read on

@@ -12,6 +12,7 @@
 #include "format/object.h"
 #include "format/stream.h"
 #include "sdk/geom.h"
+#include "sdk/maxconst.h"
 
 // 0x00BBGGRR; each channel round(c * 255), clamped to 0..255.
 uint32_t PackColor(const Color& c);
@@ -41,7 +42,7 @@ int CloseBlock(ZR_Stream* s);
 // hostile file cannot exhaust the stack. Hold one while reading a nested level.
 class ReadNesting {
  public:
-  static constexpr int kMaxDepth = 256;
+  static constexpr int kMaxDepth = MAX_MTL_NESTING;
   ReadNesting() { ++depth; }
   ~ReadNesting() { --depth; }
   ReadNesting(const ReadNesting&) = delete;

@@ -22,21 +22,29 @@ using Corners = int[3];
 constexpr Corners kForward = {0, 1, 2};
 constexpr Corners kMirrored = {2, 1, 0};
 
+// Room for n more values at the end of out, sized once: where they go.
+template <class T>
+T* Extend(std::vector<T>& out, size_t n) {
+  const size_t at = out.size();
+  out.resize(at + n);
+  return out.data() + at;
+}
+
 // Appends the corners of count faces in corner order.
 void AppendCorners(std::vector<int32_t>& out, const TVFace* faces, int count, const Corners& corner) {
-  out.reserve(out.size() + size_t(count) * 3);
+  int32_t* p = Extend(out, size_t(count) * 3);
   for (int f = 0; f < count; ++f)
-    for (int c : corner) out.push_back(int32_t(faces[f].t[c]));
+    for (int c : corner) *p++ = int32_t(faces[f].t[c]);
+}
+
+float* PutPoint(float* p, const Point3& v) {
+  p[0] = v.x, p[1] = v.y, p[2] = v.z;
+  return p + 3;
 }
 
 void AppendPoints(std::vector<float>& out, const Point3* points, int count) {
-  out.reserve(out.size() + size_t(count) * 3);
-  for (int i = 0; i < count; ++i) out.insert(out.end(), {points[i].x, points[i].y, points[i].z});
-}
-
-void AppendNormal(std::vector<float>& out, const Matrix3& n, const Point3& v) {
-  const Point3 p = VectorTransform(n, v);
-  out.insert(out.end(), {p.x, p.y, p.z});
+  float* p = Extend(out, size_t(count) * 3);
+  for (int i = 0; i < count; ++i) p = PutPoint(p, points[i]);
 }
 
 // Positions in export units: object offset (node frame) or world space, then the node's own scale
@@ -97,10 +105,10 @@ void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM) {
   Matrix3 n = offsetTM;
   n.NoTrans();
   out.normals.clear();
-  out.normals.reserve(size_t(out.faceCount) * 12);
+  float* p = Extend(out.normals, size_t(out.faceCount) * 12);
   for (int f = 0; f < out.faceCount; ++f) {
-    AppendNormal(out.normals, n, mesh.getFaceNormal(f));
-    for (int c = 0; c < 3; ++c) AppendNormal(out.normals, n, ZR_VertexNormal(mesh, out.faces[size_t(f) * 4 + c], f));
+    p = PutPoint(p, VectorTransform(n, mesh.getFaceNormal(f)));
+    for (int c = 0; c < 3; ++c) p = PutPoint(p, VectorTransform(n, ZR_VertexNormal(mesh, out.faces[size_t(f) * 4 + c], f)));
   }
 }
 
@@ -121,10 +129,10 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
   out.faceCount = mesh.getNumFaces();
   CopyVertices(out, mesh, exportSettings.worldSpace ? objTM : offsetTM, localTM);
 
-  out.faces.reserve(size_t(out.faceCount) * 4);
+  int32_t* face = Extend(out.faces, size_t(out.faceCount) * 4);
   for (const Face& f : mesh.faces) {
-    for (int c : corner) out.faces.push_back(int32_t(f.v[c]));
-    out.faces.push_back(f.getMatID());
+    for (int c : corner) *face++ = int32_t(f.v[c]);
+    *face++ = f.getMatID();
   }
 
   const bool faceMapped = material && (material->Requirements(-1) & MTLREQ_FACEMAP);

@@ -1,13 +1,12 @@
 // The mesh's text form. A big mesh has millions of lines, so they are formatted here into one
-// buffer, exactly as printf would format them, and handed to the stream in large pieces.
+// buffer, exactly as printf would format them and with the file's line ends, and handed to the
+// stream in large pieces.
 #include <algorithm>
-#include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "format/numbers.h"
 #include "records/mesh.h"
 
 namespace {
@@ -30,7 +29,9 @@ constexpr MappingKeys kColourKeys = {"*MESH_NUMCVERTEX", "*MESH_CVERTLIST", "*ME
 // would then have to read again after every character.
 class Lines {
  public:
-  explicit Lines(ZR_Stream* s) : s(s), buffer(kChunk + kLineRoom), p(buffer.data()) {}
+  explicit Lines(ZR_Stream* s)
+      : s(s), buffer(kChunk + kLineRoom), p(buffer.data()), lineEnd(s->mode == Text ? "\r\n" : "\n\0"),
+        lineEndLength(s->mode == Text ? 2 : 1) {}
 
   // A new line at the stream's level (plus extra tabs), starting with the key.
   Lines& Begin(const char* key, int extraTabs = 0) {
@@ -50,67 +51,29 @@ class Lines {
     *p++ = '\t';
     return *this;
   }
-  // "%d"
+  // "%d", "%4d" and "%f", as printf writes them (format/numbers.h).
   Lines& Int(int v) {
-    p = std::to_chars(p, p + 12, v).ptr;
+    p = FormatInt(p, v);
     return *this;
   }
-  // "%4d"
   Lines& Int4(int v) {
-    char digits[12];
-    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    char* q = p;
-    for (auto n = end - digits; n < 4; ++n) *q++ = ' ';
-    for (const char* d = digits; d < end; ++d) *q++ = *d;
-    p = q;
+    p = FormatInt4(p, v);
     return *this;
   }
-  // "%f" of a float (promoted to double as printf receives it), from the float's own bits in
-  // integer arithmetic: no rounding of an intermediate value, whatever the floating-point unit.
   Lines& Fixed(float f) {
-    if (!(std::fabs(f) < 1e9f)) {  // large, infinite or NaN: rare, left to the C library
-      p += std::snprintf(p, 64, "%f", double(f));
-      return *this;
-    }
-    const uint32_t bits = std::bit_cast<uint32_t>(f);
-    const uint32_t biased = (bits >> 23) & 0xFF;
-    // |f| = mantissa * 2^exponent exactly; below 1e9 the exponent is at most 6.
-    const uint64_t mantissa = biased ? (bits & 0x7FFFFF) | 0x800000 : bits & 0x7FFFFF;
-    const int exponent = biased ? int(biased) - 150 : -149;
-    // |f| * 10^6 rounded to an integer, exact ties to even, as printf rounds the exact value.
-    const uint64_t scaled = mantissa * 1000000;  // below 2^44
-    uint64_t units = 0;
-    if (exponent >= 0) {
-      units = scaled << exponent;
-    } else if (exponent > -64) {
-      const int shift = -exponent;
-      units = scaled >> shift;
-      const uint64_t rest = scaled & ((uint64_t(1) << shift) - 1), half = uint64_t(1) << (shift - 1);
-      if (rest > half || (rest == half && (units & 1))) ++units;
-    }
-    char* q = p;
-    if (bits >> 31) *q++ = '-';
-    q = std::to_chars(q, q + 10, uint32_t(units / 1000000)).ptr;
-    *q++ = '.';
-    const uint32_t fraction = uint32_t(units % 1000000);
-    for (uint32_t pair : {fraction / 10000, fraction / 100 % 100, fraction % 100}) {
-      *q++ = char('0' + pair / 10);
-      *q++ = char('0' + pair % 10);
-    }
-    p = q;
+    p = FormatFloat6(p, f);
     return *this;
   }
   // Ends the line; false when handing a full buffer to the stream failed.
   bool End() {
-    *p++ = '\n';
+    std::memcpy(p, lineEnd, 2);
+    p += lineEndLength;
     return size_t(p - buffer.data()) < kChunk || Flush();
   }
   bool Flush() {
-    if (p == buffer.data()) return true;
-    *p = '\0';
+    const size_t n = size_t(p - buffer.data());
     p = buffer.data();
-    // The stream's own formatted output keeps its line-end and failure handling.
-    return s->Printf("%s", buffer.data());
+    return n == 0 || s->WriteFileText(buffer.data(), n);
   }
 
   bool Key(const char* key) { return Begin(key).End(); }
@@ -149,6 +112,8 @@ class Lines {
   ZR_Stream* s;
   std::vector<char> buffer;
   char* p;  // where the next character goes
+  const char* lineEnd;  // the file's: CR LF in the text form
+  size_t lineEndLength;
 };
 
 }  // namespace

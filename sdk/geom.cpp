@@ -34,13 +34,6 @@ Matrix3 Matrix3::operator*(const Matrix3& b) const {
   return r;
 }
 
-Point3 operator*(const Point3& p, const Matrix3& m) { return VectorTransform(m, p) + m[3]; }
-
-Point3 VectorTransform(const Matrix3& m, const Point3& v) {
-  return Point3(v.x * m[0].x + v.y * m[1].x + v.z * m[2].x, v.x * m[0].y + v.y * m[1].y + v.z * m[2].y,
-                v.x * m[0].z + v.y * m[1].z + v.z * m[2].z);
-}
-
 Matrix3 Inverse(const Matrix3& a) {
   // Inverse of the 3x3 part by cofactors, in double precision; then the translation.
   double m[3][3];

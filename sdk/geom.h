@@ -114,8 +114,12 @@ class SDKAPI Matrix3 {
   Point3 m[4];
 };
 
-SDKAPI Point3 operator*(const Point3& p, const Matrix3& m);  // with translation
-SDKAPI Point3 VectorTransform(const Matrix3& m, const Point3& v);  // without translation
+// Without translation, and with it. Inline: meshes put every vertex and normal through them.
+inline Point3 VectorTransform(const Matrix3& m, const Point3& v) {
+  return Point3(v.x * m[0].x + v.y * m[1].x + v.z * m[2].x, v.x * m[0].y + v.y * m[1].y + v.z * m[2].y,
+                v.x * m[0].z + v.y * m[1].z + v.z * m[2].z);
+}
+inline Point3 operator*(const Point3& p, const Matrix3& m) { return VectorTransform(m, p) + m[3]; }
 SDKAPI Matrix3 Inverse(const Matrix3& m);  // of an invertible affine transform
 SDKAPI Matrix3 TransMatrix(const Point3& p);
 SDKAPI Matrix3 ScaleMatrix(const Point3& s);

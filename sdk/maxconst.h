@@ -73,3 +73,8 @@ constexpr int TEXOUT_COLOR_MAP = 16;
 // Render vertex flags.
 constexpr DWORD NORCT_MASK = 0xFF;          // number of normals
 constexpr DWORD SPECIFIED_NORMAL = 0x4000;  // rn holds a user-specified normal
+
+// The deepest nesting of materials and maps a model file carries (a material's sub-materials
+// and its maps with their sub-maps, each a level): its reader refuses deeper files, and the
+// stand-in host loads no deeper scene, so that every scene it loads exports to a readable file.
+constexpr int MAX_MTL_NESTING = 256;

@@ -278,6 +278,37 @@ TEST(HostParamBlocks, NumbersServeGetIntAndGetFloat) {
   }
 }
 
+// The sizes of a generated mesh are known before it is built (the loader refuses geometry too
+// large for a model file by them): they are those of the mesh built, and by hand 8 vertices and
+// 12 faces for a box of one segment, 114 and 224 for a sphere of 16, 2n + 2 and 4n for a
+// cylinder of n, (n + 1)^2 and 2n^2 for a plane.
+TEST(HostProcedural, CountsAreThoseOfTheBuiltMeshes) {
+  using G = host::GeneratedMesh;
+  struct Case {
+    G::Kind kind;
+    int segments;
+    int64_t vertices, faces;  // by hand, or 0
+  } cases[] = {{G::Box, 1, 8, 12},          {G::Box, 3, 0, 0},         {G::Box, 200, 0, 0},       {G::Sphere, 4, 0, 0},
+               {G::Sphere, 5, 0, 0},        {G::Sphere, 16, 114, 224}, {G::Sphere, 200, 0, 0},    {G::Cylinder, 3, 8, 12},
+               {G::Cylinder, 18, 38, 72},   {G::Plane, 1, 4, 2},       {G::Plane, 7, 64, 98}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.segments << " segments");
+    G g;
+    g.kind = c.kind;
+    g.segments = c.segments;
+    Mesh mesh;
+    host::BuildMesh(mesh, g);
+    const host::MeshCounts counts = host::CountMesh(g);
+    EXPECT_EQ(counts.vertices, int64_t(mesh.verts.size()));
+    EXPECT_EQ(counts.faces, int64_t(mesh.faces.size()));
+    EXPECT_EQ(counts.texVertices, int64_t(mesh.Map(1).tv.size()));
+    if (c.vertices) {
+      EXPECT_EQ(counts.vertices, c.vertices);
+      EXPECT_EQ(counts.faces, c.faces);
+    }
+  }
+}
+
 TEST(HostCurrentScene, WithoutASceneTheHostIsEmpty) {
   host::SetCurrentScene(nullptr);
   Interface* ip = GetCOREInterface();

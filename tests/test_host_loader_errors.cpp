@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/scene/scene.h"
+#include "sdk/maxconst.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -162,6 +163,34 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
        "bad.json: nodes[0].object.superClass: a generic object cannot have the light super class"},
       {"generic camera", R"({"version": 1, "nodes": [{"name": "G", "object": {"type": "generic", "superClass": 32, "classId": [1, 0]}}]})",
        "bad.json: nodes[0].object.superClass: a generic object cannot have the camera super class"},
+      // A file cut in a number: the number may go on, so the end of the text is what is missing.
+      {"cut after a whole number", R"({"version": 1, "scene": {"frameRate": 3)",
+       "bad.json: line 1, column 40: invalid JSON: unexpected end of the text; expected ',' or '}'"},
+      {"cut after the point", R"({"version": 1, "scene": {"frameRate": 1.)",
+       "bad.json: line 1, column 41: invalid JSON: unexpected end of the text; expected a digit"},
+      {"cut after the sign", R"({"version": 1, "scene": {"frameRate": -)",
+       "bad.json: line 1, column 40: invalid JSON: unexpected end of the text; expected a digit"},
+      {"cut in the exponent", R"({"version": 1, "scene": {"frameRate": 1e+)",
+       "bad.json: line 1, column 42: invalid JSON: unexpected end of the text; expected a digit"},
+      {"just beyond the largest double", R"({"version": 1, "scene": {"frameRate": 1.7976931348623159e308}})",
+       "bad.json: line 1, column 60: invalid JSON: number overflow parsing '1.7976931348623159e308'"},
+      // The model file's texts end at a NUL: a name holding one would be cut short there.
+      {"NUL in a node name", R"({"version": 1, "nodes": [{"name": "n\u0000x"}]})",
+       "bad.json: nodes[0].name: a text cannot hold a NUL character (\\u0000)"},
+      {"NUL in a material name", R"({"version": 1, "materials": [{"name": "\u0000"}]})",
+       "bad.json: materials[0].name: a text cannot hold a NUL character (\\u0000)"},
+      {"NUL in a map name", R"({"version": 1, "maps": [{"name": "m\u0000"}]})",
+       "bad.json: maps[0].name: a text cannot hold a NUL character (\\u0000)"},
+      {"NUL in a bitmap's file name", R"({"version": 1, "maps": [{"name": "m", "file": "a.bmp\u0000.exe"}]})",
+       "bad.json: maps[0].file: a text cannot hold a NUL character (\\u0000)"},
+      {"NUL in the scene's file name", R"({"version": 1, "scene": {"fileName": "s\u0000.max"}})",
+       "bad.json: scene.fileName: a text cannot hold a NUL character (\\u0000)"},
+      {"NUL in a class name", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "className": "D\u0000"}}]})",
+       "bad.json: nodes[0].object.className: a text cannot hold a NUL character (\\u0000)"},
+      {"NUL in a user property's key", R"({"version": 1, "nodes": [{"name": "A", "userProps": {"k\u0000": 1}}]})",
+       "bad.json: nodes[0].userProps.k\\u0000: a text cannot hold a NUL character (\\u0000)"},
+      {"NUL in a user property's value", R"({"version": 1, "nodes": [{"name": "A", "userProps": {"k": "v\u0000"}}]})",
+       "bad.json: nodes[0].userProps.k: a text cannot hold a NUL character (\\u0000)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,9 +199,10 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
   }
 }
 
-// Sub-materials and sub-maps nest at most 1000 levels, as nodes do: deeper chains would exhaust
-// the stack of every recursive reader. The chain is a0000 -> a0001 -> ..., below "top" when
-// given: the walk, in name order, then meets a checked chain again below "top".
+// Sub-materials and sub-maps nest at most as deep as the model file reader reads them
+// (MAX_MTL_NESTING levels), so that every scene that loads exports to a file that reads back.
+// The chain is a0000 -> a0001 -> ..., below "top" when given: the walk, in name order, then
+// meets a checked chain again below "top".
 std::string Chain(const char* list, const char* subKey, int length, bool top) {
   auto name = [](int i) {
     char buf[16];
@@ -185,23 +215,79 @@ std::string Chain(const char* list, const char* subKey, int length, bool top) {
   return "{\"version\": 1, \"" + std::string(list) + "\": [" + items + "]}";
 }
 
-TEST(HostLoaderErrors, SubMaterialsAndSubMapsNestAtMost1000Levels) {
+TEST(HostLoaderErrors, SubMaterialsAndSubMapsNestAtMostAsDeepAsTheReaderReads) {
   struct Case {
     const char* list;
     const char* subKey;
     const char* kind;
   } cases[] = {{"materials", "subMaterials", "materials"}, {"maps", "subMaps", "maps"}};
+  const int limit = MAX_MTL_NESTING;
+  ASSERT_EQ(limit, 256);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     std::string error;
-    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, 1000, false), "deep.json", &error), nullptr) << error;
-    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, 999, true), "deep.json", &error), nullptr) << error;
-    const std::string tail = std::string(": ") + c.kind + " nest deeper than 1000 levels";
-    // Met while walking down the chain: item 999 refers to the 1001st level.
-    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, 1001, false)), "bad.json: " + std::string(c.list) + "[999]." + c.subKey + "[0]" + tail);
+    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, limit, false), "deep.json", &error), nullptr) << error;
+    EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, limit - 1, true), "deep.json", &error), nullptr) << error;
+    const std::string tail = std::string(": ") + c.kind + " nest deeper than 256 levels";
+    // Met while walking down the chain: item 255 refers to the 257th level.
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit + 1, false)), "bad.json: " + std::string(c.list) + "[255]." + c.subKey + "[0]" + tail);
     // Met at "top", whose chain below was checked first.
-    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, 1000, true)), "bad.json: " + std::string(c.list) + "[0]." + c.subKey + "[0]" + tail);
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit, true)), "bad.json: " + std::string(c.list) + "[0]." + c.subKey + "[0]" + tail);
   }
+  // A material's maps are levels below it: 200 materials above a chain of 57 maps are too deep.
+  std::string materials = Chain("materials", "subMaterials", 200, false), maps = Chain("maps", "subMaps", 57, false);
+  const std::string last = "{\"name\": \"a0199\"}";
+  materials.replace(materials.find(last), last.size(), "{\"name\": \"a0199\", \"maps\": {\"bump\": {\"map\": \"a0000\"}}}");
+  const std::string both = materials.substr(0, materials.size() - 1) + ", " + maps.substr(maps.find("\"maps\""));
+  EXPECT_EQ(LoadError(both), "bad.json: maps[55].subMaps[0]: materials and their maps nest deeper than 256 levels");
+  std::string error;
+  EXPECT_NE(host::LoadSceneText(both.substr(0, both.rfind("{\"name\": \"a0055\"")) + "{\"name\": \"a0055\"}]}", "deep.json", &error), nullptr)
+      << error;
+}
+
+// A NUL byte is no JSON wherever it stands, also after the document (where it once ended the
+// file, and what followed was never read): it is named with its offset, from text and files.
+TEST(HostLoaderErrors, NulBytesAreRefusedWithTheirOffset) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string error;
+  } cases[] = {
+      {"after the document", "{\"version\": 1}\0junk"s, "line 1, column 15: invalid JSON: a NUL byte at offset 14"},
+      {"between values", "{\"version\": 1,\n\0\"nodes\": []}"s, "line 2, column 1: invalid JSON: a NUL byte at offset 15"},
+      {"ending a number", "{\"version\": 1\0}"s, "line 1, column 14: invalid JSON: a NUL byte at offset 13"},
+      {"in a string", "{\"version\": 1, \"nodes\": [{\"name\": \"a\0b\"}]}"s,
+       "line 1, column 37: invalid JSON: a NUL byte at offset 36"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadError(c.json), "bad.json: " + c.error);
+    WriteFile(dir.file("nul.json"), c.json);
+    std::string error;
+    EXPECT_EQ(host::LoadSceneFile(dir.file("nul.json"), &error), nullptr);
+    EXPECT_EQ(error, dir.file("nul.json") + ": " + c.error);
+  }
+}
+
+// Generated geometry that no model file can hold is refused as the scene loads, before any of
+// it is built: each sphere of 200 segments makes 19,802 vertices and 39,600 faces, which take
+// at least 12 + 32 + 12 x 19,802 + 64 x 39,600 = 2,772,068 bytes (header, counts, positions,
+// faces and normals); the 775th brings the scene to 2,148,352,700, beyond the 2,147,483,647 of
+// an object list.
+TEST(HostLoaderErrors, GeneratedGeometryBeyondAModelFileIsRefused) {
+  auto spheres = [](int n) {
+    std::string nodes;
+    for (int i = 0; i < n; ++i)
+      nodes += (i ? ", " : "") + std::string(R"({"name": "S)") + std::to_string(i) + R"(", "object": {"type": "sphere", "segments": 200}})";
+    return R"({"version": 1, "nodes": [)" + nodes + "]}";
+  };
+  std::string error;
+  EXPECT_NE(host::LoadSceneText(spheres(774), "many.json", &error), nullptr) << error;
+  EXPECT_EQ(LoadError(spheres(2000)),
+            "bad.json: nodes[774].object: the generated geometry does not fit a model file: with this object the scene's "
+            "meshes need at least 2148352700 bytes, more than the 2147483647 a model file's object list holds");
 }
 
 // A file that cannot be read is named with the platform's reason.

@@ -8,7 +8,10 @@
 
 #include "export/exporter.h"
 #include "format/settings.h"
+#include "host/scene/materials.h"
+#include "host/scene/scene.h"
 #include "host/scene_api.h"
+#include "sdk/maxconst.h"
 #include "records/model_file.h"
 #include "tests/support/test_support.h"
 
@@ -119,6 +122,47 @@ TEST_P(ReaderRoundTrip, DumpOfTheBinaryFileIsTheTextFile) {
     const std::string dumped = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_TRUE(model.WriteText(s)); });
     EXPECT_EQ(FirstDifference(WithoutSpotShapes(text), dumped), "");
   }
+}
+
+// The loader takes materials and maps as deeply nested as the reader reads them, and no
+// deeper: a chain of 255 sub-materials with a map below the last (256 levels) exports to a file
+// that reads back; one more level, added past the loader, makes a file the reader refuses.
+TEST_F(ReaderRoundTrip, NestingAtTheLoadersLimitReadsBack) {
+  std::string materials;
+  for (int i = 0; i + 2 < MAX_MTL_NESTING; ++i)
+    materials += (i ? ", " : "") + std::string(R"({"name": "m)") + std::to_string(i) + R"(", "subMaterials": ["m)" +
+                 std::to_string(i + 1) + "\"]}";
+  materials += R"(, {"name": "m254", "maps": {"diffuse": {"map": "Deepest"}}})";
+  const std::string json = R"({"version": 1, "maps": [{"name": "Deepest", "file": "d.bmp"}], "materials": [)" + materials +
+                           R"(], "nodes": [{"name": "M", "material": "m0", "object": {"type": "box"}}]})";
+  std::string error;
+  auto scene = host::LoadSceneText(json, "deep.json", &error);
+  ASSERT_TRUE(scene) << error;
+  scene->MakeCurrent();
+  auto exportAndRead = [&](std::string& readError) {
+    TempDir dir;
+    exportSettings = ExportSettings();
+    exportSettings.outputFormat = int32_t(OutputFormat::Binary);
+    ZR_Exporter exporter;
+    exporter.configLoaded = true;
+    EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("deep.zrf").c_str()));
+    MessageCapture messages;
+    ZR_ModelFile model;
+    const bool read = model.Read(dir.file("deep.zrf"));
+    readError = model.error;
+    return read;
+  };
+  std::string readError;
+  EXPECT_TRUE(exportAndRead(readError)) << readError;
+  // A material between the last one and its map: 257 levels.
+  auto* extra = scene->Own(std::make_unique<host::StandardMtl>());
+  extra->v.name = "between";
+  auto* last = static_cast<host::StandardMtl*>(scene->materials.back());
+  std::swap(extra->v.slots, last->v.slots);
+  extra->v.hasMaps = true;
+  last->v.subMaterials.push_back(extra);
+  EXPECT_FALSE(exportAndRead(readError));
+  EXPECT_NE(readError.find("nested too deeply"), std::string::npos) << readError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ReaderRoundTrip, testing::ValuesIn(SceneFiles()),

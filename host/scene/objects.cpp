@@ -42,7 +42,7 @@ int ParamBlock::Count(ParamID id) {
 Object* ProceduralObject::ConvertToType(TimeValue, Class_ID obtype) {
   if (!CanConvertToType(obtype)) return nullptr;
   auto* tri = new TriObject;
-  tri->mesh = mesh;
+  BuildMesh(tri->mesh, generated);
   return tri;
 }
 

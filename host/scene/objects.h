@@ -2,6 +2,7 @@
 // helpers, utilities and objects of any other class, each with optional parameter blocks.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,14 +71,31 @@ class SDKAPI MeshObject : public HostObject<TriObject> {
   MeshObject() { extras.className = "Editable Mesh"; }
 };
 
-// Procedural geometry: converts to a new triangle object holding its generated mesh.
+// What a procedural object generates (see docs/scene-files.md for each kind).
+struct GeneratedMesh {
+  enum Kind { Box, Sphere, Cylinder, Plane } kind = Box;
+  Point3 size{25.0f, 25.0f, 25.0f};  // box: x, y, z; plane: width, length
+  float radius = 25.0f, height = 25.0f;
+  int segments = 1;
+};
+struct MeshCounts {
+  int64_t vertices = 0, faces = 0, texVertices = 0;
+};
+// The sizes of the generated mesh, known without building it.
+SDKAPI MeshCounts CountMesh(const GeneratedMesh& g);
+SDKAPI void BuildMesh(Mesh& mesh, const GeneratedMesh& g);
+
+// Procedural geometry: converts to a new triangle object, which it builds then; it keeps no
+// mesh of its own.
 class SDKAPI ProceduralObject : public HostObject<GeomObject> {
  public:
-  ProceduralObject(Class_ID cid, std::string name) : cid(cid) { extras.className = std::move(name); }
+  ProceduralObject(Class_ID cid, std::string name, const GeneratedMesh& generated) : generated(generated), cid(cid) {
+    extras.className = std::move(name);
+  }
   Class_ID ClassID() override { return cid; }
   BOOL CanConvertToType(Class_ID obtype) override { return obtype == Class_ID(TRIOBJ_CLASS_ID, 0); }
   Object* ConvertToType(TimeValue t, Class_ID obtype) override;
-  Mesh mesh;
+  GeneratedMesh generated;
 
  private:
   Class_ID cid;

@@ -156,4 +156,27 @@ void BuildPlane(Mesh& mesh, float width, float length, int segments) {
     }
 }
 
+MeshCounts CountMesh(const GeneratedMesh& g) {
+  const int64_t n = g.segments;
+  switch (g.kind) {
+    case GeneratedMesh::Box: return {6 * n * n + 2, 12 * n * n, 6 * (n + 1) * (n + 1)};
+    case GeneratedMesh::Sphere: {
+      const int64_t rings = n / 2 < 2 ? 2 : n / 2;
+      return {2 + (rings - 1) * n, 2 * n * (rings - 1), (rings + 1) * (n + 1)};
+    }
+    case GeneratedMesh::Cylinder: return {2 * n + 2, 4 * n, 3 * n + 3};
+    case GeneratedMesh::Plane: return {(n + 1) * (n + 1), 2 * n * n, (n + 1) * (n + 1)};
+  }
+  return {};
+}
+
+void BuildMesh(Mesh& mesh, const GeneratedMesh& g) {
+  switch (g.kind) {
+    case GeneratedMesh::Box: return BuildBox(mesh, g.size, g.segments);
+    case GeneratedMesh::Sphere: return BuildSphere(mesh, g.radius, g.segments);
+    case GeneratedMesh::Cylinder: return BuildCylinder(mesh, g.radius, g.height, g.segments);
+    case GeneratedMesh::Plane: return BuildPlane(mesh, g.size.x, g.size.y, g.segments);
+  }
+}
+
 }  // namespace host

@@ -1,0 +1,238 @@
+// Scene files: the arrays of a mesh object, read straight into the host's mesh. Millions of
+// numbers go through here: each element is first read by the reader's fast forms, and only one
+// that is not plain takes the general way with its paths and errors. Indices are checked
+// against their vertex lists once the whole object is read, as its keys may come in any order.
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "host/loaders/json/loader.h"
+
+namespace host {
+namespace {
+
+// Elements gathered in blocks that never move, then copied once into a vector of the exact
+// size: a vector that grows as they come touches its memory about three times over (each
+// larger copy, then the fitting one) or keeps up to twice the room it needs. The blocks go
+// back to the loader's pool, for the next array.
+template <class T>
+class Gather {
+  static_assert(std::is_trivially_copyable_v<T>);
+  static constexpr size_t kPerBlock = BlockPool::kBytes / sizeof(T);
+
+ public:
+  explicit Gather(BlockPool& pool) : pool(pool) {}
+  ~Gather() {
+    for (auto& b : blocks) pool.Give(std::move(b));
+  }
+  T& Add() {
+    if (used == kPerBlock || blocks.empty()) {
+      blocks.push_back(pool.Take());
+      used = 0;
+    }
+    return *new (blocks.back().get() + used++ * sizeof(T)) T();
+  }
+  void Into(std::vector<T>& out) {
+    std::vector<T>().swap(out);
+    out.reserve(blocks.empty() ? 0 : (blocks.size() - 1) * kPerBlock + used);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const T* first = std::launder(reinterpret_cast<const T*>(blocks[i].get()));
+      out.insert(out.end(), first, first + (i + 1 < blocks.size() ? kPerBlock : used));
+    }
+  }
+
+ private:
+  BlockPool& pool;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  size_t used = 0;  // elements in the last block
+};
+
+}  // namespace
+
+void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>& out, size_t minCount) const {
+  const JsonKind kind = in.Peek();
+  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Gather<Point3> points(blocks);
+  in.BeginArray();
+  double d[3];
+  for (size_t i = 0;; ++i) {
+    const int n = in.NextNumberTuple(d, 3);
+    if (n == JsonReader::kEnd) break;
+    Point3& p = points.Add();
+    if (n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 && (n < 3 || std::fabs(d[2]) <= 3.4e38))
+      p = Point3(float(d[0]), float(d[1]), n == 3 ? float(d[2]) : 0.0f);
+    else if (n >= 0)
+      p = TuplePoint(d, n, minCount, Item(path, i));
+    else
+      p = Vec(in, Item(path, i), minCount);
+  }
+  points.Into(out);
+}
+
+void Loader::SlowCorners(JsonReader& in, const std::string& path, DWORD out[3]) const {
+  const JsonKind kind = in.Peek();
+  std::vector<std::string> texts;
+  const size_t n = Elements(in, 3, texts);
+  if (n != 3)
+    Fail(path, "a face has 3 vertex indices, got " + (kind == JsonKind::Array ? std::to_string(n) : std::string(TypeName(kind))));
+  Replay(texts, path, [&](JsonReader& r, const std::string& ip, size_t c) { out[c] = DWORD(Int(r, ip, 0, 0xFFFFFFFFll)); });
+}
+
+template <class FaceT, class CornersOf>
+void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners,
+                     size_t expected) const {
+  const JsonKind kind = in.Peek();
+  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  // With the count known (a channel's faces, one per mesh face), straight into place.
+  Gather<FaceT> faces(blocks);
+  std::vector<FaceT>().swap(out);
+  out.reserve(expected);
+  in.BeginArray();
+  uint32_t v[3];
+  for (size_t i = 0;; ++i) {
+    const int n = in.NextIndexTriple(v);
+    if (n == JsonReader::kEnd) break;
+    DWORD* c = corners(expected ? out.emplace_back() : faces.Add());
+    if (n == 3) {
+      c[0] = v[0], c[1] = v[1], c[2] = v[2];
+    } else {
+      SlowCorners(in, Item(path, i), c);
+    }
+  }
+  if (!expected) faces.Into(out);
+}
+
+template <class OnValue>
+size_t Loader::PerFace(JsonReader& in, const std::string& path, long long hi, OnValue on) const {
+  const JsonKind kind = in.Peek();
+  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  in.BeginArray();
+  uint32_t v;
+  size_t i = 0;
+  for (;; ++i) {
+    const int n = in.NextIndex(v);
+    if (n == JsonReader::kEnd) break;
+    if (n != 1)
+      on(i, DWORD(Int(in, Item(path, i), 0, hi)));
+    else if (v <= hi)
+      on(i, v);
+    else
+      Fail(Item(path, i), std::to_string(v) + " out of range (0 to " + std::to_string(hi) + ")");
+  }
+  return i;
+}
+
+// A per-face list: straight into the faces when they are read already, else kept for them.
+void Loader::LoadPerFace(JsonReader& in, const std::string& path, long long hi, Mesh& mesh, const MeshState& state,
+                         PerFaceList& list, void (*set)(Face&, DWORD)) const {
+  list.given = true;
+  if (state.faces) {
+    std::vector<Face>& faces = mesh.faces;
+    list.count = PerFace(in, path, hi, [&](size_t i, DWORD v) {
+      if (i < faces.size()) set(faces[i], v);
+    });
+    list.applied = true;
+  } else {
+    Gather<DWORD> values(blocks);
+    list.count = PerFace(in, path, hi, [&](size_t, DWORD v) { values.Add() = v; });
+    values.Into(list.values);
+  }
+}
+
+void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, int channel, MeshState& state) {
+  static constexpr const char* kKeys[] = {"vertices", "faces"};
+  MeshMap& map = mesh.Map(channel);
+  const JsonKind kind = in.Peek();
+  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  if (map.supported) Fail(path, "map channel " + std::to_string(channel) + " is given twice");
+  map.supported = true;
+  Members m(*this, in, path, kKeys);
+  while (m.Next()) {
+    if (m.Is("vertices"))
+      Points(in, m.Path(), map.tv, channel == 0 ? 3 : 2);  // colours [r, g, b]; [u, v] or [u, v, w]
+    else
+      Corners(in, m.Path(), map.tf, [](TVFace& f) { return f.t; }, state.faces ? mesh.faces.size() : 0);
+  }
+  if (!m.Has("vertices")) Fail(path, "missing required key \"vertices\"");
+  if (!m.Has("faces")) Fail(path, "missing required key \"faces\"");
+  const std::string fp = Child(path, "faces");
+  if (state.faces && map.tf.size() != mesh.faces.size())
+    Fail(fp, "has " + Count(map.tf.size(), "entry", "entries") + ", the mesh has " + Count(mesh.faces.size(), "face", "faces"));
+  const size_t nv = map.tv.size();
+  for (size_t i = 0; i < map.tf.size(); ++i)
+    for (DWORD c : map.tf[i].t)
+      if (c >= nv) Fail(Item(fp, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+  if (!state.faces) state.channels.emplace_back(channel, path);
+}
+
+void Loader::LoadMesh(JsonReader& in, const std::string& path, const std::string& key, Mesh& mesh, MeshState& state) {
+  const std::string p = Child(path, key);
+  if (key == "vertices") {
+    Points(in, p, mesh.verts, 3);
+    state.vertices = true;
+  } else if (key == "faces") {
+    Corners(in, p, mesh.faces, [](Face& f) {
+      f.smGroup = 1;
+      return f.v;
+    });
+    state.faces = true;
+  } else if (key == "smoothingGroups") {
+    LoadPerFace(in, p, 0xFFFFFFFFll, mesh, state, state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
+  } else if (key == "materialIds") {
+    LoadPerFace(in, p, 0xFFFF, mesh, state, state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });
+  } else if (key == "uv") {
+    LoadChannel(in, p, mesh, 1, state);
+  } else if (key == "vertexColors") {
+    LoadChannel(in, p, mesh, 0, state);
+  } else if (key == "mapChannels") {
+    EachMember(in, p, [&](const std::string& k, const std::string& cp) {
+      int channel = -1;
+      if (!k.empty() && k.size() <= 2 && k.find_first_not_of("0123456789") == std::string::npos) channel = std::stoi(k);
+      if (channel < 0 || channel >= MAX_MESHMAPS) Fail(cp, "a map channel is a number from 0 to " + std::to_string(MAX_MESHMAPS - 1));
+      LoadChannel(in, cp, mesh, channel, state);
+    });
+  } else {
+    auto& normals = state.specifiedNormals.emplace();
+    Each(in, p, [&](JsonReader& r, const std::string& ip, size_t) {
+      if (r.Peek() == JsonKind::Null) {
+        r.Null();
+        normals.emplace_back();
+      } else {
+        normals.emplace_back(Vec(r, ip));
+      }
+    });
+  }
+}
+
+void Loader::FinishMesh(const std::string& path, Mesh& mesh, MeshState& state) const {
+  if (!state.vertices) Fail(path, "missing required key \"vertices\"");
+  if (!state.faces) Fail(path, "missing required key \"faces\"");
+  const size_t nv = mesh.verts.size(), nf = mesh.faces.size();
+  const std::string fp = Child(path, "faces");
+  for (size_t i = 0; i < nf; ++i)
+    for (DWORD c : mesh.faces[i].v)
+      if (c >= nv) Fail(Item(fp, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+  auto perFace = [&](const char* key, const PerFaceList& list, void (*set)(Face&, DWORD)) {
+    if (!list.given) return;
+    if (list.count != nf)
+      Fail(Child(path, key), "has " + Count(list.count, "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
+    if (!list.applied)
+      for (size_t i = 0; i < nf; ++i) set(mesh.faces[i], list.values[i]);
+  };
+  perFace("smoothingGroups", state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
+  perFace("materialIds", state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });
+  for (const auto& [channel, cp] : state.channels) {
+    const size_t n = mesh.Map(channel).tf.size();
+    if (n != nf) Fail(Child(cp, "faces"), "has " + Count(n, "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
+  }
+  if (const auto& normals = state.specifiedNormals) {
+    if (normals->size() != nv)
+      Fail(Child(path, "specifiedNormals"),
+           "has " + Count(normals->size(), "entry", "entries") + ", the mesh has " + Count(nv, "vertex", "vertices"));
+    for (size_t i = 0; i < nv; ++i)
+      if ((*normals)[i]) mesh.setSpecifiedNormal(int(i), *(*normals)[i]);
+  }
+}
+
+}  // namespace host
