@@ -232,7 +232,7 @@ TEST_F(ExportDriver, SaveDialogNamesTheFile) {
 
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(seen.hwndOwner, owner);
-  EXPECT_EQ(seen.Flags, OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+  EXPECT_EQ(seen.Flags, OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR);
   EXPECT_STREQ(seen.lpstrDefExt, "zrf");
   ASSERT_NE(seen.lpstrFilter, nullptr);
   // One filter: its label, its pattern, then the empty text that ends the list.

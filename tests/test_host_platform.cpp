@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/test_support.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 #include "win32/windows.h"
 
 namespace {

@@ -13,8 +13,7 @@
 #include "host/shell/plugin_loader.h"
 #include "host/scene/scene.h"
 #include "tests/support/test_support.h"
-#include "win32/dialogs.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace plugin_test {
 

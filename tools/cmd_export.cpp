@@ -16,7 +16,7 @@
 #include "tools/choice_option.h"
 #include "tools/commands.h"
 #include "win32/paths.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 // The user's configuration folder, shared with tarvold prefs.
 std::string DefaultConfigDir() {

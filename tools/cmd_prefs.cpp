@@ -18,8 +18,7 @@
 #include "plugin/resource.h"
 #include "tools/choice_option.h"
 #include "tools/commands.h"
-#include "win32/dialogs.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/scene/scene.h"
+#include "win32/host_hooks.h"
 
 namespace host {
 namespace {

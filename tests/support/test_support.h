@@ -9,7 +9,7 @@
 #include "format/stream.h"
 #include "host/scene/scene.h"
 #include "sdk/geom.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 // Loads a scene from JSON text and makes it current; a load error fails the test (and returns
 // nullptr).

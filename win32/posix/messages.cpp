@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 win32::MessageSink& messageSink() {

@@ -1,7 +1,7 @@
 // Windows, dialogs and controls of the POSIX stand-in platform, and the string tables of
 // loaded modules. Everything runs on the caller's thread: a message is one call of the dialog
 // procedure, a control's own state is kept here.
-#include "win32/dialogs.h"
+#include "win32/host_hooks.h"
 
 #include <dlfcn.h>
 
@@ -363,6 +363,26 @@ int ChildCount(HWND window) {
   Window* w = Find(window);
   return w ? int(w->children.size()) : 0;
 }
+
+HWND ChildAt(HWND window, int index) {
+  Window* w = Find(window);
+  return w && index >= 0 && index < int(w->children.size()) ? w->children[size_t(index)] : nullptr;
+}
+
+RECT ClientRectInParent(HWND control) {
+  Window* w = Find(control);
+  return w ? w->rect : RECT{};
+}
+
+RECT DialogUnitsToPixels(HWND, RECT units) {
+  return ::DialogUnitsToPixels(short(units.left), short(units.top), short(units.right - units.left),
+                             short(units.bottom - units.top));
+}
+
+// The stand-in platform has no screen, so there is no one to answer but the host, and it sees
+// every call of every module itself.
+void SetInteractive(bool) {}
+void WatchModule(HMODULE) {}
 
 }  // namespace win32
 
