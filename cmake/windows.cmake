@@ -29,10 +29,8 @@ if(TARVOLD_BUILD_TESTS)
   endif()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  # It defines GTest::gtest, GTest::gtest_main and GTest::gmock itself.
   add_subdirectory(${googletest_src} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
 endif()
 
 # Windows programs run under Wine in a prefix of the build folder (scripts/wine.sh makes it on

@@ -226,9 +226,10 @@ TEST_F(ExportDriver, SaveDialogNamesTheFile) {
     return true;
   });
   ZR_Exporter exporter;
-  HWND owner = reinterpret_cast<HWND>(0x1234);
+  HWND owner = win32::CreateHostWindow("Main", RECT{0, 0, 400, 300});
   EXPECT_TRUE(exporter.Export(owner, 0, false, nullptr));
   win32::SetSaveDialogHandler(std::move(previous));
+  DestroyWindow(owner);
 
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(seen.hwndOwner, owner);

@@ -67,7 +67,7 @@ class Oversized : public ZR_Object {
 
 std::set<std::string> FilesIn(const std::string& dir) {
   std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir).string());
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir).generic_string());
   return names;
 }
 

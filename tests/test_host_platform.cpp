@@ -24,6 +24,7 @@ TEST(HostPlatform, MessagesAndDebugOutputGoToTheSinks) {
 TEST(HostPlatform, WithoutAHandlerTheSaveDialogIsCancelled) {
   char name[MAX_PATH] = "";
   OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
   ofn.lpstrFile = name;
   ofn.nMaxFile = MAX_PATH;
   EXPECT_FALSE(GetSaveFileNameA(&ofn));
@@ -32,7 +33,7 @@ TEST(HostPlatform, WithoutAHandlerTheSaveDialogIsCancelled) {
     return true;
   });
   EXPECT_TRUE(GetSaveFileNameA(&ofn));
-  EXPECT_STREQ(name, "chosen.zrf");
+  EXPECT_EQ(std::filesystem::path(name).filename().string(), "chosen.zrf");  // Windows makes it a full name
   win32::SetSaveDialogHandler(std::move(old));
 }
 

@@ -1,11 +1,17 @@
 // The configuration file "TarvoldMax.cfg": where it lives, what is read from each version and
 // from damaged files, and the exact bytes written.
-#include <sys/stat.h>
 
 #include "plugin/config_file.h"
 #include "tests/test_plugin_fixture.h"
 
 namespace {
+
+// The C library's words for a folder opened as a file.
+#if defined(_WIN32)
+constexpr const char* kFolderAsFile = "Permission denied";
+#else
+constexpr const char* kFolderAsFile = "Is a directory";
+#endif
 
 using plugin_test::ConfigBytes;
 constexpr auto Fixed = [](int32_t version, int32_t format, char d3d, char world, char copy, int32_t units,
@@ -113,7 +119,7 @@ TEST(ConfigFileTest, MissingFileAndFolderAreNotUsed) {
   EXPECT_FALSE(ReadSettingsFile(dir.file("none.cfg"), s, &why));
   EXPECT_EQ(why, "No such file or directory");
   EXPECT_FALSE(ReadSettingsFile(dir.path(), s, &why));  // a folder
-  EXPECT_EQ(why, "Is a directory");
+  EXPECT_EQ(why, kFolderAsFile);
   WriteFile(dir.file("v3.cfg"), Fixed(3, 1, 0, 0, 0, 0, 0));
   EXPECT_FALSE(ReadSettingsFile(dir.file("v3.cfg"), s, &why));
   EXPECT_EQ(why, "unknown version 3 (this exporter reads versions up to 2)");
@@ -144,10 +150,10 @@ TEST(ConfigWriteTest, ExactBytes) {
 
 TEST(ConfigWriteTest, AFileThatCannotBeWrittenIsReported) {
   TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("TarvoldMax.cfg").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("TarvoldMax.cfg")));
   std::string why;
   EXPECT_FALSE(WriteSettingsFile(dir.file("TarvoldMax.cfg"), ExportSettings(), &why));
-  EXPECT_EQ(why, "Is a directory");
+  EXPECT_EQ(why, kFolderAsFile);
   EXPECT_FALSE(WriteSettingsFile(dir.file("missing/TarvoldMax.cfg"), ExportSettings(), &why));
   EXPECT_EQ(why, "No such file or directory");
   EXPECT_FALSE(WriteSettingsFile("", ExportSettings(), &why));
@@ -171,7 +177,7 @@ TEST_F(ConfigHostTest, PathIsTheHostsConfigurationFolderAndTheName) {
     std::string dir;
     std::string path;
   } cases[] = {
-      {"/cfg/max", "/cfg/max/TarvoldMax.cfg"},
+      {"/cfg/max", std::string("/cfg/max") + kPathSeparator + "TarvoldMax.cfg"},
       {"/cfg/max/", "/cfg/max/TarvoldMax.cfg"},
       {"C:\\3dsmax\\plugcfg\\", "C:\\3dsmax\\plugcfg\\TarvoldMax.cfg"},
       {"", ""},  // no folder: no file in the current or root folder

@@ -73,6 +73,7 @@ bool WriteToStdout(ZR_ModelFile& model) {
 
 int RunDump(int argc, char** argv) {
   CLI::App app("Write the text form of a binary model file.", "tarvold dump");
+  app.allow_windows_style_options(false);  // "/path" is a file name on Windows too
   app.footer(kDumpHelp);
   std::string input, output;
   app.add_option("FILE", input, "the binary model file to read")->required();

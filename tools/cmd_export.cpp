@@ -169,6 +169,7 @@ void PrintSummary(const ExportReport& report, int32_t format) {
 
 int RunExport(int argc, char** argv) {
   CLI::App app("Export a scene description file to a Tarvold model file (.zrf).", "tarvold export");
+  app.allow_windows_style_options(false);  // "/path" is a file name on Windows too
   ExportOptions options;
   AddOptions(app, options);
   try {

@@ -253,6 +253,7 @@ void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
 
 int RunInfo(int argc, char** argv) {
   CLI::App app("Summarise a binary model file.", "tarvold info");
+  app.allow_windows_style_options(false);  // "/path" is a file name on Windows too
   app.footer(kInfoHelp);
   std::string input;
   app.add_option("FILE", input, "the binary model file to read")->required();

@@ -218,6 +218,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
 
 int RunPrefs(int argc, char** argv) {
   CLI::App app("Show or set the saved export preferences (the plug-in's Preferences dialog).", "tarvold prefs");
+  app.allow_windows_style_options(false);  // "/path" is a file name on Windows too
   PrefsOptions options;
   AddOptions(app, options);
   try {

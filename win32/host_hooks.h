@@ -77,9 +77,13 @@ WINAPI_EXPORT bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
 // The child windows (controls) in their order, which is the template's.
 WINAPI_EXPORT int ChildCount(HWND window);
 WINAPI_EXPORT HWND ChildAt(HWND window, int index);
-// A control's rectangle in its dialog's client area, in pixels, and the pixels of a rectangle
-// given in the dialog's units (MapDialogRect).
+// A control's rectangle in its dialog's client area and a window's client area (0, 0, width,
+// height), in pixels; the pixels of a rectangle in the dialog's units, as the dialog places
+// and sizes its controls.
 WINAPI_EXPORT RECT ClientRectInParent(HWND control);
+WINAPI_EXPORT RECT ClientArea(HWND window);
 WINAPI_EXPORT RECT DialogUnitsToPixels(HWND dialog, RECT units);
+// The font a dialog was made with: its typeface and size in points.
+WINAPI_EXPORT bool DialogFont(HWND dialog, std::string* typeface, int* pointSize);
 
 }  // namespace win32

@@ -15,8 +15,16 @@ std::string ClassOf(HWND window) {
 
 // A control the user can act on: present, enabled, of that class, in an enabled dialog that
 // has not ended.
+// A window takes input when it and every window it is a child of are enabled (a modal dialog
+// disables the top-level window that owns it).
+bool TakesInput(HWND window) {
+  for (; window; window = (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr)
+    if (!IsWindowEnabled(window)) return false;
+  return true;
+}
+
 HWND UserControl(HWND dialog, int id, const char* className) {
-  if (!IsWindow(dialog) || !IsWindowEnabled(dialog) || win32::DialogEnded(dialog)) return nullptr;
+  if (!IsWindow(dialog) || !TakesInput(dialog) || win32::DialogEnded(dialog)) return nullptr;
   HWND control = GetDlgItem(dialog, id);
   if (!control || !IsWindowEnabled(control) || _stricmp(ClassOf(control).c_str(), className) != 0) return nullptr;
   return control;
@@ -104,9 +112,30 @@ RECT ClientRectInParent(HWND control) {
   return r;
 }
 
+RECT ClientArea(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return r;
+}
+
+// The dialog manager maps a control's position and its size each on their own.
 RECT DialogUnitsToPixels(HWND dialog, RECT units) {
-  MapDialogRect(dialog, &units);
-  return units;
+  RECT position{units.left, units.top, 0, 0};
+  RECT size{0, 0, units.right - units.left, units.bottom - units.top};
+  MapDialogRect(dialog, &position);
+  MapDialogRect(dialog, &size);
+  return RECT{position.left, position.top, position.left + size.right, position.top + size.bottom};
+}
+
+bool DialogFont(HWND dialog, std::string* typeface, int* pointSize) {
+  auto font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+  LOGFONTA f{};
+  if (!font || !GetObjectA(font, sizeof f, &f)) return false;
+  HDC screen = GetDC(nullptr);
+  *typeface = f.lfFaceName;
+  *pointSize = MulDiv(f.lfHeight < 0 ? -f.lfHeight : f.lfHeight, 72, GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  return true;
 }
 
 HWND CreateHostWindow(const char* title, const RECT& rect, HWND parent) {

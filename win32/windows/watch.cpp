@@ -57,7 +57,9 @@ BOOL WINAPI RecordedEndDialog(HWND dialog, INT_PTR result) {
 }
 
 BOOL WINAPI RecordedGetSaveFileName(LPOPENFILENAMEA ofn) {
-  const OPENFILENAMEA* outer = std::exchange(Request(), ofn);
+  // As the caller asked: the platform changes some fields while the dialog is open.
+  OPENFILENAMEA asked = ofn ? *ofn : OPENFILENAMEA{};
+  const OPENFILENAMEA* outer = std::exchange(Request(), ofn ? &asked : nullptr);
   std::string outerFolder = std::exchange(RequestFolder(), CurrentFolder());
   const BOOL chosen = RealGetSaveFileName()(ofn);
   Request() = outer;
