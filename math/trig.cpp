@@ -25,6 +25,7 @@ constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 // sin(r) and cos(r) for |r| <= pi/4: the terms up to r^25 and r^24 (the next are below
 // 2^-70 of the sum).
 long double SinSeries(long double r) {
+  if (r == 0.0L) return r;  // keeps the sign of zero
   const long double z = r * r;
   long double p = 1.0L / 15511210043330985984000000.0L;  // 1/25!
   const long double c[] = {-1.0L / 25852016738884976640000.0L, 1.0L / 51090942171709440000.0L,

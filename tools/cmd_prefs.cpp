@@ -76,12 +76,6 @@ bool AnySetting(const CLI::App& app) {
   return false;
 }
 
-std::string ProgramDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
-}
-
 void Print(const std::string& path, const ExportSettings& s, const char* state) {
   const char* on[] = {"off", "on"};
   std::printf("file               %s%s\n", path.c_str(), state);
@@ -178,7 +172,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
                  ec.message().c_str());
     return kExitFailed;
   }
-  const std::string pluginDir = o.pluginDir.empty() ? ProgramDir() : o.pluginDir;
+  const std::string pluginDir = o.pluginDir.empty() ? host::ProgramFolder() : o.pluginDir;
   host::PluginLoader loader;
   std::string error;
   if (!loader.LoadPluginFolder(pluginDir, &error) || !loader.OpenUtility(kExporterClassID, &error)) {

@@ -134,6 +134,21 @@ std::string Hex(ULONG v) {
 }
 }  // namespace
 
+std::string ProgramFolder() {
+#if defined(_WIN32)
+  std::vector<char> name(MAX_PATH);
+  DWORD n = 0;
+  while ((n = GetModuleFileNameA(nullptr, name.data(), DWORD(name.size()))) == name.size()) name.resize(name.size() * 2);
+  if (n == 0) return ".";
+  const std::filesystem::path exe(std::string(name.data(), n));
+#else
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+#endif
+  return exe.parent_path().string();
+}
+
 std::string InterfaceIdText(Interface_ID id) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "(0x%lx, 0x%lx)", id.PartA(), id.PartB());
