@@ -20,6 +20,11 @@
 
 // The user's configuration folder, shared with tarvold prefs.
 std::string DefaultConfigDir() {
+#if defined(_WIN32)
+  // The user's application data, as Windows programs keep their settings.
+  const char* appData = std::getenv("APPDATA");
+  if (appData && *appData) return std::string(appData) + kPathSeparator + "tarvold";
+#endif
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
   const char* home = std::getenv("HOME");

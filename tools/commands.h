@@ -21,5 +21,6 @@ int RunDump(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunPrefs(int argc, char** argv);
 
-// The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold.
+// The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold (on Windows
+// %APPDATA%\tarvold first).
 std::string DefaultConfigDir();
