@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -57,7 +56,6 @@ struct GridScene {
   host::MeshObject object;
 };
 
-std::string OutputPath() { return (std::filesystem::temp_directory_path() / "tarvold-bench-mesh.zrf").string(); }
 
 // faces, time per face ("per_face", in ns with the time unit's prefix) and the output's size and
 // rate (bytes_per_second).
@@ -82,28 +80,26 @@ void BM_MeshBuild(benchmark::State& state) {
   SetCounters(state, faces, 0);
 }
 
-// The file is opened once and rewritten from its start by every iteration, so that creating files
-// is not measured.
+// Every iteration writes the mesh to the null device, so that neither creating files nor the
+// disk is measured: the formatting and the buffered writes are.
 void BM_MeshWrite(benchmark::State& state, int mode) {
   GridScene scene(int(state.range(0)));
   ZR_Mesh mesh(&scene.node, nullptr, 0);
-  const std::string path = OutputPath();
   ZR_Stream stream;
-  if (!stream.Open(path.c_str(), mode)) {
-    state.SkipWithError("cannot open the output file");
+  if (!stream.Open("/dev/null", mode)) {
+    state.SkipWithError("cannot open the null device");
     return;
   }
   int64_t bytes = 0;
   for (auto _ : state) {
-    std::rewind(stream.file);
-    if (!mesh.Write(&stream) || std::fflush(stream.file) != 0) {
+    const int64_t before = stream.Offset();
+    if (!mesh.Write(&stream)) {
       state.SkipWithError("cannot write the mesh");
       break;
     }
-    bytes = stream.Offset();
+    bytes = stream.Offset() - before;
   }
   stream.Close();
-  std::remove(path.c_str());
   SetCounters(state, mesh.faceCount, bytes);
 }
 

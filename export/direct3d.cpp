@@ -2,6 +2,10 @@
 #include <algorithm>
 
 #include "export/exporter.h"
+#include "havok/collection.h"
+#include "havok/dashpot.h"
+#include "havok/simulation.h"
+#include "havok/solver.h"
 #include "records/camera.h"
 #include "records/direct3d.h"
 #include "records/geoobject.h"
@@ -54,6 +58,11 @@ constexpr Conversion kConversions[] = {
     {ZRID_LIGHT, ConvertTargeted},
     {ZRID_ATTACHMENTPT, ConvertUserDataNode},
     {ZRID_DATA_TAG, ConvertUserDataNode},
+    {ZRID_HAVOK_SIMOBJECT, ConvertItself<ZR_HavokSimulation>},
+    {ZRID_HAVOK_RBCOLLECTION, ConvertItself<ZR_HavokRBCollection>},
+    {ZRID_HAVOK_CONSTRAINTSOLVER, ConvertItself<ZR_HavokConstraintSolver>},
+    {ZRID_HAVOK_LINEAR_DASHPOT, ConvertItself<ZR_HavokDashpot>},
+    {ZRID_HAVOK_ANGULAR_DASHPOT, ConvertItself<ZR_HavokDashpot>},
 };
 
 }  // namespace

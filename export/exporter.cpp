@@ -1,8 +1,10 @@
 // The export driver: gathers the scene into records and writes the model files.
 #include "export/exporter.h"
 
-#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "format/settings.h"
 #include "format/stream.h"
 #include "havok/dashpot.h"
+#include "havok/solver.h"
 #include "havok/world.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
@@ -69,12 +72,28 @@ bool AskModelFileName(HWND window, std::string& name) {
   return true;
 }
 
+// Why the unit scale of this export cannot give the model file its lengths, or an empty text.
+std::string UnitScaleProblem() {
+  if (std::isfinite(unitScale) && oversizedLengths == 0) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, "The unit scale %g makes lengths too large for the model file", unitScale);
+  return text;
+}
+
+// The failure of a file that was opened: "could not be written in full", with the platform's
+// reason when there is one.
+std::string WriteFailure(DWORD error) {
+  const std::string what = "could not be written in full";
+  return error ? what + ": " + SystemErrorText(error) : what;
+}
+
 }  // namespace
 
 Interface* ZR_Exporter::Core() { return ip ? ip : GetCOREInterface(); }
 
 bool ZR_Exporter::Export(HWND window, TimeValue time, bool selected, const char* fileName) {
   SetUnitScale(exportSettings.units);
+  oversizedLengths = 0;
   selectedOnly = selected;
   lastReport = ExportReport();
   GatherScene(time);
@@ -97,10 +116,8 @@ void ZR_Exporter::GatherScene(TimeValue time) {
       WalkNode(root->GetChildNode(i), time);
     }
   }
-  if (HavokWorldInfo* world = GatherHavokWorld()) {
-    AddHavokRecords(objectList, world);
-    FreeHavokWorld(world);
-  }
+  // Over the whole scene, selected or not; the info is released with its tables here.
+  if (const std::unique_ptr<HavokWorldInfo> world = GatherHavokWorld()) AddHavokRecords(objectList, world.get());
   if (exportSettings.direct3DFormat) ConvertToDirect3D();
 }
 
@@ -158,7 +175,7 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
   } else if (id == DATATAG_CLASS_ID) {
     AppendNew<ZR_DataTag>(*this, node, object, time);
   } else if (id == HK_CONSTRAINTSOLVER_CLASS_ID) {
-    // Call point of the constraint solver record: none is built yet.
+    AppendNew<ZR_HavokConstraintSolver>(*this, node, time);
   } else if (id == HK_DASHPOT_CLASS_ID) {
     if (ZR_Object* dashpot = MakeDashpotRecord(node, time)) AppendRecord(dashpot);
   }
@@ -168,16 +185,14 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
 void ZR_Exporter::AppendRecord(ZR_Object* record) { objectList.Append(record); }
 
 bool ZR_Exporter::OpenModelFile(ZR_Stream& stream, const std::string& name, int mode) {
-  errno = 0;
-  if (stream.Open(name.c_str(), mode)) return true;
-  const int error = errno;
+  if (toStandardOutput ? stream.OpenStandardOutput(mode) : stream.Open(name.c_str(), mode)) return true;
   lastReport.failedFile = name;
-  lastReport.failure = error ? std::strerror(error) : "cannot be opened";
+  lastReport.failure = stream.WriteError() ? SystemErrorText(stream.WriteError()) : "cannot be opened";
   ShowError("Could not open file stream");
   return false;
 }
 
-bool ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
+std::unique_ptr<OutputFile> ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
   // The parts report their own write failures and the rest is still written; a part that
   // failed (its message shown) leaves the file incomplete.
   const int failuresBefore = FailureMessageCount();
@@ -188,16 +203,32 @@ bool ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
   const bool materialsWritten = !materialList.head || materialList.Write(&stream);
   const bool objectsWritten = !objectList.head || objectList.Write(&stream);
   const std::string name = stream.fileName.value_or(std::string());
+  const bool partsWritten = materialsWritten && objectsWritten && FailureMessageCount() == failuresBefore;
   // A file with a failed write, or whose last bytes did not reach the disk, is not complete.
-  const bool complete =
-      stream.Close() != 0 && materialsWritten && objectsWritten && FailureMessageCount() == failuresBefore;
-  if (complete) {
-    lastReport.writtenFiles.push_back(name);
-  } else if (lastReport.failedFile.empty()) {
+  std::unique_ptr<OutputFile> file = stream.Finish();
+  if (file && partsWritten) return file;
+  if (lastReport.failedFile.empty()) {
     lastReport.failedFile = name;
-    lastReport.failure = "could not be written in full";
+    lastReport.failure = WriteFailure(file ? 0 : stream.WriteError());
   }
-  return complete;
+  return nullptr;  // dropped: the file that was there stays
+}
+
+bool ZR_Exporter::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files) {
+  std::vector<OutputFile*> all;
+  for (const auto& f : files) all.push_back(f.get());
+  OutputFile* failed = nullptr;
+  if (CommitOutputs(all, &failed)) {
+    for (const OutputFile* f : all) {
+      lastReport.writtenFiles.push_back(f->Target());
+      lastReport.writtenBytes.push_back(f->Size());
+    }
+    return true;
+  }
+  lastReport.failedFile = failed ? failed->Target() : std::string();
+  lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
+  ShowMessage("Error Writing Data", kStreamErrorTitle);
+  return false;
 }
 
 bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
@@ -208,6 +239,14 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
     return false;  // cancelled: nothing is written
   }
   modelFileName = name;
+  // Lengths the unit scale took beyond a float32 would be written as "inf".
+  const std::string scaleProblem = UnitScaleProblem();
+  if (!scaleProblem.empty()) {
+    lastReport.failedFile = name;
+    lastReport.failure = scaleProblem;
+    ShowError(scaleProblem.c_str());
+    return false;
+  }
 
   Interface* core = Core();
   const int32_t format = exportSettings.outputFormat;
@@ -217,12 +256,36 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
   if (!OpenModelFile(stream, name, both ? int(Binary) : int(format))) return false;
   if (core) core->ProgressStart("Exporting...", TRUE, NoProgressWork, nullptr);
   ZR_Scene scene(core);
-  bool ok = WriteModel(stream, scene);
-  if (both) {
-    ok = OpenModelFile(stream, TextFileName(name), Text) && WriteModel(stream, scene) && ok;
+  // Every file is written in full before any takes its place: with both forms, neither
+  // replaces the file that was there unless both are complete.
+  std::vector<std::unique_ptr<OutputFile>> files;
+  std::unique_ptr<OutputFile> file = WriteModel(stream, scene);
+  bool ok = file != nullptr;
+  if (ok) files.push_back(std::move(file));
+  if (ok && both) {
+    ok = OpenModelFile(stream, TextFileName(name), Text) && (file = WriteModel(stream, scene)) != nullptr;
+    if (ok) files.push_back(std::move(file));
   }
+  pendingFiles.clear();
+  if (ok && deferCommit)
+    pendingFiles = std::move(files);
+  else
+    ok = ok && PutInPlace(files);
   if (core) core->ProgressEnd();
   return ok;
+}
+
+bool ZR_Exporter::CommitModelFiles() {
+  const bool ok = PutInPlace(pendingFiles);
+  pendingFiles.clear();
+  return ok;
+}
+
+std::vector<std::string> ZR_Exporter::DropModelFiles() {
+  std::vector<std::string> names;
+  for (const auto& f : pendingFiles) names.push_back(f->Target());
+  pendingFiles.clear();
+  return names;
 }
 
 void ZR_Exporter::ClearRecords() {

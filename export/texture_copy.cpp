@@ -1,21 +1,16 @@
 #include "export/texture_copy.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "export/exporter.h"
 #include "format/messages.h"
+#include "format/output_file.h"
 #include "format/settings.h"
 #include "records/common.h"
 #include "win32/windows.h"
 
 namespace {
-
-std::string Describe(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "not found";
-    case ERROR_ACCESS_DENIED: return "access denied";
-    default: return "error " + std::to_string(error);
-  }
-}
 
 // The pieces of a path between its separators ("\" or "/"), empty ones dropped.
 std::vector<std::string> PathPieces(const std::string& path) {
@@ -47,11 +42,13 @@ std::string Comparable(const std::string& path) {
   return out;
 }
 
-bool Exists(const std::string& path) {
+// Whether path names something; *folder (when given) tells whether it is a folder.
+bool Exists(const std::string& path, bool* folder = nullptr) {
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA(path.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
+  if (folder) *folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return true;
 }
 
@@ -73,23 +70,88 @@ std::string EnsureFolder(const std::string& destination) {
     if (level.size() == 2 && level[1] == ':') continue;  // a drive
     if (Exists(level)) continue;
     if (!CreateDirectoryA(level.c_str(), nullptr))
-      return "the folder " + level + " could not be created (" + Describe(GetLastError()) + ")";
+      return "the folder " + level + " could not be created (" + SystemErrorText(GetLastError()) + ")";
   }
   return {};
 }
+
+using Problem = TextureCopyReport::Problem;
+
+// Calls visit for a map and every map nested in it that is a bitmap, each before its sub-maps.
+void VisitBitmaps(Texmap* map, const std::function<void(BitmapTex*)>& visit) {
+  if (!map) return;
+  if (map->ClassID() == Class_ID(BMTEX_CLASS_ID, 0)) visit(static_cast<BitmapTex*>(map));
+  const int n = map->NumSubTexmaps();
+  for (int i = 0; i < n; ++i) VisitBitmaps(map->GetSubTexmap(i), visit);
+}
+
+// The bitmaps of a standard material's enabled slots (the slots the material record writes),
+// then those of its sub-materials.
+void VisitMaterialBitmaps(Mtl* material, const std::function<void(BitmapTex*)>& visit) {
+  if (!material) return;
+  if (material->ClassID() == Class_ID(DMTL_CLASS_ID, 0)) {
+    auto* standard = static_cast<StdMat*>(material);
+    const int maps = material->NumSubTexmaps();
+    for (int i = 0; i < maps; ++i)
+      if (Texmap* map = material->GetSubTexmap(i); map && standard->MapEnabled(i)) VisitBitmaps(map, visit);
+  }
+  const int subs = material->NumSubMtls();
+  for (int i = 0; i < subs; ++i) VisitMaterialBitmaps(material->GetSubMtl(i), visit);
+}
+
+// Copies one bitmap's file into destination. A target name is kept by the first source that
+// takes it: a different file of the same name is reported, not copied over it.
+void CopyOne(BitmapTex* bitmap, const std::string& destination, TextureCopyReport& report) {
+  const char* stored = bitmap->GetMapName();
+  if (!stored || !*stored) return;  // a bitmap map without a file has nothing to copy
+  const std::string source = BitmapSource(stored, exportSettings.textureRoot);
+  const std::string target = destination + LastPathComponent(stored);
+  const std::string key = Comparable(target);
+  const auto [claim, first] = report.claims.emplace(key, source);
+  if (!first && Comparable(claim->second) != Comparable(source)) {
+    report.Add(source, "not copied: " + target + " is the copy of " + claim->second + ", a bitmap of the same name",
+               Problem::Refused);
+    return;
+  }
+  if (Comparable(source) == key) return;  // never onto itself
+  if (std::string problem = EnsureFolder(destination); !problem.empty()) {
+    report.Add(source, problem, Problem::WriteError);
+    return;
+  }
+  if (CopyFileA(source.c_str(), target.c_str(), FALSE)) {
+    if (std::find(report.copied.begin(), report.copied.end(), target) == report.copied.end()) {
+      report.copied.push_back(target);
+      report.copiedFrom.push_back(source);
+    }
+    return;
+  }
+  const DWORD error = GetLastError();
+  bool folder = false;
+  if (error == ERROR_FILE_NOT_FOUND || !Exists(source, &folder))
+    report.Add(source, "the file was not found", Problem::Missing);
+  else if (folder)
+    report.Add(source, "it is a folder, not a file", Problem::Refused);
+  else
+    report.Add(source, "it could not be copied to " + target + " (" + SystemErrorText(error) + ")", Problem::WriteError);
+}
+
 }  // namespace
 
-void TextureCopyReport::Add(const std::string& source, const std::string& reason) {
-  for (const auto& f : failures)
-    if (f.first == source) return;  // a bitmap used twice is listed once
-  failures.emplace_back(source, reason);
+void TextureCopyReport::Add(const std::string& source, const std::string& reason, Problem problem) {
+  for (const Failure& f : failures)
+    if (f.source == source) return;  // a bitmap used twice is listed once
+  failures.push_back({source, reason, problem});
+}
+
+int TextureCopyReport::Count(Problem problem) const {
+  return int(std::count_if(failures.begin(), failures.end(), [&](const Failure& f) { return f.problem == problem; }));
 }
 
 std::string TextureCopyReport::Message() const {
   if (failures.empty()) return {};
   std::string text = failures.size() == 1 ? "1 bitmap could not be copied:"
                                           : std::to_string(failures.size()) + " bitmaps could not be copied:";
-  for (const auto& [source, reason] : failures) text += "\n" + source + ": " + reason;
+  for (const Failure& f : failures) text += "\n" + f.source + ": " + f.reason;
   return text;
 }
 
@@ -101,45 +163,36 @@ std::string TextureDestination(const std::string& modelFileName, const std::stri
   return destination;
 }
 
+std::string BitmapSource(const std::string& stored, const std::string& root) {
+  const bool absolute = (!stored.empty() && IsPathSeparator(stored[0])) || (stored.size() > 1 && stored[1] == ':');
+  if (root.empty() || absolute) return stored;
+  return IsPathSeparator(root.back()) ? root + stored : root + kPathSeparator + stored;
+}
+
+std::vector<BitmapTex*> MaterialBitmaps(Mtl* material) {
+  std::vector<BitmapTex*> bitmaps;
+  VisitMaterialBitmaps(material, [&](BitmapTex* bitmap) { bitmaps.push_back(bitmap); });
+  return bitmaps;
+}
+
 void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport& report) {
-  if (!map) return;
-  if (map->ClassID() == Class_ID(BMTEX_CLASS_ID, 0)) {
-    const char* stored = static_cast<BitmapTex*>(map)->GetMapName();
-    const std::string source = stored ? stored : "";
-    // A bitmap map without a file has nothing to copy.
-    if (!source.empty()) {
-      const std::string target = destination + LastPathComponent(source.c_str());
-      if (Comparable(source) != Comparable(target)) {
-        std::string problem = EnsureFolder(destination);
-        if (problem.empty() && !CopyFileA(source.c_str(), target.c_str(), FALSE)) {
-          const DWORD error = GetLastError();
-          problem = !Exists(source) ? "the file was not found"
-                                    : "it could not be written to " + target + " (" + Describe(error) + ")";
-        }
-        if (!problem.empty()) report.Add(source, problem);
-      }
-    }
-  }
-  const int n = map->NumSubTexmaps();
-  for (int i = 0; i < n; ++i) CopyBitmap(map->GetSubTexmap(i), destination, report);
+  VisitBitmaps(map, [&](BitmapTex* bitmap) { CopyOne(bitmap, destination, report); });
 }
 
 void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport& report) {
-  if (!material) return;
-  const bool standard = material->ClassID() == Class_ID(DMTL_CLASS_ID, 0);
-  const int maps = material->NumSubTexmaps();
-  for (int i = 0; i < maps; ++i) {
-    Texmap* map = material->GetSubTexmap(i);
-    if (map && standard && static_cast<StdMat*>(material)->MapEnabled(i) &&
-        map->ClassID() == Class_ID(BMTEX_CLASS_ID, 0))
-      CopyBitmap(map, destination, report);
-  }
-  const int subs = material->NumSubMtls();
-  for (int i = 0; i < subs; ++i)
-    if (Mtl* sub = material->GetSubMtl(i)) CopyMaterialBitmaps(sub, destination, report);
+  VisitMaterialBitmaps(material, [&](BitmapTex* bitmap) { CopyOne(bitmap, destination, report); });
 }
 
 void ZR_Exporter::CopyTextures() {
+  // The bitmaps the model file names, for callers that track what an export depends on.
+  for (Mtl* material : materialList.mtlTable)
+    for (BitmapTex* bitmap : MaterialBitmaps(material)) {
+      const char* stored = bitmap->GetMapName();
+      if (!stored || !*stored) continue;
+      const std::string source = BitmapSource(stored, exportSettings.textureRoot);
+      std::vector<std::string>& named = lastReport.bitmaps;
+      if (std::find(named.begin(), named.end(), source) == named.end()) named.push_back(source);
+    }
   if (!exportSettings.copyTextures) return;
   // Only after this export wrote its model file: a cancelled or failed write leaves the name of
   // an earlier export, whose folder has nothing to do with this one.
@@ -147,6 +200,10 @@ void ZR_Exporter::CopyTextures() {
   const std::string destination = TextureDestination(modelFileName, exportSettings.textureSubfolder);
   TextureCopyReport report;
   for (Mtl* material : materialList.mtlTable) CopyMaterialBitmaps(material, destination, report);
+  lastReport.copiedBitmaps = report.copied;
+  lastReport.copiedSources = report.copiedFrom;
+  lastReport.bitmapsNotCopied = int(report.failures.size());
+  lastReport.bitmapWriteErrors = report.Count(TextureCopyReport::Problem::WriteError);
   const std::string message = report.Message();
   if (!message.empty()) ShowMessage(message.c_str(), kInfoTitle);
 }

@@ -1,16 +1,32 @@
 // Copying the bitmap files of an export's materials next to its model file.
 #pragma once
 
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "sdk/mtl.h"
 
-// What one round of copying could not do: each bitmap (its source name) with the reason.
+// What one round of copying did, and what it could not do.
 struct TextureCopyReport {
-  std::vector<std::pair<std::string, std::string>> failures;
-  void Add(const std::string& source, const std::string& reason);
+  enum class Problem {
+    Missing,     // the source file is not there
+    Refused,     // the source is not a file, or another bitmap took the target's name
+    WriteError,  // the copy could not be written (folder, disk, permissions)
+  };
+  struct Failure {
+    std::string source;
+    std::string reason;
+    Problem problem;
+  };
+  std::vector<Failure> failures;
+  std::vector<std::string> copied;      // targets written, each once, in order
+  std::vector<std::string> copiedFrom;  // the source of each
+  // Each target taken so far (as a comparable text) and the source that took it.
+  std::map<std::string, std::string> claims;
+
+  void Add(const std::string& source, const std::string& reason, Problem problem);
+  int Count(Problem problem) const;
   // The text of the information message, or empty when everything was copied.
   std::string Message() const;
 };
@@ -19,8 +35,17 @@ struct TextureCopyReport {
 // without one), then every level of subfolder, each followed by the platform separator.
 std::string TextureDestination(const std::string& modelFileName, const std::string& subfolder);
 
+// The file a bitmap name stands for: a relative name is found below root (the current folder
+// when root is empty), an absolute one is kept.
+std::string BitmapSource(const std::string& stored, const std::string& root);
+
+// Every bitmap map the model file names for a material, in the order it writes them: the maps
+// of a standard material's enabled slots with every map nested in them, whatever their kind,
+// then the same for each sub-material.
+std::vector<BitmapTex*> MaterialBitmaps(Mtl* material);
+
 // Copies the bitmaps of a standard material's enabled slots, then visits its sub-materials.
 void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport& report);
 // Copies a bitmap map's file into destination (never onto itself, replacing an older copy),
-// then visits every sub-map of the map.
+// then visits every sub-map of the map, whatever its class.
 void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport& report);

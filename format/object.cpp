@@ -74,11 +74,11 @@ int ZR_ObjectList::CountLinks() const {
 }
 
 int ZR_ObjectList::WriteMembers(ZR_Stream* stream, int32_t headerType, const char* countKey, const char* errorText,
-                                BeforeEach beforeEach) {
+                                BeforeEach beforeEach, SizeWord sizeWord) {
   if (!stream) return 0;
   const int n = CountLinks();
   if (n == 0) return 0;
-  const int64_t s = PayloadBytes();
+  const int64_t s = sizeWord == SizeWord::Payload ? PayloadBytes() : 0;
   auto fail = [errorText] {
     ShowError(errorText);
     return 0;

@@ -89,11 +89,14 @@ class ZR_ObjectList {
  protected:
   // Runs before a member is written, with its position (0, 1, 2...).
   using BeforeEach = void (*)(ZR_Object* member, int32_t position);
-  // The framing the record lists share. Binary: headerType, version 2, the payload size (Size),
-  // the member count, then the members. Text: the name of headerType, "{", countKey with the
-  // count and the members one level in, then "}". An empty list writes nothing and returns 0;
-  // a failure of the list's own fields, or a binary payload too large for its size field,
-  // shows errorText and returns 0. The members' results are not looked at.
+  // What the binary list header gives as its size: the payload (Size), or 0 (the physics lists,
+  // whose members do not give theirs either).
+  enum class SizeWord { Payload, Zero };
+  // The framing the record lists share. Binary: headerType, version 2, the size word, the member
+  // count, then the members. Text: the name of headerType, "{", countKey with the count and the
+  // members one level in, then "}". An empty list writes nothing and returns 0; a failure of the
+  // list's own fields, or a binary payload too large for its size field, shows errorText and
+  // returns 0. The members' results are not looked at.
   int WriteMembers(ZR_Stream* stream, int32_t headerType, const char* countKey, const char* errorText,
-                   BeforeEach beforeEach = nullptr);
+                   BeforeEach beforeEach = nullptr, SizeWord sizeWord = SizeWord::Payload);
 };

@@ -2,7 +2,9 @@
 // below the records because the record builders read them (vertex space, scale removal, units).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -24,11 +26,31 @@ struct ExportSettings {
   bool removeScaling = false;
   int32_t modelType = int32_t(ModelType::BasicModel);
   std::optional<std::string> comment;  // header comment; none by default
+  // Folder that relative bitmap names are found in when they are copied (empty: the current
+  // folder). Not kept in the configuration file.
+  std::string textureRoot;
 };
+
+// Why a texture subfolder cannot be used, or an empty text when it can: the subfolder lies
+// below the model file's folder, so it may be neither absolute (a leading separator, a drive
+// as in "C:maps", a network share) nor climb out of that folder with a ".." level.
+std::string TextureSubfolderProblem(const std::string& subfolder);
 
 // The process-wide settings and unit scale (one instance per module).
 extern ExportSettings exportSettings;
 extern double unitScale;
+// Finite lengths of the current export that the unit scale made too large for a float32; the
+// export driver resets the count and refuses an export that has any.
+extern int64_t oversizedLengths;
 
 // A length of the host scaled to export units: the product in double precision, as float32.
-inline float ScaleLength(float v) { return float(double(v) * unitScale); }
+inline float ScaleLength(float v) {
+  const double scaled = double(v) * unitScale;
+  if (std::fabs(scaled) <= double(std::numeric_limits<float>::max())) return float(scaled);
+  if (std::isnan(scaled)) {
+    if (std::isfinite(v)) ++oversizedLengths;  // the factor itself is not a number
+    return float(scaled);
+  }
+  if (std::isfinite(v)) ++oversizedLengths;
+  return scaled > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}

@@ -9,7 +9,6 @@
 #include "format/messages.h"
 
 namespace {
-constexpr size_t kIoBufferSize = 1 << 16;
 constexpr size_t kLineBufferSize = 1 << 16;  // text converted to CR LF before it is written
 constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment", "Arena", "Hazard"};
 }  // namespace
@@ -17,17 +16,34 @@ constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment",
 ZR_Stream::~ZR_Stream() { Close(); }
 
 int ZR_Stream::Open(const char* path, int newMode) {
-  // Two open files must not share the output buffer.
   Close();
   mode = newMode;
   fileName = path ? std::optional<std::string>(path) : std::nullopt;
+  writeError = 0;
   if (!path || (newMode != Binary && newMode != Text)) return 0;
-  // Both forms are opened in binary: the text form's line ends are written by WriteText, so the
+  // Both forms are written as bytes: the text form's line ends are written by WriteText, so the
   // bytes are the same on every platform.
-  file = std::fopen(path, "wb");
-  if (!file) return 0;
-  if (!ioBuffer) ioBuffer = static_cast<char*>(std::malloc(kIoBufferSize));
-  if (ioBuffer) std::setvbuf(file, ioBuffer, _IOFBF, kIoBufferSize);
+  auto out = std::make_unique<OutputFile>();
+  if (!out->Open(path)) {
+    writeError = out->Error();
+    return 0;
+  }
+  output = std::move(out);
+  return 1;
+}
+
+int ZR_Stream::OpenStandardOutput(int newMode) {
+  Close();
+  mode = newMode;
+  fileName = "(standard output)";
+  writeError = 0;
+  if (newMode != Binary && newMode != Text) return 0;
+  auto out = std::make_unique<OutputFile>();
+  if (!out->OpenStandardOutput()) {
+    writeError = out->Error();
+    return 0;
+  }
+  output = std::move(out);
   return 1;
 }
 
@@ -65,10 +81,8 @@ int64_t ZR_Stream::Remaining() const {
 }
 
 int64_t ZR_Stream::Offset() const {
-  if (!file) return 0;
-  if (reading) return readPos;
-  long at = std::ftell(file);
-  return at > 0 ? at : 0;
+  if (output) return output->Size();
+  return file && reading ? readPos : 0;
 }
 
 int ZR_Stream::Seek(int64_t offset) {
@@ -106,28 +120,41 @@ std::string ZR_Stream::ReadFailure::Text() const {
   return text + detail;
 }
 
+std::unique_ptr<OutputFile> ZR_Stream::Finish() {
+  if (!output) return nullptr;
+  std::unique_ptr<OutputFile> done = std::move(output);
+  // The last buffered bytes reach the file only here: a full disk may show up now.
+  const bool finished = done->Finish();
+  writeError = done->Error();
+  if (!finished && !writeFailed) ShowMessage("Error Writing Data", kStreamErrorTitle);
+  writeFailed = false;
+  return finished ? std::move(done) : nullptr;
+}
+
 int ZR_Stream::Close() {
   int ok = 1;
   if (file) {
-    // The last buffered bytes reach the file only here: a full disk shows up now.
-    const bool failed = std::ferror(file) != 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!reading && (failed || !closed)) {
-      if (!writeFailed) ShowMessage("Error Writing Data", kStreamErrorTitle);
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (output) {
+    std::unique_ptr<OutputFile> done = Finish();
+    if (!done) {
+      ok = 0;
+    } else if (!CommitOutputs({done.get()})) {
+      writeError = done->Error();
+      ShowMessage("Error Writing Data", kStreamErrorTitle);
       ok = 0;
     }
-    file = nullptr;
   }
   writeFailed = false;
   fileSize = 0;
   reading = false;
-  std::free(ioBuffer);
-  ioBuffer = nullptr;
   return ok;
 }
 
 int ZR_Stream::WriteHeader(const char* text, int type) {
-  if (!file) return 0;
+  if (!output) return 0;
   modelType = type;
   if (text) {
     commentLength = int32_t(std::strlen(text) + 1);
@@ -167,7 +194,7 @@ int ZR_Stream::WriteTextHeader() {
 }
 
 bool ZR_Stream::Put(const void* data, size_t length) {
-  if (length == 0 || std::fwrite(data, 1, length, file) == length) return true;
+  if (length == 0 || output->Write(data, length)) return true;
   writeFailed = true;
   return false;
 }
@@ -193,7 +220,7 @@ int ZR_Stream::WriteText(const char* text, size_t length) {
 }
 
 int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
-  if (!file) return 0;
+  if (!output) return 0;
   // A text-form file turns "\n" into CR LF here too, as a text-mode file does.
   const bool ok = mode == Text ? WriteText(static_cast<const char*>(data), itemSize * count)
                                : Put(data, itemSize * count);
@@ -205,7 +232,7 @@ int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
 }
 
 int ZR_Stream::Printf(const char* format, ...) {
-  if (!file || !format) return 0;
+  if (!output || !format) return 0;
   // The text is formatted whole, whatever its length, and written without being read again.
   if (formatBuffer.size() < 512) formatBuffer.resize(512);
   va_list args;

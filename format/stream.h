@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "format/output_file.h"
 
 enum StreamMode : int32_t { Binary = 0, Text = 1 };
 
@@ -20,16 +23,29 @@ class ZR_Stream {
   ZR_Stream& operator=(const ZR_Stream&) = delete;
   virtual ~ZR_Stream();
 
-  // Opens path for writing in the given mode (Binary or Text); 1 when open, 0 otherwise. A file
-  // still open is closed first. Text form: every "\n" written becomes CR LF, on every platform.
+  // Opens path for writing in the given mode (Binary or Text); 1 when open, 0 otherwise (see
+  // WriteError). A file still open is closed first. The bytes go to a temporary file beside
+  // path, which takes path's place only when Close finds it complete (see OutputFile). Text
+  // form: every "\n" written becomes CR LF, on every platform.
   int Open(const char* path, int mode);
+  // Opens the process's standard output for writing in the given mode.
+  int OpenStandardOutput(int mode);
   // Opens path for reading binary data. A pipe or a terminal (no size, no seeking) opens with
   // a failure already recorded (see ReadError), so that nothing is read from it.
   int OpenRead(const char* path);
-  // Closes the file if one is open. Returns 0 when buffered output could not be written out
-  // (reported as "Error Writing Data" unless a failed write was reported already), else 1.
+  // Closes the file if one is open. A file written in full takes its target's place; one with
+  // a failed write, or whose last bytes or whose move into place failed, leaves the target as it
+  // was and returns 0 (reported as "Error Writing Data" unless a failed write was reported
+  // already). Returns 1 otherwise.
   int Close();
-  bool IsOpen() const { return file != nullptr; }
+  // Closes the file being written without putting it in place: the finished file is handed to
+  // the caller, who commits it (with others: CommitOutputs) or drops it. nullptr when the file
+  // could not be written in full (reported as Close reports it).
+  std::unique_ptr<OutputFile> Finish();
+  bool IsOpen() const { return file != nullptr || output != nullptr; }
+  // The platform's code of the first failure of the latest file written (opening, writing,
+  // closing or putting it in place); 0 when there was none.
+  DWORD WriteError() const { return writeError; }
 
   int WriteHeader(const char* comment, int modelType);
   int WriteRaw(const void* data, size_t size, size_t count);
@@ -73,7 +89,7 @@ class ZR_Stream {
   void IncIndent() { if (indentLevel < kMaxIndent) ++indentLevel; }
   void DecIndent() { if (indentLevel > 0) --indentLevel; }
 
-  FILE* file = nullptr;
+  FILE* file = nullptr;  // a file opened for reading
   int32_t mode = Text;
   std::optional<std::string> fileName;
   std::optional<std::string> comment;
@@ -90,6 +106,8 @@ class ZR_Stream {
   int WriteText(const char* text, size_t length);
   bool Put(const void* data, size_t length);  // raw bytes; marks writeFailed on failure
 
+  std::unique_ptr<OutputFile> output;  // the file being written
+  DWORD writeError = 0;
   int64_t fileSize = 0;  // of a stream opened for reading
   bool writeFailed = false;  // a write of the open file failed and was reported
   int64_t readPos = 0;    // offset of the next read
@@ -97,5 +115,4 @@ class ZR_Stream {
   std::optional<ReadFailure> readFailure;
   std::string formatBuffer;
   std::string lineBuffer;  // text with its CR LF line ends, on its way to the file
-  char* ioBuffer = nullptr;
 };

@@ -1,5 +1,5 @@
 // The model file reader on any bytes: it must neither crash, hang nor allocate without bound,
-// and a file it accepts must write its text form and its summary (tarvold info).
+// and a file it accepts must write its text form and its summaries (tarvold info, and --json).
 #include <unistd.h>
 
 #include <cstdint>
@@ -49,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZR_Stream text;
     if (text.Open("/dev/null", Text)) model.WriteText(text);
     text.Close();
-    std::string command = "tarvold info", path = InputPath();
+    std::string command = "tarvold info", path = InputPath(), json = "--json";
     char* argv[] = {command.data(), path.data(), nullptr};
     RunInfo(2, argv);
+    char* jsonArgv[] = {command.data(), json.data(), path.data(), nullptr};
+    RunInfo(3, jsonArgv);
   } else if (model.error.empty()) {
     __builtin_trap();  // a refused file always says why
   }

@@ -1,10 +1,11 @@
 // The stand-in host's public API for hosts (the CLI, tests): loading a scene description file
-// into a live scene that implements the SDK's core interface.
+// or an interchange model file into a live scene that implements the SDK's core interface.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sdk/interface.h"
 
@@ -18,6 +19,33 @@ class Scene;
 // text's "scene.fileName", empty when it has none, as for an unsaved scene.
 SDKAPI std::unique_ptr<Scene> LoadSceneText(std::string_view json, std::string_view fileName, std::string* error);
 SDKAPI std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error);
+
+// Which axis of an interchange file's scene points up (see docs/interchange-files.md).
+enum class UpAxis {
+  FromFile,  // the file's own: Y, or what an FBX file's axis settings say
+  Y,         // turned upright: the host is Z-up
+  Z,         // taken as it stands
+};
+
+struct LoadOptions {
+  UpAxis up = UpAxis::FromFile;  // interchange files only; scene files are Z-up
+};
+
+// Loads any input of tarvold export: a scene file (*.scene.json, and any name Assimp does not
+// read) or a model file of the interchange formats (docs/interchange-files.md). On failure
+// returns nullptr and sets *error to a message that starts with the path. *information, when
+// given, receives one message naming the parts of the file that were not read as they stand
+// ("hero.fbx: not read as it stands: bones (...): Body; morph targets: Face"), empty when there
+// are none.
+SDKAPI std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
+                                        std::string* information = nullptr);
+
+// The inputs LoadScene reads: a file name pattern ("*.scene.json", "*.glb") and what reads it.
+struct ReadableFormat {
+  std::string pattern;
+  std::string reader;
+};
+SDKAPI std::vector<ReadableFormat> ReadableFormats();
 
 // The scene GetCOREInterface() returns (none by default). A scene that is destroyed while
 // current is unset.

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
+#include "format/messages.h"
+#include "format/output_file.h"
 #include "plugin/plugin.h"
 #include "sdk/maxconst.h"
 #include "win32/paths.h"
@@ -36,9 +39,16 @@ std::string SettingsPath() {
 
 bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::string* why) {
   if (path.empty()) return Fail(why, "the host names no configuration folder");
+  // Opening a pipe would wait for a writer; a device is no settings file either.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return Fail(why, "it is a folder");
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE))
+    return Fail(why, "it is not a file (a device or a pipe)");
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return Fail(why, std::strerror(errno));
-  unsigned char data[kConfigFixedSize + kConfigSubfolderSize];
+  // One byte more than the longest file, to see bytes after it.
+  unsigned char data[kConfigFixedSize + kConfigSubfolderSize + 1];
   const size_t size = std::fread(data, 1, sizeof data, file);
   const int readErrno = std::ferror(file) ? errno : 0;
   std::fclose(file);
@@ -48,9 +58,17 @@ bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::st
   const int32_t version = ReadInt32(data);
   if (version > kConfigVersion)
     return Fail(why, "unknown version " + std::to_string(version) + " (this exporter reads versions up to 2)");
+  if (version < 0) return Fail(why, "negative version " + std::to_string(version));
   if (size < kConfigFixedSize)
     return Fail(why, "the file ends at byte " + std::to_string(size) + "; version " + std::to_string(version) +
                          " holds 16 bytes of settings");
+  // Only the sizes the writer makes: a file cut inside the subfolder field, or with bytes added
+  // after the settings, holds something else than what was saved.
+  const bool withSubfolder = version >= 2 && size == kConfigFixedSize + kConfigSubfolderSize;
+  if (size != kConfigFixedSize && !withSubfolder)
+    return Fail(why, "the file holds " + std::string(size > kConfigFixedSize + kConfigSubfolderSize ? "more than " : "") +
+                         std::to_string(std::min(size, kConfigFixedSize + kConfigSubfolderSize)) + " bytes; version " +
+                         std::to_string(version) + (version >= 2 ? " files hold 16 or 276" : " files hold 16"));
   ExportSettings read = settings;
   read.outputFormat = ReadInt32(data + 4);
   read.direct3DFormat = data[8] != 0;
@@ -65,8 +83,9 @@ bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::st
   if (version >= 2) {
     // The subfolder runs to its NUL, at most 259 characters; no field means no subfolder.
     const char* text = reinterpret_cast<const char*>(data + kConfigFixedSize);
-    const size_t field = size - kConfigFixedSize;
-    read.textureSubfolder.assign(text, strnlen(text, field < kMaxSubfolderLength ? field : kMaxSubfolderLength));
+    read.textureSubfolder.assign(text, withSubfolder ? strnlen(text, kMaxSubfolderLength) : 0);
+    const std::string problem = TextureSubfolderProblem(read.textureSubfolder);
+    if (!problem.empty()) return Fail(why, problem);
   }
   settings = read;
   return true;
@@ -89,15 +108,21 @@ bool WriteSettingsFile(const std::string& path, const ExportSettings& settings, 
     std::memcpy(data + kConfigFixedSize, settings.textureSubfolder.data(), n);
     size += kConfigSubfolderSize;
   }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return Fail(why, std::strerror(errno));
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) return Fail(why, std::strerror(written ? errno : writeErrno));
+  // The file is replaced whole: a failed save leaves the earlier one, and a reader never sees
+  // half of it.
+  OutputFile file;
+  if (!file.Open(path) || !file.Write(data, size) || !file.Finish() || !CommitOutputs({&file}))
+    return Fail(why, file.Reason());
   return true;
 }
 
 bool LoadSettings() { return ReadSettingsFile(SettingsPath(), exportSettings); }
 
-bool SaveSettings() { return WriteSettingsFile(SettingsPath(), exportSettings); }
+bool SaveSettings() {
+  const std::string path = SettingsPath();
+  std::string why;
+  if (WriteSettingsFile(path, exportSettings, &why)) return true;
+  // Nothing is shown; the debugger output (a host's log) says why.
+  DebugOutput(("could not save the preferences to " + path + ": " + why + "\n").c_str());
+  return false;
+}

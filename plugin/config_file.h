@@ -17,13 +17,17 @@ constexpr size_t kConfigSubfolderSize = 260;
 // the host names no folder).
 std::string SettingsPath();
 
-// Reads path into settings. A file that cannot be opened, holds a version above 2, ends before
-// the values its version holds, or holds an output format outside 0 to 2 or units outside 0 to
-// 5 is not used: settings keep their values, false is returned and *why says what was wrong.
+// Reads path into settings. A file that is not used leaves settings as they were, returns false
+// and *why says what was wrong: one that cannot be opened or is no plain file (a folder, a
+// pipe), holds a version outside 0 to 2, is not one of the sizes written (16 bytes; 276 with a
+// subfolder from version 2 on), or holds an output format outside 0 to 2, units outside 0 to 5
+// or a subfolder that TextureSubfolderProblem refuses.
 bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::string* why = nullptr);
-// Writes settings to path; false (with *why) when the file cannot be written completely.
+// Writes settings to path, replacing the file whole (see OutputFile); false (with *why, the
+// platform's reason) when it cannot be written completely: the earlier file then stays.
 bool WriteSettingsFile(const std::string& path, const ExportSettings& settings, std::string* why = nullptr);
 
-// exportSettings from and to SettingsPath(): true when the file was read or written.
+// exportSettings from and to SettingsPath(): true when the file was read or written. A save
+// that fails shows nothing, and says why on the debugger output.
 bool LoadSettings();
 bool SaveSettings();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "format/messages.h"
 #include "plugin/config_file.h"
 #include "plugin/plugin.h"
 #include "plugin/resource.h"
@@ -85,11 +86,20 @@ INT_PTR CALLBACK PrefsDlgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
   }
   if (msg != WM_COMMAND) return 0;
   switch (LOWORD(wParam)) {
-    case IDOK:
+    case IDOK: {
+      // A subfolder outside the model's folder is refused before anything is taken.
+      char subfolder[kMaxSubfolderLength + 1] = {};
+      GetDlgItemTextA(hWnd, IDC_SUBFOLDER, subfolder, int(sizeof subfolder));
+      const std::string problem = TextureSubfolderProblem(subfolder);
+      if (!problem.empty()) {
+        MessageBoxA(hWnd, ("Optional Subfolder Path: " + problem).c_str(), kErrorTitle, MB_OK | MB_ICONERROR);
+        return 1;
+      }
       TakePreferences(hWnd);
       // The result tells the opener whether the file was written.
       EndDialog(hWnd, SaveSettings() ? IDOK : IDABORT);
       return 1;
+    }
     case IDCANCEL:
       EndDialog(hWnd, IDCANCEL);
       return 1;

@@ -74,11 +74,11 @@ int CloseBlock(ZR_Stream* s) {
   return KeyLine(s, "}");
 }
 
-bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error) {
+bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error, const char* title) {
   if (!stream) return false;
   record.Size();
   if ((stream->mode == Binary || stream->mode == Text) && record.ZR_Object::Write(stream)) return true;
-  ShowError(error);
+  ShowMessage(error, title);
   return false;
 }
 
@@ -89,7 +89,7 @@ bool ZR_FieldReader::Version(int32_t& version, int32_t newest) {
   return true;
 }
 
-int ZR_FieldReader::Fail(const char* record, const char* detail) const {
+int ZR_FieldReader::Fail(const char* record, const char* detail, const char* title) const {
   std::string text = std::string("Error Reading ") + record + " Data";
   text += " (";
   text += stream->fileName ? *stream->fileName : std::string("no file");
@@ -97,7 +97,7 @@ int ZR_FieldReader::Fail(const char* record, const char* detail) const {
   text += ": ";
   text += detail ? detail : "the data ends early";
   text += ")";
-  ShowError(text.c_str());
+  ShowMessage(text.c_str(), title ? title : kErrorTitle);
   // The stream keeps it as its first failure (unless a read failed before), so that a reader
   // of the whole file reports it where it stands.
   stream->FailRead(offset, std::string(record) + ": " + (detail ? detail : "the data ends early"));

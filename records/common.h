@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/io.h"
+#include "format/messages.h"
 #include "format/object.h"
 #include "format/stream.h"
 #include "sdk/geom.h"
@@ -45,15 +46,16 @@ class ReadNesting {
   ~ReadNesting() { --depth; }
   ReadNesting(const ReadNesting&) = delete;
   ReadNesting& operator=(const ReadNesting&) = delete;
-  bool TooDeep() const { return depth > kMaxDepth; }
+  bool TooDeep(int limit = kMaxDepth) const { return depth > limit; }
 
  private:
   static inline thread_local int depth = 0;
 };
 
 // The write protocol shared by the records: with a stream, stores Size, then writes the
-// header. false when there is no stream (quietly) or at a failure (after showing error).
-bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error);
+// header. false when there is no stream (quietly) or at a failure (after showing error under
+// title).
+bool ZR_WriteHeader(ZR_Object& record, ZR_Stream* stream, const char* error, const char* title = kErrorTitle);
 // Reads the fields of one record from a binary stream and remembers where the field being read
 // began, so that a failure names the file and the byte offset.
 class ZR_FieldReader {
@@ -74,8 +76,8 @@ class ZR_FieldReader {
   bool Version(int32_t& version, int32_t newest);
 
   // Shows "Error Reading <record> Data" with the file, the offset and the detail (by default:
-  // the data ends early); returns 0.
-  int Fail(const char* record, const char* detail = nullptr) const;
+  // the data ends early), under title (by default "Quorvex Error"); returns 0.
+  int Fail(const char* record, const char* detail = nullptr, const char* title = nullptr) const;
   int64_t offset = 0;  // where the last field began
 
  private:

@@ -7,6 +7,10 @@
 #include <new>
 
 #include "format/io.h"
+#include "havok/collection.h"
+#include "havok/dashpot.h"
+#include "havok/simulation.h"
+#include "havok/solver.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
@@ -57,6 +61,11 @@ ZR_Object* NewRecordOfType(int32_t type) {
     case ZRID_LIGHT: return new (std::nothrow) ZR_Light;
     case ZRID_ATTACHMENTPT: return new (std::nothrow) ZR_AttachmentPt;
     case ZRID_DATA_TAG: return new (std::nothrow) ZR_DataTag;
+    case ZRID_HAVOK_SIMOBJECT: return new (std::nothrow) ZR_HavokSimulation;
+    case ZRID_HAVOK_RBCOLLECTION: return new (std::nothrow) ZR_HavokRBCollection;
+    case ZRID_HAVOK_CONSTRAINTSOLVER: return new (std::nothrow) ZR_HavokConstraintSolver;
+    case ZRID_HAVOK_LINEAR_DASHPOT: return new (std::nothrow) ZR_HavokLinearDashpot;
+    case ZRID_HAVOK_ANGULAR_DASHPOT: return new (std::nothrow) ZR_HavokAngularDashpot;
     default: return nullptr;
   }
 }
@@ -107,7 +116,9 @@ class FileReader {
     return true;
   }
 
-  // scene record, then the material list and the object list when they are there
+  // The scene record, then the material list and the object list. A scene without objects
+  // writes neither list, so a file may end after its scene record; but materials are only
+  // written for the objects that use them, so a material list must be followed by the objects.
   bool Records() {
     label = kind = "*SCENE";
     int32_t type = 0;
@@ -128,7 +139,8 @@ class FileReader {
       label.clear();
       kind.clear();
       at = s.Offset();
-      if (s.Remaining() == 0) return true;
+      if (s.Remaining() == 0)
+        return Fail(at, "the file ends after the material list: the object list is missing");
       if (!ReadValue(&s, type, "record type")) return false;
       if (type != ZRID_OBJECT_LIST)
         return Fail(at, "expected the object list (type 18) after the material list, found " + TypeLabel(type));
@@ -174,10 +186,12 @@ class FileReader {
   bool CheckSize(int64_t payload, int32_t size) { return CheckPayloadSize(&s, payload, size, nullptr) != 0; }
 
   // A record whose type has been read: its framing is checked, then the record reads itself.
-  bool Record(ZR_Object& record, int32_t newest) {
+  // sizeWord, when given, receives the record's size word.
+  bool Record(ZR_Object& record, int32_t newest, int32_t* sizeWord = nullptr) {
     const int64_t at = s.Offset();
     int32_t version = 0, size = 0;
     if (!Framing(newest, version, size)) return false;
+    if (sizeWord) *sizeWord = size;
     const int64_t payload = s.Offset();
     if (!s.Seek(at)) return Fail(at, "the file could not be read");
     const int ok = record.Read(&s);
@@ -212,6 +226,9 @@ class FileReader {
     const int64_t payload = s.Offset();
     if (!ReadValue(&s, count, "object count")) return false;
     if (!Members(count, kMinRecordBytes, "object count", "record")) return false;
+    // The list's size word is 4 plus 12 and the size word of each member. The physics records
+    // give 0 as theirs, so a list that holds them holds more bytes than it declares.
+    int64_t declared = 4;
     for (int32_t i = 0; i < count; ++i) {
       const std::string index = "(object " + std::to_string(i) + ")";
       label = "*OBJECT_LIST " + index;
@@ -226,7 +243,9 @@ class FileReader {
       }
       kind = ZR_TypeName(type);
       label = kind + " " + index;
-      const bool ok = Record(*record, record->version);
+      int32_t memberSize = 0;
+      const bool ok = Record(*record, record->version, &memberSize);
+      declared += 12 + int64_t(memberSize);
       if (record->name) label = kind + " \"" + Shown(*record->name) + "\" " + index;
       if (!ok) {
         delete record;
@@ -236,7 +255,10 @@ class FileReader {
       kind.clear();
     }
     label = "*OBJECT_LIST";
-    return CheckSize(payload, size);
+    if (declared == s.Offset() - payload) return CheckSize(payload, size);
+    if (size == 0 || size == declared) return true;
+    return Fail(payload, "the size word says " + std::to_string(size) + " payload bytes, its records declare " +
+                             std::to_string(declared) + " (4 + 12 and the size word of each)");
   }
 
   ZR_Stream& s;

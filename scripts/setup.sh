@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ python3
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
+  libassimp-dev assimp-utils assimp-testmodels time
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32:i386
   xvfb imagemagick x11-apps

@@ -43,34 +43,53 @@ if [[ -d build-windows/wine ]] && command -v wineserver >/dev/null 2>&1; then
   WINEPREFIX=$PWD/build-windows/wine wineserver -k 2>/dev/null || true
 fi
 
-# == fuzz: a bounded run of the model file reader's libFuzzer target, from the seed corpus made
-# of exported examples (fuzz/make_corpus.sh), when clang++ with libFuzzer and the address and
-# undefined-behaviour sanitizer runtimes is installed.
-# TARVOLD_FUZZ_SECONDS sets the time (default 60). New inputs go to a scratch folder; a crash
-# leaves its input in build-fuzz/ and fails the run.
+# == sweep: every glTF 2, FBX, OBJ, COLLADA and 3DS model of assimp-testmodels is exported and
+# read back, or refused with exit status 2; none may crash or hang.
+if [[ -d /usr/share/assimp/models ]]; then
+  echo "== sweep: assimp-testmodels"
+  scripts/assimp_sweep.sh build/tarvold | tail -n 1
+else
+  echo "== sweep: skipped (assimp-testmodels is not installed)"
+fi
+
+# == fuzz: bounded runs of the two libFuzzer targets when clang++ with libFuzzer and the address
+# and undefined-behaviour sanitizer runtimes is installed: the model file reader, from the seed
+# corpus of exported examples (fuzz/make_corpus.sh), and the scene loader with the export of
+# what it loads, from the example and test scenes. TARVOLD_FUZZ_SECONDS is the time of both
+# together (default 60), shared evenly. New inputs go to a scratch folder; a crash leaves its
+# input in build-fuzz/ and fails the run.
 fuzz_seconds=${TARVOLD_FUZZ_SECONDS:-60}
+fuzz_each=$(( fuzz_seconds / 2 > 0 ? fuzz_seconds / 2 : 1 ))
 probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+
+# fuzz TARGET MALLOC_LIMIT_MB SEEDS... : runs the target for fuzz_each seconds from a copy of
+# the seeds; a single allocation above the limit is a failure.
+fuzz() {
+  local target=$1 limit=$2 log=build-fuzz/$1.log
+  shift 2
+  mkdir -p "$probe/$target"
+  cp "$@" "$probe/$target"/
+  echo "== fuzz: $target for $fuzz_each seconds"
+  if build-fuzz/"$target" -max_total_time="$fuzz_each" -malloc_limit_mb="$limit" -rss_limit_mb=2048 -timeout=10 \
+       -artifact_prefix=build-fuzz/"$target"- -print_final_stats=1 "$probe/$target" >"$log" 2>&1; then
+    tail -n 5 "$log"
+  else
+    tail -n 60 "$log"
+    echo "== fuzz: $target failed; its input is in build-fuzz/ ($target-crash-*, -leak-*, -timeout-*, -oom-*), the log in $log"
+    exit 1
+  fi
+}
+
 if command -v clang++ >/dev/null 2>&1 &&
    echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
      clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" >/dev/null 2>&1; then
   rm -f "$probe/probe"
-  echo "== fuzz: fuzz_reader for $fuzz_seconds seconds"
   cmake --preset fuzz
-  cmake --build --preset fuzz -j"$jobs" --target fuzz_reader
-  cp fuzz/corpus/*.zrf "$probe"/
-  log=build-fuzz/fuzz_reader.log
-  if build-fuzz/fuzz_reader -max_total_time="$fuzz_seconds" -malloc_limit_mb=128 -timeout=10 \
-       -artifact_prefix=build-fuzz/ -print_final_stats=1 "$probe" >"$log" 2>&1; then
-    rm -rf "$probe"
-    tail -n 5 "$log"
-  else
-    rm -rf "$probe"
-    tail -n 60 "$log"
-    echo "== fuzz: fuzz_reader failed; its input is in build-fuzz/ (crash-*, leak-*, timeout-*), the log in $log"
-    exit 1
-  fi
+  cmake --build --preset fuzz -j"$jobs" --target fuzz_reader fuzz_scene
+  fuzz fuzz_reader 128 fuzz/corpus/*.zrf
+  fuzz fuzz_scene 512 examples/*.scene.json tests/scenes/*.scene.json
 else
-  rm -rf "$probe"
   echo "== fuzz: skipped (clang++ with libFuzzer and the sanitizer runtimes is not installed)"
 fi
 

@@ -98,7 +98,10 @@ void ApplyScaling(Matrix3& m, const ScaleValue& v) {
 
 // Quaternions: (x, y, z) = axis * sin(angle / 2), w = cos(angle / 2); the rotation of a row
 // vector p is p * M with M the transpose of the usual column-vector matrix.
-Quat::Quat(const Matrix3& m) {
+Quat::Quat(const Matrix3& scaled) {
+  // The rotation of the axes: a scale in the rows is divided out first.
+  Matrix3 m = scaled;
+  m.NoScale();
   // Column-vector matrix R = transpose of the rows: R[i][j] = m[j][i].
   const double r00 = m[0].x, r11 = m[1].y, r22 = m[2].z;
   const double trace = r00 + r11 + r22;

@@ -65,7 +65,7 @@ class SDKAPI Quat {
   float x = 0, y = 0, z = 0, w = 1;
   constexpr Quat() = default;
   constexpr Quat(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
-  explicit Quat(const Matrix3& m);  // the rotation part of m (rows must be orthonormal)
+  explicit Quat(const Matrix3& m);  // the rotation of m's axes, their scale divided out
   void MakeMatrix(Matrix3& m) const;  // m = this rotation, no translation
   Quat Inverse() const;
   Quat operator*(const Quat& o) const;

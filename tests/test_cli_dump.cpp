@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -64,6 +65,18 @@ TEST(CliDump, WritesTheTextFormToStdoutOrAFile) {
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(toFile.out, "");
   EXPECT_EQ(ReadFile(dir.file("model.txt")), kModelText);
+
+  // The standard output is written directly: no temporary folder is needed.
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string savedTmp = tmp ? tmp : "";
+  setenv("TMPDIR", dir.file("no such folder").c_str(), 1);
+  const Ran noTemp = Tarvold(dir, "dump " + Quote(model));
+  if (tmp)
+    setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(noTemp.status, 0) << noTemp.err;
+  EXPECT_EQ(noTemp.out, kModelText);
 }
 
 TEST(CliDump, RefusesWhatItCannotRead) {
@@ -92,7 +105,7 @@ TEST(CliDump, RefusesWhatItCannotRead) {
       {"dump " + Quote(model) + " -o " + Quote(model), 2,
        "tarvold dump: " + model + ": the output would overwrite the model file it is read from\n"},
       {"dump " + Quote(model) + " -o " + Quote(dir.file("no/such/folder/out.txt")), 1,
-       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing: No such file or directory\n"},
+       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing: The system cannot find the path specified.\n"},
   };
   for (const Case& c : cases) {
     const Ran r = Tarvold(dir, c.args);
@@ -112,7 +125,8 @@ TEST(CliDump, AFullStandardOutputExitsWithOne) {
     const char* command;
     const char* err;
   } cases[] = {
-      {"dump", "tarvold dump: the text could not be written to the standard output\n"},
+      {"dump",
+       "tarvold dump: the text could not be written to the standard output: There is not enough space on the disk.\n"},
       {"info", "tarvold info: the summary could not be written to the standard output\n"},
   };
   for (const auto& c : cases) {
@@ -200,7 +214,8 @@ TEST(CliInfo, MapAmountsOfEveryKindPrint) {
       Record(8, 2, MaterialFields("M", "Standard") + I32(4) + Record(14, 2, I32(4) + maps) + I32(0));
   TempDir dir;
   WriteFile(dir.file("maps.zrf"), "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) +
-                                      Record(1, 2, Str("") + std::string(24, '\0')) + Record(7, 2, I32(1) + material));
+                                      Record(1, 2, Str("") + std::string(24, '\0')) + Record(7, 2, I32(1) + material) +
+                                      Record(18, 2, I32(0)));
   const Ran r = Tarvold(dir, "info " + Quote(dir.file("maps.zrf")));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string map = "      diffuse: \"T\" (Bitmap), bitmap t.tga, amount ";
@@ -211,10 +226,20 @@ TEST(CliInfo, MapAmountsOfEveryKindPrint) {
 }
 
 // Exports a scene file in the Both form into dir: model.zrf and model_txt.zrf.
-void ExportBoth(const TempDir& dir, const std::string& scene) {
+void ExportBoth(const TempDir& dir, const std::string& scene, const std::string& flags = "") {
   const Ran r = Tarvold(dir, "export " + Quote(SourcePath(scene)) + " -o " + Quote(dir.file("model.zrf")) +
-                                 " --format both --quiet --config-dir " + Quote(dir.file("config")));
+                                 " --format both --quiet --config-dir " + Quote(dir.file("config")) + flags);
   ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// Lines of text that must come in this order among the others; the first one missing, or none.
+std::string MissingLine(const std::string& text, const std::vector<std::string>& expected) {
+  std::istringstream lines(text);
+  std::string line;
+  size_t next = 0;
+  while (next < expected.size() && std::getline(lines, line))
+    if (line == expected[next]) ++next;
+  return next < expected.size() ? expected[next] : std::string();
 }
 
 TEST(CliDump, ReproducesTheTextExportOfTheExample) {
@@ -261,13 +286,63 @@ TEST(CliInfo, ShowsMaterialsTreeAndCounts) {
       "  [13] *ZRID_DATA_TAG \"Spawn\": 2 lines of user data",
       "Meshes:     5 meshes, 9 vertices, 3 faces",
   };
-  std::istringstream lines(r.out);
-  std::string line;
-  size_t next = 0;
-  while (next < std::size(expected) && std::getline(lines, line))
-    if (line == expected[next]) ++next;
-  EXPECT_EQ(next, std::size(expected)) << "missing, or out of order: " << expected[std::min(next, std::size(expected) - 1)]
-                                       << "\n" << r.out;
+  EXPECT_EQ(MissingLine(r.out, std::vector<std::string>(std::begin(expected), std::end(expected))), "")
+      << "missing, or out of order\n" << r.out;
+}
+
+// The physics example in both forms with the Direct3D option: the dump is the text export, and
+// the summary shows the solver's constraints under it, the nodes named as their children under
+// them, and the bodies each constraint and dashpot joins.
+TEST(CliDump, PhysicsExampleWithDirect3D) {
+  TempDir dir;
+  ExportBoth(dir, "examples/physics_rig.scene.json", " --d3d");
+  const Ran dump = Tarvold(dir, "dump " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_TRUE(dump.out == ReadFile(dir.file("model_txt.zrf"))) << "the dump differs from the text export";
+  // The door turned +90 about Z relative to the chassis: (0, 0, sin 45, cos 45), y and z swapped.
+  EXPECT_NE(dump.out.find(CRLF("\t\t*QUATERNION\n\t\t(  0.000000\t0.707107\t0.000000\t0.707107 )\n")),
+            std::string::npos);
+  const Ran info = Tarvold(dir, "info " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(MissingLine(info.out, {
+                                      "  [6] *ZRID_HAVOK_CONSTRAINTSOLVER \"Solver01\": threshold 0.1, collection \"Rig\", 4 constraints",
+                                      "    [6.0] *ZRID_HAVOK_HINGE_CONSTRAINT \"Hinge01\": between \"Chassis\" and \"Door\"",
+                                      "    [6.1] *ZRID_HAVOK_WHEEL_CONSTRAINT \"Axle01\": between \"Wheel01\" and \"Chassis\"",
+                                      "      [7] *GEOMOBJECT \"Axle01.Pivot\": 0 vertices, 0 faces, no material",
+                                      "    [6.2] *ZRID_HAVOK_POINTTOPOINT \"Ball01\": between \"Lamp\" and \"Chassis\"",
+                                      "    [6.3] *ZRID_HAVOK_LIMITEDPTTOPT \"LidJoint\": between \"Lid\" and the world",
+                                      "  [10] *ZRID_HAVOK_LINEAR_DASHPOT \"Spring01\": between \"Chassis\" and \"Ground\", "
+                                      "strength 50, damping 2.5",
+                                      "  [12] *ZRID_HAVOK_ANGULAR_DASHPOT \"Twist01\": between \"Chassis\" and \"Door\", "
+                                      "strength 20, damping 1",
+                                      // Gravity (0, 0, -981) in Direct3D axes.
+                                      "  [13] *ZRID_HAVOK_SIMOBJECT (no name): gravity (0, -981, 0), world scale 1, 2 "
+                                      "collision groups",
+                                      "  [14] *ZRID_HAVOK_RBCOLLECTION \"Rig\": solver type 0, 6 rigid bodies, 2 disabled pairs",
+                                  }),
+            "")
+      << info.out;
+
+  // The same in --json: the constraints inside their solver's entry, the pivots under them.
+  const Ran listed = Tarvold(dir, "info --json " + Quote(dir.file("model.zrf")));
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto nodes = nlohmann::json::parse(listed.out)["files"][0]["nodes"];
+  ASSERT_EQ(nodes.size(), 15u);
+  const auto& solver = nodes[6];
+  EXPECT_EQ(solver["kind"], "constraintSolver");
+  EXPECT_EQ(solver["solver"]["collection"], "Rig");
+  ASSERT_EQ(solver["solver"]["constraints"].size(), 4u);
+  EXPECT_EQ(solver["solver"]["constraints"][3]["kind"], "limitedPointToPoint");
+  EXPECT_EQ(solver["solver"]["constraints"][3]["bodies"], nlohmann::json::parse(R"(["Lid", null])"));
+  EXPECT_EQ(nodes[7]["parent"], 6);
+  EXPECT_EQ(nodes[7]["parentConstraint"], 1);
+  EXPECT_EQ(nodes[12]["kind"], "angularDashpot");
+  EXPECT_EQ(nodes[12]["dashpot"]["strength"], 20.0);
+  EXPECT_EQ(nodes[12]["dashpot"]["allowInterpenetrations"], true);
+  // The world and the collection come after every record of the walk.
+  EXPECT_EQ(nodes[13]["kind"], "physicsWorld");
+  EXPECT_EQ(nodes[14]["kind"], "rigidBodyCollection");
+  EXPECT_EQ(nodes[14]["collection"]["rigidBodies"].size(), 6u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // tarvold export, run as users run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,40 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_support.h"
+#include "tests/support/cli.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs the built tool in folder `cwd` with a configuration home of its own.
-Result Tarvold(const std::vector<std::string>& args, const TempDir& cwd) {
-  std::string command = "cd " + Quote(cwd.path()) + " && XDG_CONFIG_HOME=" + Quote(cwd.file(".config")) + " " +
-                        Quote(BinaryPath("tarvold"));
-  for (const std::string& a : args) command += " " + Quote(a);
-  const std::string out = cwd.file(".stdout"), err = cwd.file(".stderr");
-  command += " >" + Quote(out) + " 2>" + Quote(err);
-  Result r;
-  const int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  fs::remove(out);
-  fs::remove(err);
-  return r;
-}
 
 // What a run left in its folder (the scene files it was given excepted).
 std::set<std::string> Written(const TempDir& dir) {
@@ -58,15 +29,9 @@ std::string CopyScene(const TempDir& dir, const std::string& scene, const std::s
   return dir.file(as);
 }
 
-// The empty scene of driver_empty.scene.json, unsaved, with the default range of 0 to 100 frames
-// at 30 frames per second and 160 ticks per frame, and black colours.
-const std::string kSceneText =
-    "*SCENE\n{\n\t*SCENE_FILENAME\t\n\t*SCENE_FIRSTFRAME\t0\n\t*SCENE_LASTFRAME\t100\n\t*SCENE_FRAMESPEED\t30\n"
-    "\t*SCENE_TICKSPERFRAME\t160\n\t*SCENE_BACKGROUND_STATIC\t0x0\n\t*SCENE_AMBIENT_STATIC\t0x0\n}\n";
-const std::string kEmptyText = CRLF("ZRA\n*TARVOLD_ASCIIEXPORT\t3\n*MODEL_TYPE\tBasic Model\n" + kSceneText);
-const std::string kEmptyBinary = std::string("ZRI") + I32(3) + I32(1) + I32(0) + I32(15) + I32(1) + I32(2) + I32(29) +
-                                 I32(1) + std::string(1, '\0') + I32(0) + I32(100) + I32(30) + I32(160) + I32(0) +
-                                 I32(0);
+const std::string kSceneText = EmptySceneRecordText();
+const std::string kEmptyText = EmptySceneText();
+const std::string kEmptyBinary = EmptySceneBinary();
 
 // The translation row written for the node of that name in a text model file.
 std::string Row3(const std::string& text, const std::string& node) {
@@ -95,7 +60,7 @@ TEST(CliExport, EmptySceneInEachForm) {
     SCOPED_TRACE(c.format);
     TempDir dir;
     const std::string scene = CopyScene(dir, "driver_empty.scene.json", "empty.scene.json");
-    Result r = Tarvold({"export", scene, "-o", "out.zrf", "--format", c.format}, dir);
+    CliResult r = Tarvold({"export", scene, "-o", "out.zrf", "--format", c.format}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.summary);
     EXPECT_EQ(r.err, "");
@@ -123,7 +88,7 @@ TEST(CliExport, DefaultOutputIsTheSceneNameWithZrf) {
     fs::create_directory(dir.file("sub.dir"));
     CopyScene(dir, "driver_empty.scene.json", c.scene);
     // The text form is the default; --quiet prints nothing on success.
-    Result r = Tarvold({"export", c.scene, "--quiet"}, dir);
+    CliResult r = Tarvold({"export", c.scene, "--quiet"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(dir.file(c.model)), kEmptyText);
@@ -133,7 +98,7 @@ TEST(CliExport, DefaultOutputIsTheSceneNameWithZrf) {
 TEST(CliExport, CommentGoesIntoTheHeader) {
   TempDir dir;
   const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
-  Result r = Tarvold({"export", scene, "-o", "c.zrf", "--comment", "batch 12: 100%"}, dir);
+  CliResult r = Tarvold({"export", scene, "-o", "c.zrf", "--comment", "batch 12: 100%"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.file("c.zrf")),
             CRLF("ZRA\n*TARVOLD_ASCIIEXPORT\t3\n*MODEL_TYPE\tBasic Model\n*COMMENT\tbatch 12: 100%\n" + kSceneText));
@@ -164,7 +129,7 @@ TEST(CliExport, FlagsReachTheExport) {
     const std::string scene = CopyScene(dir, "driver_points.scene.json", "points.scene.json");
     std::vector<std::string> args{"export", scene, "-o", "p.zrf", "-q"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    Result r = Tarvold(args, dir);
+    CliResult r = Tarvold(args, dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = ReadFile(dir.file("p.zrf"));
     EXPECT_EQ(Row3(text, "Moving"), c.moving);
@@ -177,11 +142,11 @@ TEST(CliExport, UnwritableOutputFolder) {
     SCOPED_TRACE(format);
     TempDir dir;
     const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
-    Result r = Tarvold({"export", scene, "-o", "missing/out.zrf", "--format", format}, dir);
+    CliResult r = Tarvold({"export", scene, "-o", "missing/out.zrf", "--format", format}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Quorvex Error: Could not open file stream\n"
-                     "tarvold export: missing/out.zrf: No such file or directory\n");
+                     "tarvold export: missing/out.zrf: The system cannot find the path specified.\n");
     EXPECT_TRUE(Written(dir).empty());
   }
 }
@@ -200,7 +165,7 @@ TEST(CliExport, SceneFileErrorsAreUsageErrors) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.content) WriteFile(dir.file(c.name), c.content);
-    Result r = Tarvold({"export", c.name, "-o", "out.zrf"}, dir);
+    CliResult r = Tarvold({"export", c.name, "-o", "out.zrf"}, dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
     EXPECT_TRUE(r.err.starts_with("tarvold export: ")) << r.err;
@@ -219,6 +184,12 @@ TEST(CliExport, BadCommandLines) {
       {{"export", "e.scene.json", "--frame", "ten"}, "--frame"},
       {{"export", "e.scene.json", "--frame", "100000000"}, "frame 100000000 is outside"},
       {{"export", "e.scene.json", "--no-such-flag"}, "--no-such-flag"},
+      // The textures stay below the model's folder.
+      {{"export", "e.scene.json", "--texture-subfolder", "../shared"},
+       "tarvold export: --texture-subfolder: the subfolder \"../shared\" climbs out of the model file's folder "
+       "with \"..\"\n"},
+      {{"export", "e.scene.json", "--texture-subfolder", "/srv/maps"},
+       "tarvold export: --texture-subfolder: the subfolder \"/srv/maps\" is absolute"},
       {{"exprot", "e.scene.json"}, "unknown command 'exprot'"},
       {{}, "Usage: tarvold COMMAND"},
   };
@@ -226,7 +197,7 @@ TEST(CliExport, BadCommandLines) {
     SCOPED_TRACE(c.says);
     TempDir dir;
     CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
-    Result r = Tarvold(c.args, dir);
+    CliResult r = Tarvold(c.args, dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(Written(dir).empty());
@@ -235,7 +206,7 @@ TEST(CliExport, BadCommandLines) {
 
 TEST(CliExport, HelpExplainsEveryOption) {
   TempDir dir;
-  Result r = Tarvold({"export", "--help"}, dir);
+  CliResult r = Tarvold({"export", "--help"}, dir);
   EXPECT_EQ(r.status, 0);
   for (const char* words :
        {"Export Data As:", "Export Data In Direct3D Format", "Export Data in World Space Coordinates",
@@ -245,7 +216,7 @@ TEST(CliExport, HelpExplainsEveryOption) {
     EXPECT_NE(r.out.find(words), std::string::npos) << words;
   EXPECT_EQ(Tarvold({"help", "export"}, dir).out, r.out);
 
-  Result top = Tarvold({"--help"}, dir);
+  CliResult top = Tarvold({"--help"}, dir);
   EXPECT_EQ(top.status, 0);
   EXPECT_NE(top.out.find("export"), std::string::npos);
 }
@@ -254,7 +225,7 @@ TEST(CliExport, ConfigurationIsNotWrittenByARun) {
   TempDir dir;
   const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
   fs::create_directory(dir.file("prefs"));
-  Result r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "--format", "both", "--d3d"}, dir);
+  CliResult r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "--format", "both", "--d3d"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_empty(dir.file("prefs")));
   EXPECT_FALSE(fs::exists(dir.file(".config")));
@@ -267,10 +238,19 @@ TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
   const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
   fs::create_directory(dir.file("prefs"));
   WriteFile(dir.file("prefs/TarvoldMax.cfg"), I32(2));
-  Result r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir);
+  CliResult r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("warning: " + dir.file("prefs") + "/TarvoldMax.cfg: not used ("), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(dir.file("out.zrf")), kEmptyText);  // the defaults: the text form
+  // A pipe in the file's place is not opened (the run would wait for a writer).
+  fs::remove(dir.file("prefs/TarvoldMax.cfg"));
+  ASSERT_EQ(mkfifo(dir.file("prefs/TarvoldMax.cfg").c_str(), 0600), 0);
+  r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir, {"", "timeout 60"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + dir.file("prefs") +
+                       "/TarvoldMax.cfg: not used (it is not a file (a device or a pipe))"),
+            std::string::npos)
+      << r.err;
   // No file at all is the ordinary first run: nothing to say.
   fs::remove(dir.file("prefs/TarvoldMax.cfg"));
   r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "-q"}, dir);

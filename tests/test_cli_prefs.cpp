@@ -118,8 +118,22 @@ TEST_F(CliPrefs, AFileThatCannotBeSavedExitsOne) {
   ASSERT_TRUE(std::filesystem::create_directories(Cfg()));  // a folder where the file goes
   const Outcome r = Prefs({"--d3d"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tarvold prefs: could not save the preferences to " + Cfg() + ": it is a folder\n");
+  EXPECT_EQ(r.err, "tarvold prefs: could not save the preferences to " + Cfg() + ": Access is denied.\n");
   EXPECT_EQ(r.out, "");
+}
+
+// The listing that does not reach a full standard output is a failure.
+TEST_F(CliPrefs, AFullStandardOutputExitsOne) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const bool set : {false, true}) {
+    const std::string command = "'" + BinaryPath("tarvold") + "' prefs --config-dir '" + dir.file("cfg") + "'" +
+                                (set ? " --d3d" : "") + " >/dev/full 2>'" + dir.file("err.txt") + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << set;
+    EXPECT_EQ(ReadFile(dir.file("err.txt")),
+              "tarvold prefs: the preferences could not be written to the standard output: No space left on device\n");
+  }
+  EXPECT_EQ(ReadFile(Cfg()), ConfigBytes(2, 1, 1, 0, 0, 0, 0));  // the save itself was done
 }
 
 TEST_F(CliPrefs, AFolderThatCannotBeMadeExitsOne) {
@@ -151,12 +165,20 @@ TEST_F(CliPrefs, BadCommandLinesExitTwo) {
       {{"--texture-subfolder", std::string(260, 's')},
        "tarvold prefs: --texture-subfolder: 260 characters; the preferences keep at most 259\n"},
       {{"--units", "furlongs"},
-       "--units: 'furlongs' is not one of centimeters, feet, generic, inches, meters, miles\n"
-       "Run with --help for more information.\n"},
-      {{"--format", "xml"}, "--format: 'xml' is not one of binary, both, text\nRun with --help for more information.\n"},
+       "tarvold prefs: --units: 'furlongs' is not one of centimeters, feet, generic, inches, meters, miles\n"
+       "Run 'tarvold prefs --help' for its options.\n"},
+      {{"--format", "xml"},
+       "tarvold prefs: --format: 'xml' is not one of binary, both, text\nRun 'tarvold prefs --help' for its options.\n"},
       // Names only: the numbers behind them are not choices.
-      {{"--format", "1"}, "--format: '1' is not one of binary, both, text\nRun with --help for more information.\n"},
+      {{"--format", "1"},
+       "tarvold prefs: --format: '1' is not one of binary, both, text\nRun 'tarvold prefs --help' for its options.\n"},
       {{"--units", "3"}, nullptr},
+      {{"--texture-subfolder", "maps/../../x"},
+       "tarvold prefs: --texture-subfolder: the subfolder \"maps/../../x\" climbs out of the model file's folder "
+       "with \"..\"\n"},
+      {{"--texture-subfolder", "C:\\maps"},
+       "tarvold prefs: --texture-subfolder: the subfolder \"C:\\maps\" names a drive: give a folder below the "
+       "model file's folder\n"},
       {{"--comment", "x"}, nullptr},
   };
   for (const auto& c : cases) {

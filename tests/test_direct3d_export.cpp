@@ -20,17 +20,6 @@ namespace {
 
 const char* kScene = "tests/scenes/d3d_all_kinds.scene.json";
 
-// The export options of one test; the previous ones come back afterwards.
-struct Settings {
-  explicit Settings(bool d3d) : saved(exportSettings) {
-    exportSettings = ExportSettings();
-    exportSettings.outputFormat = int32_t(OutputFormat::Both);
-    exportSettings.direct3DFormat = d3d;
-  }
-  ~Settings() { exportSettings = saved; }
-  ExportSettings saved;
-};
-
 // A transform record with the identity axes at level 2, its translation printed as row3.
 std::string TransformText(const std::string& name, const std::string& row3) {
   return "\t\t*NODE_TM\n\t\t{\n\t\t\t*NODE_NAME\t" + name + "\n\t\t\t*TM_ROW0 1.000000\t0.000000\t0.000000\n" +
@@ -97,7 +86,7 @@ void ExpectRows(const float (&tm)[4][3], const float (&expected)[4][3], const ch
 TEST(Direct3DExport, EveryKindInBothForms) {
   const float s30 = 0.5f, c30 = 0.866025404f;
   for (const Variant& v : kVariants) {
-    Settings settings(v.d3d);
+    BothFormSettings settings(v.d3d);
     TempDir dir;
     ExportScene(kScene, dir, "all.zrf");
 
@@ -178,19 +167,13 @@ std::string TransformBytes(const std::string& name, float x, float y, float z) {
   return bytes;
 }
 
-std::string Floats(std::initializer_list<float> values) {
-  std::string bytes;
-  for (float v : values) bytes += F32(v);
-  return bytes;
-}
-
 }  // namespace
 
 // The example scene's light, camera, point helper and data tag, in both forms, with and
 // without the conversion. Text rows print the translation; y and z trade places with it.
 TEST(Direct3DExport, ExampleSceneNodeRecords) {
   for (bool d3d : {false, true}) {
-    Settings settings(d3d);
+    BothFormSettings settings(d3d);
     TempDir dir;
     ExportScene("examples/showroom.scene.json", dir, "showroom.zrf");
     auto yz = [d3d](float x, float y, float z) { return d3d ? std::array<float, 3>{x, z, y} : std::array<float, 3>{x, y, z}; };

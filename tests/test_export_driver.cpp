@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,15 @@ TEST_F(ExportDriver, ClassificationOfEveryKind) {
       {"dummy", R"({"type": "helper", "class": "dummy"})", {ZRID_GEOMOBJECT}, 0},
       {"point", R"({"type": "helper", "class": "point"})", {ZRID_ATTACHMENTPT}, 0},
       {"data tag", R"({"type": "helper", "class": "dataTag"})", {ZRID_DATA_TAG}, 0},
-      // No constraint solver record is built yet.
-      {"constraint solver", R"({"type": "helper", "class": "constraintSolver"})", {}, 0},
+      {"constraint solver", R"({"type": "helper", "class": "constraintSolver"})", {ZRID_HAVOK_CONSTRAINTSOLVER}, 0},
+      // The dashpot's kind is its int parameter 5, 0 when not given.
+      {"dashpot", R"({"type": "helper", "class": "dashpot"})", {ZRID_HAVOK_LINEAR_DASHPOT}, 0},
+      {"angular dashpot", R"({"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 1}}})",
+       {ZRID_HAVOK_ANGULAR_DASHPOT}, 0},
       // A dashpot that answers neither query yields nothing.
-      {"dashpot", R"({"type": "helper", "class": "dashpot"})", {}, 0},
+      {"dashpot of another kind", R"({"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 2}}})", {}, 0},
+      // Constraint helpers become records only through a solver that lists them.
+      {"hinge", R"({"type": "helper", "class": "hinge"})", {}, 0},
       {"compass", R"({"type": "helper", "class": "compass"})", {}, 0},
       {"tape", R"({"type": "helper", "class": "tape"})", {}, 0},
       {"grid", R"({"type": "helper", "class": "grid"})", {}, 0},
@@ -208,6 +214,50 @@ TEST_F(ExportDriver, UnitsOutOfRangeKeepThePreviousScale) {
     exportSettings.units = units;
     EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("b.zrf").c_str()));
     EXPECT_DOUBLE_EQ(unitScale, 100.0);
+  }
+}
+
+// A factor that takes a length beyond a float32 would write "inf": the export is refused with
+// the factor, and nothing is written.
+TEST_F(ExportDriver, AUnitScaleThatOverflowsIsRefused) {
+  const std::string triangle = R"([{"name": "Tri", "object": {"type": "mesh",
+      "vertices": [[1, 0, 0], [0, 1, 0], [0, 0, 1]], "faces": [[0, 1, 2]]}}])";
+  const struct {
+    const char* system;
+    const char* scale;
+    const std::string nodes;
+    const char* refusal;  // nullptr: exported
+  } cases[] = {
+      // 1e300 inches are 2.54e298 metres: a vertex at 1 does not fit.
+      {"inches", "1e300", triangle, "The unit scale 2.54e+298 makes lengths too large for the model file"},
+      // 1e308 miles are more metres than a double holds.
+      {"miles", "1e308", "[]", "The unit scale inf makes lengths too large for the model file"},
+      // Nothing to scale, or lengths that still fit.
+      {"inches", "1e300", "[]", nullptr},
+      {"inches", "1e30", triangle, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.system) + " " + c.scale);
+    TempDir dir;
+    auto scene = SceneFromJson(std::string(R"({"version": 1, "scene": {"units": {"system": ")") + c.system +
+                               R"(", "scale": )" + c.scale + "}}, \"nodes\": " + c.nodes + "}");
+    ASSERT_TRUE(scene);
+    exportSettings.units = int32_t(ExportUnits::Meters);
+    ZR_Exporter exporter;
+    MessageCapture messages;
+    const std::string name = dir.file("u.zrf");
+    EXPECT_EQ(exporter.Export(nullptr, 0, false, name.c_str()), c.refusal == nullptr);
+    if (!c.refusal) {
+      EXPECT_TRUE(messages.messages.empty());
+      EXPECT_EQ(ReadFile(name).find("inf"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, "Quorvex Error");
+    EXPECT_EQ(messages.messages[0].text, c.refusal);
+    EXPECT_EQ(exporter.lastReport.failedFile, name);
+    EXPECT_EQ(exporter.lastReport.failure, c.refusal);
+    EXPECT_FALSE(std::filesystem::exists(name));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "export/exporter.h"
 #include "export/file_names.h"
 #include "format/messages.h"
+#include "format/output_file.h"
 #include "format/settings.h"
 #include "tests/support/test_support.h"
 
@@ -155,15 +156,19 @@ TEST_F(ExportFiles, UnwritableFolderWritesNothing) {
   }
 }
 
+// Both files or neither: the binary file written first does not replace the one that was there.
 TEST_F(ExportFiles, TextCopyThatCannotBeOpened) {
   TempDir dir;
+  WriteFile(dir.file("m.zrf"), "the earlier model");
   fs::create_directory(dir.file("m_txt.zrf"));  // a folder in the text file's place
   MessageCapture messages;
   EXPECT_FALSE(ExportTo(dir.file("m.zrf"), 2));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text, "Could not open file stream");
-  EXPECT_EQ(ReadFile(dir.file("m.zrf")), kEmptyBinary);
+  EXPECT_EQ(ReadFile(dir.file("m.zrf")), "the earlier model");
+  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
   EXPECT_EQ(exporter.lastReport.failedFile, dir.file("m_txt.zrf"));
+  EXPECT_EQ(exporter.lastReport.failure, SystemErrorText(ERROR_ACCESS_DENIED));  // "Access is denied."
   EXPECT_EQ(scene->progressStarts, 1);
   EXPECT_EQ(scene->progressEnds, 1);
 }
@@ -206,6 +211,15 @@ TEST_F(ExportFiles, LongNamesAreWrittenWhole) {
   fs::create_directory(folder);
   const std::string name = folder + "/" + std::string(196, 'n') + ".zrf";
   ASSERT_GT(name.size(), 400u);
+#if defined(_WIN32)
+  // Windows's calls of 8-bit names take none longer than MAX_PATH: the export fails with the
+  // platform's reason, and no shorter name is written instead.
+  EXPECT_FALSE(ExportTo(name, 2));
+  EXPECT_EQ(exporter.lastReport.failedFile, name);
+  EXPECT_EQ(exporter.lastReport.failure, SystemErrorText(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_TRUE(fs::is_empty(folder));
+  return;
+#endif
   EXPECT_TRUE(ExportTo(name, 2));
   EXPECT_EQ(exporter.modelFileName, name);
   EXPECT_EQ(ReadFile(name), kEmptyBinary);
@@ -259,7 +273,8 @@ TEST_F(ExportFiles, ObjectListTooLargeForItsHeaderIsAFailedWrite) {
     }
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "Error Writing ZR_ObjectList Data");
-    EXPECT_EQ(ReadFile(name), kEmptyBinary);  // the header and the scene record, no list
+    EXPECT_FALSE(fs::exists(name));  // the header and the scene record alone would read as a whole model
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
     EXPECT_EQ(exporter.lastReport.failedFile, name);
     EXPECT_TRUE(exporter.lastReport.writtenFiles.empty());
   }

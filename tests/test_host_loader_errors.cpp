@@ -142,6 +142,17 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
        "bad.json: nodes[0].object.paramBlocks.0.3: number out of range"},
       {"bad parameter id", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"p": 1}}}}]})",
        "bad.json: nodes[0].object.paramBlocks.0.p: expected a number from 0 to 32767 as the key"},
+      // The physics helpers' parameters that the exporter reads must have the kind it reads.
+      {"solver constraints given as one node", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "constraintSolver", "paramBlocks": {"0": {"1": {"node": "H"}}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.1: parameter 1 of this helper is read as a node table {\"nodes\": [...]}, got a node {\"node\": NAME}"},
+      {"hinge body given as a number", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "hinge", "paramBlocks": {"0": {"1": 3}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.1: parameter 1 of this helper is read as a node {\"node\": NAME}, got a number"},
+      {"dashpot strength given as a point", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"3": [1, 2, 3]}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.3: parameter 3 of this helper is read as a number, got a point [x, y, z]"},
+      {"point-to-point pivot given as a table", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "pointToPoint", "paramBlocks": {"0": {"2": {"nodes": []}}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.2: parameter 2 of this helper is read as a node {\"node\": NAME}, got a node table"},
+      {"wheel flag given as a node", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "classId": [1732407428, 1529360368], "paramBlocks": {"0": {"14": {"node": null}}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.14: parameter 14 of this helper is read as a number, got a node"},
       // Classes the exporter takes for its own kinds cannot be claimed by objects of another kind.
       {"other material of the standard class", R"({"version": 1, "materials": [{"name": "M", "class": "other", "classId": [2, 0], "className": "X"}]})",
        "bad.json: materials[0].classId: [2, 0] is the standard material's class"},

@@ -1,9 +1,17 @@
 // The POSIX stand-in of the Win32 subset: message and debug sinks, folder search, folder
-// creation, file copy and module loading.
+// creation, file handles, renames, file copy, error codes and their texts, module loading.
+// On Windows the same calls are the real API's: what both have is checked against both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+
+#include "tests/support/faults.h"
+#endif
 #include "tests/support/test_support.h"
 #include "win32/host_hooks.h"
 #include "win32/windows.h"
@@ -77,5 +85,167 @@ TEST(HostPlatform, ModulesLoadFromThePluginFolder) {
   EXPECT_EQ(LoadLibraryA("no-such-module.dlu"), nullptr);
   EXPECT_EQ(LoadLibraryA(""), nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+// The code a call leaves when it fails, with the folder dir holding a file "plain", a folder
+// "sub", a read-only file "locked" and a pipe "pipe".
+struct ErrorCase {
+  const char* what;
+  std::function<bool(const TempDir&)> call;  // true on success
+  DWORD error;
+};
+
+#if !defined(_WIN32)  // a pipe, /dev/full, and the fault sweeps' helpers
+TEST(HostPlatform, FileCallsFailWithThePlatformsCodes) {
+  TempDir dir;
+  WriteFile(dir.file("plain"), "x");
+  WriteFile(dir.file("locked"), "x");
+  std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(dir.file("sub"));
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  auto create = [](const std::string& name, DWORD disposition) {
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+  };
+  const ErrorCase cases[] = {
+      {"a new file in a missing folder", [&](const TempDir& d) { return create(d.file("none/x"), CREATE_NEW); },
+       ERROR_PATH_NOT_FOUND},
+      {"a new file below a file", [&](const TempDir& d) { return create(d.file("plain/x"), CREATE_ALWAYS); },
+       ERROR_PATH_NOT_FOUND},
+      {"a missing file", [&](const TempDir& d) { return create(d.file("none"), OPEN_EXISTING); }, ERROR_FILE_NOT_FOUND},
+      {"a new file that exists", [&](const TempDir& d) { return create(d.file("plain"), CREATE_NEW); },
+       ERROR_FILE_EXISTS},
+      {"a folder", [&](const TempDir& d) { return create(d.file("sub"), OPEN_EXISTING); }, ERROR_ACCESS_DENIED},
+      {"an empty name", [&](const TempDir&) { return create("", CREATE_ALWAYS); }, ERROR_PATH_NOT_FOUND},
+      {"a name too long", [&](const TempDir& d) { return create(d.file(std::string(300, 'n')), CREATE_NEW); },
+       ERROR_FILENAME_EXCED_RANGE},
+      {"a write to a full disk",
+       [](const TempDir&) {
+         HANDLE h = CreateFileA("/dev/full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         DWORD written = 1;
+         const BOOL ok = WriteFile(h, "x", 1, &written, nullptr);
+         const DWORD error = GetLastError();
+         CloseHandle(h);
+         SetLastError(error);
+         return ok != FALSE || written != 0;
+       },
+       ERROR_DISK_FULL},
+      {"a rename onto a file without replacing",
+       [](const TempDir& d) { return MoveFileExA(d.file("plain").c_str(), d.file("locked").c_str(), 0) != FALSE; },
+       ERROR_ALREADY_EXISTS},
+      {"a rename onto a read-only file",
+       [](const TempDir& d) {
+         return MoveFileExA(d.file("plain").c_str(), d.file("locked").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+       },
+       ERROR_ACCESS_DENIED},
+      {"a rename onto a folder",
+       [](const TempDir& d) {
+         return MoveFileExA(d.file("plain").c_str(), d.file("sub").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+       },
+       ERROR_ACCESS_DENIED},
+      {"a rename of a missing file",
+       [](const TempDir& d) { return MoveFileExA(d.file("none").c_str(), d.file("x").c_str(), 0) != FALSE; },
+       ERROR_FILE_NOT_FOUND},
+      {"a rename into a missing folder",
+       [](const TempDir& d) { return MoveFileExA(d.file("plain").c_str(), d.file("none/x").c_str(), 0) != FALSE; },
+       ERROR_PATH_NOT_FOUND},
+      {"a second name that exists",
+       [](const TempDir& d) { return CreateHardLinkA(d.file("locked").c_str(), d.file("plain").c_str(), nullptr) != FALSE; },
+       ERROR_ALREADY_EXISTS},
+      {"a missing file deleted", [](const TempDir& d) { return DeleteFileA(d.file("none").c_str()) != FALSE; },
+       ERROR_FILE_NOT_FOUND},
+      // A missing source, wherever it is missing, tells itself from a target that cannot be written.
+      {"a copy of a missing file",
+       [](const TempDir& d) { return CopyFileA(d.file("none").c_str(), d.file("x").c_str(), FALSE) != FALSE; },
+       ERROR_FILE_NOT_FOUND},
+      {"a copy of a file in a missing folder",
+       [](const TempDir& d) { return CopyFileA(d.file("none/x").c_str(), d.file("x").c_str(), FALSE) != FALSE; },
+       ERROR_FILE_NOT_FOUND},
+      {"a copy into a missing folder",
+       [](const TempDir& d) { return CopyFileA(d.file("plain").c_str(), d.file("none/x").c_str(), FALSE) != FALSE; },
+       ERROR_PATH_NOT_FOUND},
+      {"a copy onto a read-only file",
+       [](const TempDir& d) { return CopyFileA(d.file("plain").c_str(), d.file("locked").c_str(), FALSE) != FALSE; },
+       ERROR_ACCESS_DENIED},
+      {"a copy onto a file it must not replace",
+       [](const TempDir& d) { return CopyFileA(d.file("plain").c_str(), d.file("locked").c_str(), TRUE) != FALSE; },
+       ERROR_FILE_EXISTS},
+      {"a copy of a folder",
+       [](const TempDir& d) { return CopyFileA(d.file("sub").c_str(), d.file("x").c_str(), FALSE) != FALSE; },
+       ERROR_ACCESS_DENIED},
+      {"a folder whose parent is missing",
+       [](const TempDir& d) { return CreateDirectoryA(d.file("none/x").c_str(), nullptr) != FALSE; },
+       ERROR_PATH_NOT_FOUND},
+      {"a folder below a file",
+       [](const TempDir& d) { return CreateDirectoryA(d.file("plain/x").c_str(), nullptr) != FALSE; },
+       ERROR_PATH_NOT_FOUND},
+  };
+  for (const ErrorCase& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(c.call(dir)) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+  }
+  // Nothing was made or changed by the failed calls.
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"locked", "pipe", "plain", "sub"}));
+  EXPECT_EQ(ReadFile(dir.file("locked")), "x");
+
+  EXPECT_EQ(GetFileAttributesA(dir.file("plain").c_str()), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesA(dir.file("locked").c_str()), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(GetFileAttributesA(dir.file("sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA(dir.file("pipe").c_str()), FILE_ATTRIBUTE_DEVICE);
+  EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
+  EXPECT_EQ(GetFileAttributesA(dir.file("none").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+#endif
+
+TEST(HostPlatform, ErrorCodesHaveThePlatformsTexts) {
+  if (UnderWine()) GTEST_SKIP() << "Wine words these texts in its own way (\"Access denied.\")";
+  const struct {
+    DWORD code;
+    const char* text;
+  } cases[] = {
+      {ERROR_DISK_FULL, "There is not enough space on the disk.\r\n"},
+      {ERROR_WRITE_PROTECT, "The media is write protected.\r\n"},
+      {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.\r\n"},
+      {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
+      {ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+      {ERROR_IO_DEVICE, "The request could not be performed because of an I/O device error.\r\n"},
+  };
+  for (const auto& c : cases) {
+    char text[256];
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.code, 0,
+                                   text, DWORD(sizeof text), nullptr);
+    EXPECT_EQ(std::string(text, n), c.text) << c.code;
+  }
+  char small[8];
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DISK_FULL, 0, small, DWORD(sizeof small), nullptr),
+            0u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  char text[256];
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, text, DWORD(sizeof text), nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
+}
+
+#if !defined(_WIN32)
+// A copy takes the target's place only when complete, under a name of its own on the way.
+TEST(HostPlatform, ACopyThatFailsLeavesTheEarlierCopy) {
+  TempDir dir;
+  WriteFile(dir.file("wood.bmp"), "BMnew");
+  std::filesystem::create_directory(dir.file("out"));
+  WriteFile(dir.file("out/wood.bmp"), "BMold");
+  // A source that cannot be copied leaves the target alone.
+  EXPECT_FALSE(CopyFileA(dir.file("out").c_str(), dir.file("out/wood.bmp").c_str(), FALSE));
+  EXPECT_EQ(ReadFile(dir.file("out/wood.bmp")), "BMold");
+  EXPECT_TRUE(CopyFileA(dir.file("wood.bmp").c_str(), dir.file("out/wood.bmp").c_str(), FALSE));
+  EXPECT_EQ(ReadFile(dir.file("out/wood.bmp")), "BMnew");
+  EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{"wood.bmp"});
+}
+
+#endif
 
 }  // namespace

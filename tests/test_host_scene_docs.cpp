@@ -1,5 +1,6 @@
 // The examples of docs/scene-files.md load: each JSON block of the page goes into the list of
-// its section, and the whole is one scene.
+// its section, and the whole is one scene; the blocks of "Top level" and "Physics set-up" are
+// whole files.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -47,7 +48,7 @@ Examples ReadExamples(const std::string& page) {
       block.clear();
     } else if (inBlock && line == "```") {
       inBlock = false;
-      if (section == "Top level") {
+      if (section == "Top level" || section == "Physics set-up") {
         out.wholeFiles.push_back(block);
         continue;
       }

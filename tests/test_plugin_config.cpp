@@ -1,17 +1,17 @@
 // The configuration file "TarvoldMax.cfg": where it lives, what is read from each version and
 // from damaged files, and the exact bytes written.
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
+#include <filesystem>
+#include <iterator>
+
+#include "format/output_file.h"
 #include "plugin/config_file.h"
 #include "tests/test_plugin_fixture.h"
 
 namespace {
-
-// The C library's words for a folder opened as a file.
-#if defined(_WIN32)
-constexpr const char* kFolderAsFile = "Permission denied";
-#else
-constexpr const char* kFolderAsFile = "Is a directory";
-#endif
 
 using plugin_test::ConfigBytes;
 constexpr auto Fixed = [](int32_t version, int32_t format, char d3d, char world, char copy, int32_t units,
@@ -81,15 +81,24 @@ const ReadCase kReadCases[] = {
      false, "maps\\wood"},
     {"flags are true when not 0", Fixed(2, 2, 7, char(0xFF), 2, 1, 9), true, 2, true, true, true, 1, true, ""},
     {"version 1 has no subfolder", Fixed(1, 0, 0, 0, 1, 2, 0), true, 0, false, false, true, 2, false, "before"},
-    {"version 1 ignores what follows", Fixed(1, 0, 0, 0, 0, 0, 0) + Field("x"), true, 0, false, false, false, 0, false,
-     "before"},
+    // Only the sizes the writer makes: 16 bytes, or 276 with a subfolder from version 2 on.
+    {"version 1 with a subfolder field", Fixed(1, 0, 0, 0, 0, 0, 0) + Field("x"), false},
+    {"a byte after the settings", Fixed(2, 0, 0, 0, 0, 0, 0) + "x", false},
+    {"a file cut at byte 17", (Fixed(2, 0, 0, 0, 0, 0, 0) + Field("maps")).substr(0, 17), false},
+    {"a file cut at byte 28", (Fixed(2, 0, 0, 0, 0, 0, 0) + Field("maps/wood/old")).substr(0, 28), false},
+    {"a file cut one byte short", (Fixed(2, 0, 0, 0, 0, 0, 0) + Field("maps")).substr(0, 275), false},
+    {"a byte after the subfolder field", Fixed(2, 0, 0, 0, 0, 0, 0) + Field("maps") + "x", false},
+    {"an empty subfolder field", Fixed(2, 0, 0, 0, 1, 0, 0) + Field(""), true, 0, false, false, true, 0, false, ""},
+    // The subfolder stays below the model's folder.
+    {"an absolute subfolder", Fixed(2, 0, 0, 0, 1, 0, 0) + Field("/etc"), false},
+    {"a subfolder on a drive", Fixed(2, 0, 0, 0, 1, 0, 0) + Field("C:maps"), false},
+    {"a subfolder that climbs out", Fixed(2, 0, 0, 0, 1, 0, 0) + Field("maps\\..\\..\\x"), false},
     {"version 0", Fixed(0, 1, 1, 1, 1, 3, 1), true, 1, true, true, true, 3, true, "before"},
-    {"a short subfolder field ends at its NUL", Fixed(2, 1, 0, 0, 0, 0, 0) + std::string("ab\0cd", 5), true, 1, false,
+    {"a short subfolder field", Fixed(2, 1, 0, 0, 0, 0, 0) + std::string("ab\0cd", 5), false},
+    {"the subfolder ends at its NUL", Fixed(2, 1, 0, 0, 0, 0, 0) + Field(std::string("ab\0cd", 5)), true, 1, false,
      false, false, 0, false, "ab"},
     {"version 3", Fixed(3, 1, 0, 0, 0, 0, 0), false},
-    // Only versions above 2 are refused: a lower one is read as a file without a subfolder.
-    {"a negative version", Fixed(-1, 1, 0, 0, 0, 0, 0) + Field("x"), true, 1, false, false, false, 0, false,
-     "before"},
+    {"a negative version", Fixed(-1, 1, 0, 0, 0, 0, 0), false},
     {"an empty file", "", false},
     {"a file that ends inside the version", std::string("\x02\0\0", 3), false},
     {"a file holding only the version", I32(2), false},
@@ -119,7 +128,22 @@ TEST(ConfigFileTest, MissingFileAndFolderAreNotUsed) {
   EXPECT_FALSE(ReadSettingsFile(dir.file("none.cfg"), s, &why));
   EXPECT_EQ(why, "No such file or directory");
   EXPECT_FALSE(ReadSettingsFile(dir.path(), s, &why));  // a folder
-  EXPECT_EQ(why, kFolderAsFile);
+  EXPECT_EQ(why, "it is a folder");
+#if !defined(_WIN32)
+  // A pipe is not opened: opening it would wait for a writer that never comes.
+  ASSERT_EQ(mkfifo(dir.file("fifo.cfg").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadSettingsFile(dir.file("fifo.cfg"), s, &why));
+  EXPECT_EQ(why, "it is not a file (a device or a pipe)");
+#endif
+  WriteFile(dir.file("short.cfg"), Fixed(2, 0, 0, 0, 0, 0, 0) + "xyz");
+  EXPECT_FALSE(ReadSettingsFile(dir.file("short.cfg"), s, &why));
+  EXPECT_EQ(why, "the file holds 19 bytes; version 2 files hold 16 or 276");
+  WriteFile(dir.file("long.cfg"), Fixed(1, 0, 0, 0, 0, 0, 0) + Field("x") + "x");
+  EXPECT_FALSE(ReadSettingsFile(dir.file("long.cfg"), s, &why));
+  EXPECT_EQ(why, "the file holds more than 276 bytes; version 1 files hold 16");
+  WriteFile(dir.file("negative.cfg"), Fixed(-2, 0, 0, 0, 0, 0, 0));
+  EXPECT_FALSE(ReadSettingsFile(dir.file("negative.cfg"), s, &why));
+  EXPECT_EQ(why, "negative version -2");
   WriteFile(dir.file("v3.cfg"), Fixed(3, 1, 0, 0, 0, 0, 0));
   EXPECT_FALSE(ReadSettingsFile(dir.file("v3.cfg"), s, &why));
   EXPECT_EQ(why, "unknown version 3 (this exporter reads versions up to 2)");
@@ -153,10 +177,12 @@ TEST(ConfigWriteTest, AFileThatCannotBeWrittenIsReported) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.file("TarvoldMax.cfg")));
   std::string why;
   EXPECT_FALSE(WriteSettingsFile(dir.file("TarvoldMax.cfg"), ExportSettings(), &why));
-  EXPECT_EQ(why, kFolderAsFile);
+  EXPECT_EQ(why, SystemErrorText(ERROR_ACCESS_DENIED));  // "Access is denied."
   EXPECT_FALSE(WriteSettingsFile(dir.file("missing/TarvoldMax.cfg"), ExportSettings(), &why));
-  EXPECT_EQ(why, "No such file or directory");
+  EXPECT_EQ(why, SystemErrorText(ERROR_PATH_NOT_FOUND));  // "The system cannot find the path specified."
   EXPECT_FALSE(WriteSettingsFile("", ExportSettings(), &why));
+  // No temporary file is left beside the folder in the file's place.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 // SettingsPath, LoadSettings and SaveSettings through the host's configuration folder.

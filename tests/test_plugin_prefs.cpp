@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "format/output_file.h"
 #include "plugin/config_file.h"
 #include "tests/test_plugin_fixture.h"
 
@@ -311,7 +312,49 @@ TEST_F(PrefsTest, SaveFailureEndsTheDialogWithAbortAndKeepsTheValues) {
   });
   EXPECT_EQ(result, IDABORT);
   EXPECT_TRUE(messages.messages.empty());
+  // Nothing is shown; the debugger output says why.
+  EXPECT_EQ(messages.debug, std::vector<std::string>{"could not save the preferences to " + ConfigPath() + ": " +
+                                                     SystemErrorText(ERROR_ACCESS_DENIED) + "\n"});
   EXPECT_EQ(ShownNow().format, kBoth);
+}
+
+// A subfolder that would put the bitmaps outside the model's folder is refused on OK: the
+// dialog stays open with its values, and nothing is saved until it is mended.
+TEST_F(PrefsTest, ASubfolderOutsideTheModelsFolderIsRefused) {
+  const std::string saved = Bytes(Config{2, 1, 0, 0, 1, 0, 0, "maps"});
+  const struct {
+    const char* subfolder;
+    const char* message;
+  } cases[] = {
+      {"\\textures", "the subfolder \"\\textures\" is absolute: give a folder below the model file's folder"},
+      {"/srv/textures", "the subfolder \"/srv/textures\" is absolute: give a folder below the model file's folder"},
+      {"D:textures", "the subfolder \"D:textures\" names a drive: give a folder below the model file's folder"},
+      {"maps\\..\\..\\x",
+       "the subfolder \"maps\\..\\..\\x\" climbs out of the model file's folder with \"..\""},
+      {"..", "the subfolder \"..\" climbs out of the model file's folder with \"..\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subfolder);
+    WriteFile(ConfigPath(), saved);
+    messages.messages.clear();
+    INT_PTR result = 0;
+    bool endedOnRefusal = true;
+    InDialog([&](HWND d) {
+      win32::TypeText(d, kSubfolder, c.subfolder);
+      win32::ClickButton(d, kBinary);
+      win32::ClickButton(d, IDOK);
+      endedOnRefusal = win32::DialogEnded(d);
+      win32::TypeText(d, kSubfolder, "maps/..wood");  // a name with dots is no climb
+      win32::ClickButton(d, IDOK);
+      win32::DialogEnded(d, &result);
+    });
+    EXPECT_FALSE(endedOnRefusal);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, "Quorvex Error");
+    EXPECT_EQ(messages.messages[0].text, std::string("Optional Subfolder Path: ") + c.message);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ReadFile(ConfigPath()), Bytes(Config{2, 0, 0, 0, 1, 0, 0, "maps/..wood"}));
+  }
 }
 
 TEST_F(PrefsTest, UserDataGivesTheHeaderCommentForTheSession) {

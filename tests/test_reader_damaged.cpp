@@ -156,14 +156,16 @@ TEST(ReaderDamaged, OlderRecordVersionsRead) {
   EXPECT_EQ(g->mesh.backfaceCull, 0);
 }
 
-// The format has no end marker: a file cut exactly after its scene record or its material list
-// is a whole file of a scene without objects.
-TEST(ReaderDamaged, ACutAtATopLevelBoundaryCannotBeTold) {
-  for (size_t cut : {60u, 298u}) {
-    ZR_ModelFile model;
-    EXPECT_TRUE(ReadBytes(Model().substr(0, cut), model).ok) << cut;
-    EXPECT_EQ(model.objects.count, 0);
-  }
+// The format has no end marker, and a scene without objects writes neither list: a file cut
+// exactly after its scene record reads as such a scene. Materials are written only for the
+// objects that use them, so a file that ends after its material list has lost its objects.
+TEST(ReaderDamaged, ACutAtATopLevelBoundary) {
+  ZR_ModelFile model;
+  EXPECT_TRUE(ReadBytes(Model().substr(0, 60), model).ok);
+  EXPECT_EQ(model.objects.count, 0);
+  const ReadResult r = ReadBytes(Model().substr(0, 298), model);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "offset 298: the file ends after the material list: the object list is missing");
 }
 
 class ReaderDamage : public testing::TestWithParam<Damage> {};

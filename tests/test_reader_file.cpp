@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "offset 72: *OBJECT_LIST: the size word says 8 payload bytes, the fields took 4"},
         Damage{"unknown record type", kStart + kList + I32(77) + I32(2) + I32(0),
                 "offset 76: *OBJECT_LIST (object 0): unknown record type 77"},
-        Damage{"record this reader does not read", kStart + kList + I32(30) + I32(2) + I32(0),
-                "offset 76: *OBJECT_LIST (object 0): records of type 30 (*ZRID_HAVOK_SIMOBJECT) cannot be read "
+        Damage{"record this reader does not read", kStart + kList + I32(34) + I32(2) + I32(0),
+                "offset 76: *OBJECT_LIST (object 0): records of type 34 (*ZRID_HAVOK_FCCOLLECTION) cannot be read "
                 "back by this reader"},
         Damage{"cut before a record", kStart + kList,
                 "offset 72: *OBJECT_LIST: object count 1 needs at least 8 bytes (8 per record), 0 remain"},

@@ -82,6 +82,8 @@ TEST(SdkGeom, QuaternionsComposeLikeMatrices) {
   ExpectNear(m, RotateZMatrix(kRight) * RotateXMatrix(kRight));
   ExpectNear(Point3(1, 0, 0) * m, Point3(0, 0, 1));  // X -> Y -> Z
   ExpectSameRotation(Quat(m), z * x);
+  // A scaled transform gives the rotation of its axes.
+  ExpectSameRotation(Quat(ScaleMatrix(Point3(2, 3, 0.5f)) * m), z * x);
   ExpectSameRotation(z * z.Inverse(), Quat());
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "export/exporter.h"
 #include "export/texture_copy.h"
@@ -187,12 +188,13 @@ TEST_F(TextureCopy, WhichMapsAreVisited) {
       {"stone.png", true},      // another enabled slot
       {"sub.png", true},        // a sub-map of a copied bitmap, past an empty sub-map slot
       {"disabled.png", false},  // a disabled slot
-      {"inner.png", false},     // inside a map of another class
+      {"inner.png", true},      // inside a map of another class: the model file names it too
       {"other.png", false},     // a material of another class
   };
   for (const Case& k : cases) EXPECT_EQ(fs::exists(Model(k.file)), k.copied) << k.file;
-  // Wood twice (Std, then Toon's sub-material Child), stone, sub; the empty bitmap has no file.
-  EXPECT_EQ(calls.copy, 4);
+  // Wood twice (Std, then Toon's sub-material Child), inner, stone, sub; the empty bitmap has no
+  // file.
+  EXPECT_EQ(calls.copy, 5);
   EXPECT_TRUE(capture.messages.empty());
 }
 
@@ -227,6 +229,96 @@ TEST_F(TextureCopy, BitmapsThatCannotBeCopiedAreListedOnce) {
   const std::string& text = capture.messages[0].text;
   EXPECT_EQ(text.rfind("2 bitmaps could not be copied:\n" + Art("missing.tga") + reason, 0), 0u) << text;
   EXPECT_NE(text.find("\n" + Art("wood.bmp") + reason), std::string::npos) << text;
+}
+
+TEST_F(TextureCopy, ANameTakenByAnotherBitmapKeepsTheFirst) {
+  fs::create_directories(dir.file("art/b"));
+  WriteFile(Art("b/wood.bmp"), "other wood");
+  Load(R"({"name": "A", "file": "ART/wood.bmp"}, {"name": "A2", "file": "ART//wood.bmp"},
+          {"name": "B", "file": "ART/b/wood.bmp"})",
+       R"({"name": "M", "maps": {"diffuse": {"map": "A"}, "bump": {"map": "B"}, "specular": {"map": "A2"}}})");
+  Copy({"M"});
+  EXPECT_EQ(ReadFile(Model("wood.bmp")), "pixels of wood.bmp");
+  // The same file named another way is no collision; a different file is reported.
+  ASSERT_EQ(capture.messages.size(), 1u);
+  EXPECT_EQ(capture.messages[0].text, "1 bitmap could not be copied:\n" + Art("b/wood.bmp") + ": not copied: " +
+                                          Model("wood.bmp") + " is the copy of " + Art("wood.bmp") +
+                                          ", a bitmap of the same name");
+  EXPECT_EQ(exporter.lastReport.bitmapsNotCopied, 1);
+  EXPECT_EQ(exporter.lastReport.bitmapWriteErrors, 0);
+}
+
+TEST_F(TextureCopy, WhatCouldNotBeCopiedIsToldApart) {
+  struct Case {
+    const char* label;
+    std::function<void(const TextureCopy&)> arrange;
+    const char* reason;  // the text after the source's name
+    bool writeError;
+  } cases[] = {
+      {"missing source", [](const TextureCopy& t) { fs::remove(t.Art("wood.bmp")); }, "the file was not found", false},
+      {"source is a folder",
+       [](const TextureCopy& t) {
+         fs::remove(t.Art("wood.bmp"));
+         fs::create_directory(t.Art("wood.bmp"));
+       },
+       "it is a folder, not a file", false},
+      {"a folder stands at the target", [](const TextureCopy& t) { fs::create_directory(t.Model("wood.bmp")); },
+       "it could not be copied to ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(Art("wood.bmp"), "pixels of wood.bmp");
+    c.arrange(*this);
+    capture.messages.clear();
+    Load(kWood, kWoodMaterial);
+    exporter.materialList.Clear();
+    exporter.lastReport = ExportReport();
+    Copy({"M"});
+    ASSERT_EQ(capture.messages.size(), 1u);
+    const std::string prefix = "1 bitmap could not be copied:\n" + Art("wood.bmp") + ": " + c.reason;
+    EXPECT_EQ(capture.messages[0].text.rfind(prefix, 0), 0u) << capture.messages[0].text;
+    EXPECT_EQ(exporter.lastReport.bitmapsNotCopied, 1);
+    EXPECT_EQ(exporter.lastReport.bitmapWriteErrors, c.writeError ? 1 : 0);
+    fs::remove_all(Art("wood.bmp"));
+    fs::remove_all(Model("wood.bmp"));
+  }
+}
+
+TEST_F(TextureCopy, RelativeNamesAreFoundBelowTheTextureRoot) {
+  exportSettings.textureRoot = dir.path();
+  Load(R"({"name": "Wood", "file": "art/wood.bmp"})", kWoodMaterial);
+  Copy({"M"});
+  EXPECT_EQ(ReadFile(Model("wood.bmp")), "pixels of wood.bmp");
+  EXPECT_EQ(exporter.lastReport.copiedBitmaps, std::vector<std::string>{Model("wood.bmp")});
+  EXPECT_TRUE(capture.messages.empty());
+
+  struct Case {
+    const char* stored;
+    const char* root;
+    const char* source;
+  } cases[] = {
+      {"art/wood.bmp", "", "art/wood.bmp"},
+      {"art/wood.bmp", "/work", "/work/art/wood.bmp"},
+      {"wood.bmp", "/work/", "/work/wood.bmp"},
+      {"art\\wood.bmp", "C:\\work\\", "C:\\work\\art\\wood.bmp"},
+      {"/abs/wood.bmp", "/work", "/abs/wood.bmp"},
+      {"\\\\server\\wood.bmp", "/work", "\\\\server\\wood.bmp"},
+      {"D:\\art\\wood.bmp", "/work", "D:\\art\\wood.bmp"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BitmapSource(c.stored, c.root), c.source) << c.stored << " under " << c.root;
+}
+
+TEST_F(TextureCopy, TheNamedBitmapsAreListedWithoutCopying) {
+  exportSettings.copyTextures = false;
+  Load(R"({"name": "Wood", "file": "ART/wood.bmp"}, {"name": "Inner", "file": "ART/inner.png"},
+          {"name": "Mask", "class": "other", "classId": [1536, 0], "className": "Mask", "subMaps": ["Inner", "Wood"]},
+          {"name": "Disabled", "file": "ART/disabled.png"})",
+       R"({"name": "M", "maps": {"diffuse": {"map": "Wood"}, "bump": {"map": "Mask"},
+                                  "opacity": {"map": "Disabled", "enabled": false}}})");
+  Copy({"M"});
+  EXPECT_EQ(exporter.lastReport.bitmaps, (std::vector<std::string>{Art("wood.bmp"), Art("inner.png")}));
+  EXPECT_EQ(calls.Total(), 0);
 }
 
 TEST_F(TextureCopy, ModelNameWithoutAFolderMeansTheCurrentFolder) {

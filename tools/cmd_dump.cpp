@@ -1,16 +1,17 @@
 // tarvold dump: reads a binary model file and writes its text form.
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
 
+#include "format/output_file.h"
 #include "format/stream.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/read_model.h"
+#include "win32/host_hooks.h"
 
 namespace {
 
@@ -23,66 +24,62 @@ constexpr const char* kDumpHelp =
     "A damaged file is refused with one message naming the byte offset and what was being read.\n"
     "A file in text form (beginning with ZRA) is refused too.\n"
     "\n"
+    "The file given with -o is replaced only once the text is written in full: a failure leaves\n"
+    "the earlier file as it was. The standard output is written directly.\n"
+    "\n"
     "Exit status: 0 written, 1 the output could not be written, 2 bad arguments or a model file\n"
     "that cannot be read.";
 
-// Writes the model's text form to path; false with a message on stderr when it cannot.
-bool WriteText(ZR_ModelFile& model, const std::string& path) {
-  ZR_Stream stream;
-  errno = 0;
-  if (!stream.Open(path.c_str(), Text)) {
-    const int error = errno;
-    std::fprintf(stderr, "tarvold dump: %s: cannot be opened for writing%s%s\n", path.c_str(), error ? ": " : "",
-                 error ? std::strerror(error) : "");
-    return false;
-  }
-  bool written = model.WriteText(stream);
-  // A full disk shows up when the last buffered bytes go out.
-  written = std::fflush(stream.file) == 0 && !std::ferror(stream.file) && written;
-  stream.Close();
-  if (!written) {
-    std::fprintf(stderr, "tarvold dump: %s: could not be written\n", path.c_str());
-    return false;
-  }
-  return true;
-}
+// Keeps the stream's own failure messages quiet while it lives: the command names the
+// failure itself, with the platform's reason.
+class QuietMessages {
+ public:
+  QuietMessages() : previous(win32::SetMessageSink([](HWND, const char*, const char*, UINT) { return IDOK; })) {}
+  ~QuietMessages() { win32::SetMessageSink(std::move(previous)); }
 
-// The text goes through a temporary file (the stream writes files) and then to stdout.
-bool WriteToStdout(ZR_ModelFile& model) {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = ".";
-  std::random_device random;
-  const std::filesystem::path temp = dir / ("tarvold-dump-" + std::to_string(random()) + ".txt");
-  bool ok = WriteText(model, temp.string());
-  if (ok) {
-    std::FILE* in = std::fopen(temp.string().c_str(), "rb");
-    ok = in != nullptr;
-    char buffer[1 << 16];
-    size_t n;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, stdout) == n;
-    if (in) std::fclose(in);
-    ok = std::fflush(stdout) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "tarvold dump: the text could not be written to the standard output\n");
+ private:
+  win32::MessageSink previous;
+};
+
+std::string Because(DWORD error) { return error ? ": " + SystemErrorText(error) : std::string(); }
+
+// Writes the model's text form to path, or to the standard output when path is empty; false
+// with a message on stderr when it cannot. A file appears only when written in full: a
+// failure leaves what was there.
+bool WriteText(ZR_ModelFile& model, const std::string& path) {
+  QuietMessages quiet;
+  ZR_Stream stream;
+  const bool toStdout = path.empty();
+  if (!(toStdout ? stream.OpenStandardOutput(Text) : stream.Open(path.c_str(), Text))) {
+    std::fprintf(stderr, "tarvold dump: %s: cannot be opened for writing%s\n", toStdout ? "the standard output" : path.c_str(),
+                 Because(stream.WriteError()).c_str());
+    return false;
   }
-  std::filesystem::remove(temp, ec);
-  return ok;
+  const bool written = model.WriteText(stream);
+  std::unique_ptr<OutputFile> file = stream.Finish();
+  DWORD error = stream.WriteError();
+  if (file && written) {
+    if (CommitOutputs({file.get()})) return true;
+    error = file->Error();
+  }
+  if (toStdout)
+    std::fprintf(stderr, "tarvold dump: the text could not be written to the standard output%s\n", Because(error).c_str());
+  else
+    std::fprintf(stderr, "tarvold dump: %s: could not be written in full%s\n", path.c_str(), Because(error).c_str());
+  return false;
 }
 
 }  // namespace
 
 int RunDump(int argc, char** argv) {
   CLI::App app("Write the text form of a binary model file.", "tarvold dump");
-  app.allow_windows_style_options(false);  // "/path" is a file name on Windows too
   app.footer(kDumpHelp);
   std::string input, output;
   app.add_option("FILE", input, "the binary model file to read")->required();
   app.add_option("-o,--output", output, "where to write the text form (default: the standard output)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
-  }
+  bool quiet = false;  // dump prints nothing but the text and its errors anyway
+  app.add_flag("-q,--quiet", quiet, "Print nothing but the text and errors (as without it)");
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
 
   std::error_code ec;
   if (!output.empty() && std::filesystem::equivalent(input, output, ec)) {
@@ -96,6 +93,5 @@ int RunDump(int argc, char** argv) {
     std::fprintf(stderr, "tarvold dump: %s\n", error.c_str());
     return kExitUsage;
   }
-  const bool ok = output.empty() ? WriteToStdout(model) : WriteText(model, output);
-  return ok ? kExitOk : kExitFailed;
+  return WriteText(model, output) ? kExitOk : kExitFailed;
 }

@@ -1,22 +1,34 @@
-// tarvold export: runs the export driver on a scene file and writes the model file.
+// tarvold export: runs the export driver on scene files and writes the model files. One scene
+// is exported in this process; several (or any number into an output folder) form a batch whose
+// scenes are exported by worker processes (tools/export/batch.h).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "export/exporter.h"
+#include "export/file_names.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
-#include "plugin/config_file.h"
-#include "plugin/plugin.h"
+#include "host/shell/plugin_loader.h"
 #include "tools/choice_option.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/export/batch.h"
+#include "tools/export/depfile.h"
+#include "tools/export/report.h"
+#include "tools/export/scene_export.h"
+#include "tools/export/settings_used.h"
+#include "tools/export/worker_report.h"
+#include "tools/platform/platform.h"
 #include "win32/paths.h"
 #include "win32/host_hooks.h"
+
+namespace fs = std::filesystem;
 
 // The user's configuration folder, shared with tarvold prefs.
 std::string DefaultConfigDir() {
@@ -34,9 +46,14 @@ std::string DefaultConfigDir() {
 
 namespace {
 
+constexpr const char* kStandardStream = "-";
+
 struct ExportOptions {
-  std::string scene;
+  std::vector<std::string> scenes;
   std::string output;
+  std::string outputDir;
+  int jobs = 1;
+  std::string depfile;
   int frame = 0;
   bool selected = false;
   int32_t format = 0;
@@ -46,10 +63,46 @@ struct ExportOptions {
   std::optional<bool> removeScaling;
   std::optional<bool> copyTextures;
   std::string textureSubfolder;
+  std::string textureRoot;
   std::string comment;
   std::string configDir;
+  std::string pluginDir;
+  bool noPrefs = false;
+  bool strict = false;
+  bool verbose = false;
   bool quiet = false;
+  int32_t up = 0;  // host::UpAxis
+  int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
+
+// --up: which axis of a model file's scene points up.
+const Choices& UpChoices() {
+  static const Choices choices{{"y", int32_t(host::UpAxis::Y)}, {"z", int32_t(host::UpAxis::Z)}};
+  return choices;
+}
+
+constexpr const char* kExportHelp =
+    "Options that are not given keep the values of the saved preferences (the Preferences dialog),\n"
+    "unless --no-prefs is given or TARVOLD_NO_PREFS=1 is set: then they start from the defaults, so\n"
+    "that the same command writes the same bytes on every machine. -v prints the settings used.\n"
+    "The flags change the settings of this run only.\n"
+    "\n"
+    "Several scenes, or -o DIR/ or --output-dir DIR, make a batch: each scene is exported in a\n"
+    "process of its own, -j N at a time, with one line per scene and a summary; a scene that fails\n"
+    "does not stop the others. --depfile FILE writes what make or ninja needs to know: each model\n"
+    "file depends on its scene file and on every bitmap its materials name.\n"
+    "\n"
+    "SCENE - reads the scene from the standard input; -o - writes the model (text or binary, one\n"
+    "form) to the standard output.\n"
+    "\n"
+    "Messages of the exporter print as \"Title: text\" on stderr. A bitmap that cannot be copied is\n"
+    "listed in a \"Quorvex Information\" message (missing, a folder, or a file name another bitmap\n"
+    "took first) and the export stands; a copy that fails on writing fails the export. --strict\n"
+    "makes every information message and warning fail the export. An export that fails leaves\n"
+    "the model files that were there as they were.\n"
+    "\n"
+    "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
+    "scene), 2 for a bad command line or a scene or model file that cannot be read.\n";
 
 // The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
 std::string DefaultOutputName(const std::string& scene) {
@@ -74,9 +127,27 @@ void AddSwitch(CLI::App& app, const std::string& on, const std::string& off, con
 }
 
 void AddOptions(CLI::App& app, ExportOptions& o) {
-  app.add_option("SCENE", o.scene, "The scene description file (*.scene.json) to export")->required();
+  app.add_option("SCENE", o.scenes,
+                 "The scenes to export: scene description files (*.scene.json), or model files of the formats "
+                 "Assimp reads (glTF .gltf/.glb, FBX, OBJ, COLLADA .dae, 3DS and more; tarvold formats lists "
+                 "them); - reads a scene description from the standard input")
+      ->required();
   app.add_option("-o,--output", o.output,
-                 "The model file to write (default: the scene file's name with the extension .zrf)");
+                 "The model file to write (default: the scene file's name with the extension .zrf); - writes "
+                 "it to the standard output; a folder (ending in / or existing) receives every scene's model");
+  app.add_option("--output-dir", o.outputDir,
+                 "The folder that receives every scene's model file, named after its scene (created when "
+                 "missing)")
+      ->type_name("DIR");
+  app.add_option("-j,--jobs", o.jobs,
+                 "Export up to N scenes of a batch at a time, each in a process of its own (default 1; 0: one "
+                 "per processor)")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--depfile", o.depfile,
+                 "Write a make/ninja dependency file: the model files depend on the scene file and every "
+                 "bitmap it names")
+      ->type_name("FILE");
   app.add_option("--frame", o.frame,
                  "Export the scene at this frame (time = frame x ticks per frame; default: the scene's "
                  "current frame)");
@@ -103,18 +174,33 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "Optional Subfolder Path (for example maps/wood) below the model file's folder that "
                  "receives the copied textures")
       ->type_name("DIR");
+  app.add_option("--texture-root", o.textureRoot,
+                 "The folder that relative bitmap file names are found in (default: the current folder)")
+      ->type_name("DIR");
   app.add_option("--comment", o.comment, "A comment for the model file's header")->type_name("TEXT");
+  AddChoice(app, "--up", UpChoices(), "y|z",
+            "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
+            "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
+            o.up);
   app.add_option("--config-dir", o.configDir,
                  "Folder of the saved preferences (default: $XDG_CONFIG_HOME/tarvold, else "
                  "~/.config/tarvold)")
       ->type_name("DIR");
-  app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (messages are still shown)");
-  app.footer(
-      "Options that are not given keep the values of the saved preferences (the Preferences dialog).\n"
-      "The flags change the settings of this run only.\n"
-      "Messages of the exporter print as \"Title: text\" on stderr.\n"
-      "Exit status: 0 when every model file was written, 1 when the export failed, 2 for a bad\n"
-      "command line or a scene file that cannot be read.\n");
+  app.add_option("--plugin-dir", o.pluginDir,
+                 "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
+                 "is looked for (default: the folder of this program)")
+      ->type_name("DIR");
+  app.add_flag("--no-prefs", o.noPrefs, "Start from the default settings, not the saved preferences");
+  app.add_flag("--strict", o.strict,
+               "Fail the export (exit 1) on every information message or warning, such as a bitmap that "
+               "cannot be copied");
+  auto* verbose = app.add_flag("-v,--verbose", o.verbose,
+                               "Print the settings used (form, units and factor, every option) and each file "
+                               "written with its size, on stderr");
+  app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (messages are still shown)")->excludes(verbose);
+  app.add_option("--job", o.job, "A batch's worker process: exports scene N of the list and reports to the batch")
+      ->group("");
+  app.footer(kExportHelp);
 }
 
 void ApplyOptions(const CLI::App& app, const ExportOptions& o, ExportSettings& s) {
@@ -125,117 +211,250 @@ void ApplyOptions(const CLI::App& app, const ExportOptions& o, ExportSettings& s
   if (o.removeScaling) s.removeScaling = *o.removeScaling;
   if (o.copyTextures) s.copyTextures = *o.copyTextures;
   if (app.count("--texture-subfolder")) s.textureSubfolder = o.textureSubfolder;
+  if (app.count("--texture-root")) s.textureRoot = o.textureRoot;
   if (app.count("--comment")) s.comment = o.comment;
 }
 
-// The settings of the module while it lives; restored when the run ends.
-class SettingsForThisRun {
- public:
-  SettingsForThisRun() : saved(exportSettings), savedScale(unitScale) {}
-  ~SettingsForThisRun() {
-    exportSettings = saved;
-    unitScale = savedScale;
-  }
+std::string ReadStandardInput() {
+  const platform::TerminationAllowed waiting;  // no file is held yet
+  platform::SetBinary(stdin);
+  std::string text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
+  return text;
+}
 
- private:
-  ExportSettings saved;
-  double savedScale;
+// The scenes of the exports: a scene or model file (the host chooses the loader), or "-" for a
+// scene description on the standard input.
+SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o) {
+  host::LoadOptions options;
+  if (app.count("--up")) options.up = host::UpAxis(o.up);
+  return [options](const std::string& path, std::string* error, std::string* information) {
+    if (path == kStandardStream) return host::LoadSceneText(ReadStandardInput(), "standard input", error);
+    return host::LoadScene(path, options, error, information);
+  };
+}
+
+// The model file of every scene, and whether they form a batch.
+struct Plan {
+  std::vector<std::string> outputs;
+  std::string folder;  // the batch's output folder; empty: models beside their scenes
+  bool batch = false;
 };
 
-// Answers the exporter's save dialog with the output name while it lives.
-class SaveDialogAnswer {
- public:
-  explicit SaveDialogAnswer(const std::string& name) {
-    previous = win32::SetSaveDialogHandler([name](OPENFILENAMEA& ofn) {
-      if (!ofn.lpstrFile || name.size() + 1 > ofn.nMaxFile) return false;
-      name.copy(ofn.lpstrFile, name.size());
-      ofn.lpstrFile[name.size()] = '\0';
-      return true;
-    });
-  }
-  ~SaveDialogAnswer() { win32::SetSaveDialogHandler(std::move(previous)); }
+bool NamesAFolder(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && name != kStandardStream && (IsPathSeparator(name.back()) || fs::is_directory(name, ec));
+}
 
- private:
-  win32::SaveDialogHandler previous;
-};
+// The model files of a scene's export: the model, and its text copy in the both form.
+std::vector<std::string> ModelFiles(const std::string& model, int32_t format) {
+  if (format == int32_t(OutputFormat::Both)) return {model, TextFileName(model)};
+  return {model};
+}
 
-void PrintSummary(const ExportReport& report, int32_t format) {
-  std::string files;
-  for (size_t i = 0; i < report.writtenFiles.size(); ++i) {
-    if (i) files += " and ";
-    files += report.writtenFiles[i];
+// Plans the outputs; on a conflict returns false with *error.
+bool PlanOutputs(const ExportOptions& o, int32_t format, Plan& plan, std::string* error) {
+  if (!o.outputDir.empty() && !o.output.empty()) return *error = "give -o or --output-dir, not both", false;
+  plan.folder = !o.outputDir.empty() ? o.outputDir : NamesAFolder(o.output) ? o.output : std::string();
+  plan.batch = !plan.folder.empty() || o.scenes.size() > 1;
+  if (plan.batch) {
+    if (o.output == kStandardStream) return *error = "-o -: the standard output takes the model of one scene", false;
+    if (plan.folder.empty() && !o.output.empty())
+      return *error = "-o names one file; several scenes need a folder: -o DIR/ or --output-dir DIR", false;
   }
-  std::printf("Wrote %s (%s, %d record%s, %d material%s)\n", files.c_str(), ChoiceName(FormatChoices(), format),
-              report.recordCount, report.recordCount == 1 ? "" : "s", report.materialCount,
-              report.materialCount == 1 ? "" : "s");
+  std::map<std::string, std::string> taken;  // model file -> its scene
+  for (const std::string& scene : o.scenes) {
+    if (scene == kStandardStream && plan.batch)
+      return *error = "- (a scene on the standard input) is exported alone, not in a batch", false;
+    std::string model;
+    if (!plan.folder.empty()) {
+      const char* separator = LastPathSeparator(scene.c_str());
+      const std::string name = DefaultOutputName(separator ? separator + 1 : scene);
+      model = IsPathSeparator(plan.folder.back()) ? plan.folder + name : plan.folder + kPathSeparator + name;
+    } else if (!o.output.empty()) {
+      model = o.output;
+    } else if (scene == kStandardStream) {
+      return *error = "a scene on the standard input needs -o FILE (or -o - for the standard output)", false;
+    } else {
+      model = DefaultOutputName(scene);
+    }
+    for (const std::string& file : ModelFiles(model, format)) {
+      const auto [at, fresh] = taken.emplace(fs::path(file).lexically_normal().string(), scene);
+      if (!fresh) return *error = at->second + " and " + scene + " would both write " + file, false;
+    }
+    plan.outputs.push_back(model);
+  }
+  return true;
+}
+
+// Why the dependency file cannot be written where it is asked for: it would take the place of
+// a model file or of a scene. Empty when it can.
+std::string DepfileClash(const ExportOptions& o, const Plan& plan, int32_t format) {
+  if (o.depfile.empty()) return {};
+  const fs::path depfile = fs::path(o.depfile).lexically_normal();
+  std::error_code ec;
+  const bool exists = fs::exists(o.depfile, ec);  // only then can another name stand for it
+  auto same = [&](const std::string& name) {
+    return fs::path(name).lexically_normal() == depfile || (exists && fs::equivalent(o.depfile, name, ec));
+  };
+  for (size_t i = 0; i < o.scenes.size(); ++i) {
+    for (const std::string& file : ModelFiles(plan.outputs[i], format))
+      if (same(file)) return "--depfile " + o.depfile + " is the model file of " + o.scenes[i];
+    if (o.scenes[i] != kStandardStream && same(o.scenes[i]))
+      return "--depfile " + o.depfile + " is the scene file " + o.scenes[i];
+  }
+  return {};
+}
+
+// What -o - cannot do, or empty.
+std::string StandardOutputProblem(const ExportOptions& o, const ExportSettings& s) {
+  if (o.output != kStandardStream) return {};
+  if (s.outputFormat == int32_t(OutputFormat::Both))
+    return "-o -: the standard output takes one form; give --format text or --format binary";
+  if (s.copyTextures)
+    return "-o -: the bitmaps cannot be copied next to the standard output; give --no-copy-textures or a file";
+  if (!o.depfile.empty()) return "-o -: a dependency file needs the model's file name";
+  return {};
+}
+
+SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettings& settings, const std::string& scene,
+                 const std::string& output) {
+  SceneJob job;
+  job.scene = scene;
+  job.output = output;
+  if (app.count("--frame")) job.frame = o.frame;
+  job.selected = o.selected;
+  job.strict = o.strict;
+  job.settings = settings;
+  job.configDir = o.configDir.empty() ? DefaultConfigDir() : o.configDir;
+  return job;
+}
+
+int WriteDependencyFile(const std::string& path, const ExportOptions& o, const Plan& plan, int32_t format,
+                        const std::vector<SceneResult>& results) {
+  std::vector<DependencyRule> rules;
+  for (size_t i = 0; i < o.scenes.size(); ++i)
+    rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i],
+                     results[i].bitmaps});
+  std::string why;
+  const std::optional<std::string> text = DepfileText(rules, &why);
+  if (text && WriteDepfile(path, *text, &why)) return kExitOk;
+  std::fprintf(stderr, "tarvold export: %s: the dependency file could not be written: %s\n", path.c_str(),
+               why.c_str());
+  return kExitFailed;
+}
+
+// A single scene, in this process.
+int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
+  result = ExportScene(job, load);
+  if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
+  std::fputs(result.messages.c_str(), stderr);
+  if (result.status != kExitOk) {
+    std::fprintf(stderr, "tarvold export: %s\n", result.failure.c_str());
+    return result.status;
+  }
+  if (o.verbose) std::fputs(VerboseLines(job.scene, job.settings.units, result).c_str(), stderr);
+  // With the model on the standard output, the line goes to stderr.
+  if (!o.quiet) std::fprintf(job.output == kStandardStream ? stderr : stdout, "%s\n", WroteLine(result).c_str());
+  return kExitOk;
 }
 
 }  // namespace
 
 int RunExport(int argc, char** argv) {
-  CLI::App app("Export a scene description file to a Tarvold model file (.zrf).", "tarvold export");
-  app.allow_windows_style_options(false);  // "/path" is a file name on Windows too
+  CLI::App app("Export scene description files or model files to Tarvold model files (.zrf).", "tarvold export");
   ExportOptions options;
   AddOptions(app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;  // --help exits with 0
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
+  const SceneLoader load = LoaderFor(app, options);
+
+  if (const std::string problem = TextureSubfolderProblem(options.textureSubfolder); !problem.empty()) {
+    std::fprintf(stderr, "tarvold export: --texture-subfolder: %s\n", problem.c_str());
+    return kExitUsage;
   }
 
+  const bool worker = options.job >= 0;
+  const StartingSettings start = ReadStartingSettings(options.configDir.empty() ? DefaultConfigDir() : options.configDir,
+                                                      options.noPrefs);
+  ExportSettings settings = start.settings;
+  ApplyOptions(app, options, settings);
+  const int32_t format = settings.outputFormat;
+  Plan plan;
   std::string error;
-  std::unique_ptr<host::Scene> scene = host::LoadSceneFile(options.scene, &error);
-  if (!scene) {
+  if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
+      (!worker && !(error = DepfileClash(options, plan, format)).empty())) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
   }
-  scene->SetConfigDir(options.configDir.empty() ? DefaultConfigDir() : options.configDir);
-  scene->MakeCurrent();
-
-  TimeValue time = scene->GetTime();
-  if (app.count("--frame")) {
-    const long long ticks = (long long)options.frame * GetTicksPerFrame();
-    if (ticks < std::numeric_limits<TimeValue>::min() || ticks > std::numeric_limits<TimeValue>::max()) {
-      std::fprintf(stderr, "tarvold export: frame %d is outside the scene's time range\n", options.frame);
-      return kExitUsage;
-    }
-    time = TimeValue(ticks);
+  // The exporter asks the physics plug-in module for what only it knows, as the host's
+  // plug-ins are loaded: from the plug-in folder. A batch's workers get the same arguments.
+  win32::SetModuleSearchPath(options.pluginDir.empty() ? host::ProgramFolder() : options.pluginDir);
+  // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
+  // dropped, and a batch's workers with it.
+  const platform::TerminationGuard guard;
+  if (worker) {
+    if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
+    const size_t i = size_t(options.job);
+    const SceneResult result = ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
+    if (platform::TerminationRequested()) return kExitFailed;
+    const std::string report = EncodeResult(result);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return std::fflush(stdout) == 0 ? result.status : kExitFailed;
   }
-  const std::string output = options.output.empty() ? DefaultOutputName(options.scene) : options.output;
 
-  SettingsForThisRun restore;
-  ZR_Exporter& exporter = TheExporter();
-  // Saved preferences: LoadSettings() is called here, before the flags are applied.
-  if (!exporter.configLoaded) {
-    // A missing file means the defaults; a file that is there but not used is worth a word, or
-    // the run would silently differ from what the user saved.
-    const std::string path = SettingsPath();
+  if (!start.warning.empty()) {
+    std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());
+    if (options.strict) {
+      std::fprintf(stderr, "tarvold export: --strict: the warning fails the export; nothing was written\n");
+      return kExitFailed;
+    }
+  }
+  if (options.verbose) {
+    const std::vector<std::pair<std::string, std::string>> more = {
+        {"frame", app.count("--frame") ? std::to_string(options.frame) : "(the scene's current frame)"},
+        {"selected", options.selected ? "on" : "off"},
+        {"strict", options.strict ? "on" : "off"}};
+    std::fprintf(stderr, "tarvold export: %s", SettingsListing(settings, start.origin, more).c_str());
+  }
+
+  std::vector<SceneResult> results(options.scenes.size());
+  int status = kExitOk;
+  if (!plan.batch) {
+    status = ExportOne(MakeJob(app, options, settings, options.scenes[0], plan.outputs[0]), options, load, results[0]);
+  } else {
     std::error_code ec;
-    if (!LoadSettings() && !path.empty() && std::filesystem::exists(path, ec)) {
-      ExportSettings unused;
-      std::string why;
-      ReadSettingsFile(path, unused, &why);
-      std::fprintf(stderr, "tarvold export: warning: %s: not used (%s); exporting with the default preferences\n",
-                   path.c_str(), why.c_str());
+    if (!plan.folder.empty() && !fs::is_directory(plan.folder, ec) && !fs::create_directories(plan.folder, ec)) {
+      std::fprintf(stderr, "tarvold export: the output folder %s cannot be created: %s\n", plan.folder.c_str(),
+                   ec.message().c_str());
+      return kExitFailed;
     }
-    exporter.configLoaded = true;
+    BatchPlan batch;
+    batch.scenes = options.scenes;
+    batch.jobs = options.jobs == 0 ? platform::ProcessorCount() : options.jobs;
+    batch.units = settings.units;
+    batch.quiet = options.quiet;
+    batch.verbose = options.verbose;
+    batch.workerArguments = [&](size_t i) {
+      std::vector<std::string> args{"export", "--job", std::to_string(i)};
+      for (int a = 1; a < argc; ++a) args.push_back(argv[a]);
+      return args;
+    };
+    batch.inProcess = [&](size_t i) {
+      return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
+    };
+    results = RunBatch(batch);
+    if (platform::TerminationRequested()) return kExitFailed;
+    for (const SceneResult& r : results)
+      if (r.status != kExitOk) status = kExitFailed;
+    if (const size_t clashes = CopyClashes(options.scenes, results).size(); clashes > 0 && options.strict) {
+      std::fprintf(stderr, "tarvold export: --strict: %zu information message%s of the batch (its model files stay)\n",
+                   clashes, clashes == 1 ? "" : "s");
+      status = kExitFailed;
+    }
   }
-  ApplyOptions(app, options, exportSettings);
-  const int32_t format = exportSettings.outputFormat;
-
-  bool ok;
-  {
-    SaveDialogAnswer answer(output);
-    ok = exporter.Export(GetActiveWindow(), time, options.selected, nullptr);
-  }
-  const ExportReport report = exporter.lastReport;
-  if (!ok) {
-    if (!report.failedFile.empty())
-      std::fprintf(stderr, "tarvold export: %s: %s\n", report.failedFile.c_str(), report.failure.c_str());
-    else
-      std::fprintf(stderr, "tarvold export: %s: the name is too long to be written\n", output.c_str());
-    return kExitFailed;
-  }
-  if (!options.quiet) PrintSummary(report, format);
-  return kExitOk;
+  if (!options.depfile.empty() && WriteDependencyFile(options.depfile, options, plan, format, results) != kExitOk)
+    status = status == kExitOk ? kExitFailed : status;
+  return status;
 }

@@ -1,7 +1,6 @@
 // tarvold prefs: prints the saved preferences; with option flags it sets them through the
 // plug-in's own preferences dialog, as a user would, and presses OK so that the dialog saves.
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "plugin/plugin.h"
 #include "plugin/resource.h"
 #include "tools/choice_option.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "win32/host_hooks.h"
 
@@ -31,6 +31,7 @@ struct PrefsOptions {
   int32_t units = 0;
   std::optional<bool> d3d, worldSpace, copyTextures, removeScaling;
   std::string subfolder;
+  bool quiet = false;
 };
 
 // A check box the run turns on (flag on) or off (flag off); the last of the two wins.
@@ -57,8 +58,10 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
             o.removeScaling);
   AddSwitch(app, "--copy-textures", "--no-copy-textures", "Copy Textures to ZRF Folder", o.copyTextures);
   app.add_option("--texture-subfolder", o.subfolder,
-                 "Optional Subfolder Path for the copied textures, at most 259 characters (\"\" clears it)")
+                 "Optional Subfolder Path for the copied textures, below the model file's folder (neither "
+                 "absolute nor with ..), at most 259 characters (\"\" clears it)")
       ->type_name("DIR");
+  app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (warnings and errors are still shown)");
   app.footer(
       "Without option flags the saved preferences are printed (the defaults when none are saved).\n"
       "With flags the plug-in's Preferences dialog is opened, the controls are set as given (the\n"
@@ -76,7 +79,8 @@ bool AnySetting(const CLI::App& app) {
   return false;
 }
 
-void Print(const std::string& path, const ExportSettings& s, const char* state) {
+// Prints the listing; false (said on stderr) when the standard output does not take it.
+bool Print(const std::string& path, const ExportSettings& s, const char* state) {
   const char* on[] = {"off", "on"};
   std::printf("file               %s%s\n", path.c_str(), state);
   std::printf("format             %s\n", ChoiceName(FormatChoices(), s.outputFormat));
@@ -86,24 +90,29 @@ void Print(const std::string& path, const ExportSettings& s, const char* state) 
   std::printf("texture-subfolder  %s\n", s.textureSubfolder.empty() ? "(none)" : s.textureSubfolder.c_str());
   std::printf("remove-scaling     %s\n", on[s.removeScaling]);
   std::printf("units              %s\n", ChoiceName(UnitChoices(), s.units));
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  const int error = errno;
+  std::fprintf(stderr, "tarvold prefs: the preferences could not be written to the standard output%s%s\n",
+               error ? ": " : "", error ? std::strerror(error) : "");
+  return false;
 }
 
-// Prints the file's preferences, or the defaults (with a warning for a file that is not used).
-int Show(const std::string& path) {
+// Prints the file's preferences, or the defaults (with a warning for a file that is not used);
+// quiet prints only the warning.
+int Show(const std::string& path, bool quiet) {
   ExportSettings settings;
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    Print(path, settings, " (none saved: the defaults)");
-    return kExitOk;
-  }
+  // Quiet: a warning only; otherwise the listing, which must reach the standard output.
+  auto listing = [&](const ExportSettings& shown, const char* state) {
+    return quiet || Print(path, shown, state) ? kExitOk : kExitFailed;
+  };
+  if (!fs::exists(path, ec)) return listing(settings, " (none saved: the defaults)");
   std::string why;
   if (!ReadSettingsFile(path, settings, &why)) {
     std::fprintf(stderr, "tarvold prefs: %s: not used: %s\n", path.c_str(), why.c_str());
-    Print(path, ExportSettings(), " (not used: the defaults)");
-    return kExitOk;
+    return listing(ExportSettings(), " (not used: the defaults)");
   }
-  Print(path, settings, "");
-  return kExitOk;
+  return listing(settings, "");
 }
 
 // Sets a check box to on by clicking it when it shows the other state.
@@ -154,16 +163,6 @@ bool FillDialog(HWND dialog, const CLI::App& app, const PrefsOptions& o, std::st
   return true;
 }
 
-// Why path cannot be written, in the platform's words.
-std::string WriteProblem(const std::string& path) {
-  const std::string folder = fs::path(path).parent_path().string();
-  if (access(path.c_str(), F_OK) == 0 ? access(path.c_str(), W_OK) != 0 : access(folder.c_str(), W_OK) != 0)
-    return std::strerror(errno);
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return "it is a folder";
-  return "the file could not be written in full";
-}
-
 int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir, const std::string& path) {
   std::error_code ec;
   fs::create_directories(configDir, ec);
@@ -183,6 +182,13 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
   bool opened = false, filled = false;
   INT_PTR result = 0;
   std::string problem;
+  // The plug-in says on the debugger output why a save failed.
+  std::string saveProblem;
+  win32::DebugSink previousDebug = win32::SetDebugSink([&saveProblem](const char* text) {
+    std::string line = text ? text : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("could not save the preferences", 0) == 0) saveProblem = line;
+  });
   win32::ModalDriver previous = win32::SetModalDriver([&](HWND dialog) {
     opened = true;
     filled = FillDialog(dialog, app, o, &problem);
@@ -191,6 +197,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
   });
   const bool clicked = page && win32::ClickButton(page, IDC_PREFERENCES);
   win32::SetModalDriver(std::move(previous));
+  win32::SetDebugSink(std::move(previousDebug));
   loader.CloseUtility();
   if (!clicked || !opened) {
     std::fprintf(stderr, "tarvold prefs: the plug-in's Preferences dialog did not open\n");
@@ -201,31 +208,27 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
     return kExitFailed;
   }
   if (result != IDOK) {
-    std::fprintf(stderr, "tarvold prefs: could not save the preferences to %s: %s\n", path.c_str(),
-                 WriteProblem(path).c_str());
+    if (saveProblem.empty()) saveProblem = "could not save the preferences to " + path;
+    std::fprintf(stderr, "tarvold prefs: %s\n", saveProblem.c_str());
     return kExitFailed;
   }
-  return Show(path);
+  return Show(path, o.quiet);
 }
 
 }  // namespace
 
 int RunPrefs(int argc, char** argv) {
   CLI::App app("Show or set the saved export preferences (the plug-in's Preferences dialog).", "tarvold prefs");
-  app.allow_windows_style_options(false);  // "/path" is a file name on Windows too
   PrefsOptions options;
   AddOptions(app, options);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitUsage;
-  }
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   if (options.subfolder.size() > kMaxSubfolderLength) {
     std::fprintf(stderr, "tarvold prefs: --texture-subfolder: %zu characters; the preferences keep at most %zu\n",
                  options.subfolder.size(), kMaxSubfolderLength);
+    return kExitUsage;
+  }
+  if (const std::string problem = TextureSubfolderProblem(options.subfolder); !problem.empty()) {
+    std::fprintf(stderr, "tarvold prefs: --texture-subfolder: %s\n", problem.c_str());
     return kExitUsage;
   }
 
@@ -239,6 +242,6 @@ int RunPrefs(int argc, char** argv) {
   scene->SetConfigDir(configDir);
   scene->MakeCurrent();
   const std::string path = SettingsPath();
-  if (!AnySetting(app)) return Show(path);
+  if (!AnySetting(app)) return Show(path, options.quiet);
   return Set(app, options, configDir, path);
 }

@@ -20,6 +20,7 @@ int RunExport(int argc, char** argv);
 int RunDump(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunPrefs(int argc, char** argv);
+int RunFormats(int argc, char** argv);
 
 // The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold (on Windows
 // %APPDATA%\tarvold first).

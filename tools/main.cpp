@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "format/stream.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 
 #if defined(_WIN32)
@@ -14,16 +16,18 @@
 namespace {
 
 const Command kCommands[] = {
-    {"export", "export a scene file to a Tarvold model file (.zrf)", RunExport},
+    {"export", "export a scene file or a model file (glTF, FBX, OBJ, ...) to a Tarvold model file (.zrf)", RunExport},
     {"dump", "write the text form of a binary model file", RunDump},
     {"info", "summarise a binary model file: materials, node tree, mesh sizes", RunInfo},
     {"prefs", "show or set the saved export preferences (the plug-in's Preferences dialog)", RunPrefs},
+    {"formats", "list the inputs export reads: scene files and the model formats of Assimp", RunFormats},
 };
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "Usage: tarvold COMMAND [ARGS...]\n"
                "       tarvold COMMAND --help   explains a command and its options\n"
+               "       tarvold --version        the version and the model file format it writes\n"
                "\n"
                "Commands:\n");
   for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
@@ -31,9 +35,16 @@ void PrintUsage(std::FILE* out) {
 
 // The command of that name; none, after saying so with the usage, for an unknown one.
 const Command* Find(const char* name) {
-  for (const Command& c : kCommands)
+  std::vector<std::string> names;
+  for (const Command& c : kCommands) {
     if (std::strcmp(c.name, name) == 0) return &c;
-  std::fprintf(stderr, "tarvold: unknown command '%s'\n\n", name);
+    names.push_back(c.name);
+  }
+  const std::string nearest = NearestName(name, names);
+  if (!nearest.empty())
+    std::fprintf(stderr, "tarvold: unknown command '%s'; did you mean '%s'?\n\n", name, nearest.c_str());
+  else
+    std::fprintf(stderr, "tarvold: unknown command '%s'\n\n", name);
   PrintUsage(stderr);
   return nullptr;
 }
@@ -63,6 +74,10 @@ int main(int argc, char** argv) {
   const char* word = argv[1];
   if (!std::strcmp(word, "--help") || !std::strcmp(word, "-h")) {
     PrintUsage(stdout);
+    return kExitOk;
+  }
+  if (!std::strcmp(word, "--version") || !std::strcmp(word, "-V")) {
+    std::printf("tarvold %s (model file format version %d)\n", TARVOLD_VERSION, kFormatVersion);
     return kExitOk;
   }
   if (!std::strcmp(word, "help")) {

@@ -30,9 +30,9 @@ WINAPI_EXPORT MessageSink SetMessageSink(MessageSink sink);
 WINAPI_EXPORT DebugSink SetDebugSink(DebugSink sink);
 WINAPI_EXPORT SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler);
 
-// Folder searched by LoadLibraryA for names without a folder (the host's plug-in folder): on
-// POSIX first, then the current folder; on Windows after the program's own folder, in place of
-// the current one (SetDllDirectory). A name with a folder is loaded from there alone.
+// Folder searched by LoadLibraryA for names without a folder (the host's plug-in folder); the
+// current folder only while none is set (on Windows: the standard search then). A name with a
+// folder is loaded from there alone.
 WINAPI_EXPORT void SetModuleSearchPath(const std::string& folder);
 WINAPI_EXPORT const std::string& ModuleSearchPath();
 

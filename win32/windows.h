@@ -121,13 +121,86 @@ using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 extern "C" WINAPI_EXPORT HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
 extern "C" WINAPI_EXPORT BOOL FindClose(HANDLE hFindFile);
 extern "C" WINAPI_EXPORT BOOL CreateDirectoryA(LPCSTR lpPathName, void* lpSecurityAttributes);
+// The POSIX copy is written to a temporary file beside the target and renamed over it when
+// complete: a failed copy leaves the target as it was. A missing source fails with
+// ERROR_FILE_NOT_FOUND, a target that exists under bFailIfExists with ERROR_FILE_EXISTS.
 extern "C" WINAPI_EXPORT BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
+
+// File handles: CreateFileA with the dispositions below (share modes, security attributes,
+// flags and templates are accepted and ignored on POSIX), WriteFile, FlushFileBuffers (the data
+// reaches the disk), CloseHandle.
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+constexpr DWORD CREATE_NEW = 1;         // fails with ERROR_FILE_EXISTS when the file exists
+constexpr DWORD CREATE_ALWAYS = 2;      // created or truncated
+constexpr DWORD OPEN_EXISTING = 3;      // fails when the file does not exist
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;  // on POSIX: a device, pipe or socket
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD STD_INPUT_HANDLE = DWORD(-10);
+constexpr DWORD STD_OUTPUT_HANDLE = DWORD(-11);
+constexpr DWORD STD_ERROR_HANDLE = DWORD(-12);
+extern "C" WINAPI_EXPORT HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                                            void* lpSecurityAttributes, DWORD dwCreationDisposition,
+                                            DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+extern "C" WINAPI_EXPORT BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                                        DWORD* lpNumberOfBytesWritten, void* lpOverlapped);
+extern "C" WINAPI_EXPORT BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                                       DWORD* lpNumberOfBytesRead, void* lpOverlapped);
+extern "C" WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE hFile);
+extern "C" WINAPI_EXPORT BOOL CloseHandle(HANDLE hObject);
+extern "C" WINAPI_EXPORT HANDLE GetStdHandle(DWORD nStdHandle);
+// The attributes of a file or folder (links are followed), or INVALID_FILE_ATTRIBUTES.
+extern "C" WINAPI_EXPORT DWORD GetFileAttributesA(LPCSTR lpFileName);
+extern "C" WINAPI_EXPORT BOOL DeleteFileA(LPCSTR lpFileName);
+// Renames a file in one step. Without MOVEFILE_REPLACE_EXISTING an existing target fails the
+// move (ERROR_ALREADY_EXISTS); with it the target is replaced, unless it is read-only or a
+// folder (ERROR_ACCESS_DENIED).
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+extern "C" WINAPI_EXPORT BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+// A second name for an existing file.
+extern "C" WINAPI_EXPORT BOOL CreateHardLinkA(LPCSTR lpFileName, LPCSTR lpExistingFileName, void* lpSecurityAttributes);
+
+// Errors: the code of the calling thread's last failure, and the system's text for a code.
 extern "C" WINAPI_EXPORT DWORD GetLastError();
-// GetLastError codes of the file calls.
+extern "C" WINAPI_EXPORT void SetLastError(DWORD dwErrCode);
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
+// FORMAT_MESSAGE_FROM_SYSTEM into the caller's buffer: the length of the text (which ends in
+// CR LF), or 0 for a code without a text or a buffer too small.
+extern "C" WINAPI_EXPORT DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                                              LPSTR lpBuffer, DWORD nSize, void* Arguments);
+// The codes the POSIX file calls set (errno values are mapped to them).
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_BROKEN_PIPE = 109;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+constexpr DWORD ERROR_IO_DEVICE = 1117;
+constexpr DWORD ERROR_DISK_QUOTA_EXCEEDED = 1295;
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 // Modules.
 extern "C" WINAPI_EXPORT HMODULE LoadLibraryA(LPCSTR lpLibFileName);

@@ -66,6 +66,9 @@ class SDKAPI Scene : public Interface {
 
   // How many units of the type one scene unit is (GetMasterScale).
   double MasterScale(int type) const;
+  // Whether the file is one the scene made itself, such as an embedded texture its loader wrote
+  // out: no file of the user's, and gone with the scene.
+  virtual bool MadeFile(const std::string& path) const { return false; }
 
   // Takes ownership of an object, material, map or utility of the scene; returns it.
   template <class T>

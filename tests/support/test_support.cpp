@@ -99,6 +99,12 @@ std::string F32(float v) {
   return s;
 }
 
+std::string Floats(std::initializer_list<float> values) {
+  std::string bytes;
+  for (float v : values) bytes += F32(v);
+  return bytes;
+}
+
 std::string Str(const std::string& text) { return I32(int32_t(text.size() + 1)) + text + std::string(1, '\0'); }
 
 std::string CRLF(const std::string& text) {
@@ -114,6 +120,8 @@ std::string SourcePath(const std::string& relative) { return std::string(TARVOLD
 std::string BinaryPath(const std::string& relative) { return std::string(TARVOLD_BINARY_DIR) + "/" + relative; }
 
 #if defined(_WIN32)
+bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
 std::string ProgramPath(const std::string& name) { return BinaryPath(name + ".exe"); }
 
 namespace {
@@ -151,6 +159,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args)
   return int(status);
 }
 #else
+bool UnderWine() { return false; }
+
 std::string ProgramPath(const std::string& name) { return BinaryPath(name); }
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args) {

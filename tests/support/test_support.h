@@ -2,10 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "format/settings.h"
 #include "format/stream.h"
 #include "host/scene/scene.h"
 #include "sdk/geom.h"
@@ -14,6 +16,21 @@
 // Loads a scene from JSON text and makes it current; a load error fails the test (and returns
 // nullptr).
 std::unique_ptr<host::Scene> SceneFromJson(const std::string& json, const std::string& fileName = "test.scene.json");
+
+// The export settings of one test: the defaults in the Both form, with or without the Direct3D
+// option; the previous settings come back afterwards.
+class BothFormSettings {
+ public:
+  explicit BothFormSettings(bool d3d) : saved(exportSettings) {
+    exportSettings = ExportSettings();
+    exportSettings.outputFormat = int32_t(OutputFormat::Both);
+    exportSettings.direct3DFormat = d3d;
+  }
+  ~BothFormSettings() { exportSettings = saved; }
+
+ private:
+  ExportSettings saved;
+};
 
 // Captures message boxes and debugger output while it lives.
 class MessageCapture {
@@ -55,6 +72,7 @@ std::string StreamBytes(int mode, const std::function<void(ZR_Stream&)>& write);
 // Little-endian building blocks for expected binary output.
 std::string I32(int32_t v);
 std::string F32(float v);
+std::string Floats(std::initializer_list<float> values);
 std::string Str(const std::string& text);  // int32 length + bytes + NUL
 // Text lines: each "\n" of text becomes CR LF, as the text form writes them.
 std::string CRLF(const std::string& text);
@@ -64,6 +82,9 @@ std::string SourcePath(const std::string& relative);
 std::string BinaryPath(const std::string& relative);
 // A built program by its name ("tarvold": tarvold.exe on Windows).
 std::string ProgramPath(const std::string& name);
+
+// Whether the program runs under Wine (whose texts for error codes are not Windows's words).
+bool UnderWine();
 
 // Runs a program with these arguments (no shell between) and waits: its exit status, or -1
 // when it could not be started.

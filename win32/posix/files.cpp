@@ -1,50 +1,83 @@
 // Folder search, folder creation and file copy on the POSIX file system.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "win32/windows.h"
+#include "win32/posix/posix_files.h"
 
 namespace fs = std::filesystem;
+using win32_posix::Fail;
+using win32_posix::Native;
 
 namespace {
-thread_local DWORD lastError = 0;
-
-DWORD FromErrc(const std::error_code& ec) {
-  if (ec == std::errc::no_such_file_or_directory) return ERROR_PATH_NOT_FOUND;
-  if (ec == std::errc::permission_denied) return ERROR_ACCESS_DENIED;
-  if (ec == std::errc::file_exists) return ERROR_ALREADY_EXISTS;
-  return DWORD(ec.value());
-}
-
-// Names given with "\" separators name the same files as with "/".
-fs::path Native(const char* name) {
-  std::string s(name);
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  // A trailing separator (a folder given as "dir\\") names the folder itself.
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return fs::path(s);
-}
 
 struct FindHandle {
   fs::path found;
 };
-}  // namespace
 
-extern "C" DWORD GetLastError() { return lastError; }
+// A name for the copy on its way, in the target's folder, that no other file has yet.
+std::string CopyTempName(const fs::path& target, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const unsigned long long mix = (unsigned long long)now * 0x9E3779B97F4A7C15ull ^
+                                 (unsigned long long)getpid() << 20 ^ counter++ ^ attempt;
+  char unique[24];
+  std::snprintf(unique, sizeof unique, "%08llx", mix & 0xFFFFFFFFull);
+  const fs::path folder = target.parent_path();
+  const std::string leaf = "~copy." + std::string(unique) + ".tmp";
+  return folder.empty() ? leaf : (folder / leaf).string();
+}
+
+// Copies the open file `from` into `to`, created here; the bytes reach the disk before it is
+// closed. On failure `to` is removed and the last error says why.
+BOOL CopyInto(int from, const std::string& to) {
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) return Fail(errno, fs::path(to));
+  static constexpr size_t kChunk = 1 << 16;
+  char buffer[kChunk];
+  int error = 0;
+  for (;;) {
+    const ssize_t n = read(from, buffer, kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n && !error;) {
+      const ssize_t w = write(out, buffer + done, size_t(n - done));
+      if (w < 0 && errno != EINTR) error = errno;
+      if (w > 0) done += w;
+    }
+    if (error) break;
+  }
+  if (!error && fsync(out) != 0) error = errno;
+  if (close(out) != 0 && !error && errno != EINTR) error = errno;
+  if (!error) return TRUE;
+  unlink(to.c_str());
+  return Fail(error);
+}
+
+}  // namespace
 
 extern "C" HANDLE FindFirstFileA(LPCSTR name, LPWIN32_FIND_DATAA data) {
   if (!name || !*name) {
-    lastError = ERROR_FILE_NOT_FOUND;
+    Fail(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   std::error_code ec;
   fs::path p = Native(name);
   fs::file_status st = fs::status(p, ec);
   if (ec || !fs::exists(st)) {
-    lastError = ERROR_FILE_NOT_FOUND;
+    Fail(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   if (data) {
@@ -70,34 +103,45 @@ extern "C" BOOL FindClose(HANDLE h) {
 }
 
 extern "C" BOOL CreateDirectoryA(LPCSTR name, void*) {
-  if (!name || !*name) {
-    lastError = ERROR_PATH_NOT_FOUND;
-    return FALSE;
-  }
-  std::error_code ec;
-  fs::path p = Native(name);
+  if (!name || !*name) return Fail(ERROR_PATH_NOT_FOUND);
+  const fs::path p = Native(name);
   // One level only, as the platform does: a missing parent fails.
-  if (fs::exists(p, ec)) {
-    lastError = ERROR_ALREADY_EXISTS;
-    return FALSE;
-  }
-  if (!fs::create_directory(p, ec)) {
-    lastError = ec ? FromErrc(ec) : ERROR_PATH_NOT_FOUND;
-    return FALSE;
-  }
+  if (mkdir(p.c_str(), 0777) != 0) return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : Fail(errno, p);
   return TRUE;
 }
 
 extern "C" BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-  if (!from || !to) {
-    lastError = ERROR_FILE_NOT_FOUND;
-    return FALSE;
+  if (!from || !to) return Fail(ERROR_FILE_NOT_FOUND);
+  const fs::path source = Native(from), target = Native(to);
+  int in;
+  do in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  while (in < 0 && errno == EINTR);
+  // A source that is not there, its folder included, is a missing file.
+  if (in < 0) return errno == ENOENT || errno == ENOTDIR ? Fail(ERROR_FILE_NOT_FOUND) : Fail(errno, source);
+  struct stat st;
+  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(in);
+    return Fail(ERROR_ACCESS_DENIED);
   }
   std::error_code ec;
-  auto options = failIfExists ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-  if (!fs::copy_file(Native(from), Native(to), options, ec)) {
-    lastError = ec ? FromErrc(ec) : ERROR_ALREADY_EXISTS;
-    return FALSE;
+  if (failIfExists && fs::exists(target, ec)) {
+    close(in);
+    return Fail(ERROR_FILE_EXISTS);
   }
-  return TRUE;
+  // The copy is made beside the target under a name of its own and takes the target's place
+  // only when complete, so that a failure leaves an earlier copy as it was.
+  std::string temp;
+  BOOL copied = FALSE;
+  for (unsigned attempt = 0; attempt < 100 && !copied; ++attempt) {
+    temp = CopyTempName(target, attempt);
+    copied = CopyInto(in, temp);
+    if (!copied && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    if (!copied && lseek(in, 0, SEEK_SET) != 0) break;
+  }
+  close(in);
+  if (!copied) return FALSE;
+  if (MoveFileExA(temp.c_str(), target.string().c_str(), failIfExists ? 0 : MOVEFILE_REPLACE_EXISTING)) return TRUE;
+  const DWORD error = GetLastError();
+  unlink(temp.c_str());
+  return Fail(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
 }

@@ -1,4 +1,4 @@
-// Module loading with the platform's loader, searching the host's plug-in folder first.
+// Module loading with the platform's loader, from the host's plug-in folder.
 #include <dlfcn.h>
 
 #include <string>
@@ -22,11 +22,11 @@ extern "C" HMODULE LoadLibraryA(LPCSTR name) {
   std::string file(name);
   for (char& c : file)
     if (c == '\\') c = '/';
-  void* h = nullptr;
-  if (file.find('/') == std::string::npos && !searchPath().empty())
-    h = dlopen((searchPath() + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) h = dlopen(file.find('/') == std::string::npos ? ("./" + file).c_str() : file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  return static_cast<HMODULE>(h);
+  // A host that names its plug-in folder gets modules from there alone: a module of that name
+  // left in whatever folder the host runs in is never loaded (and run) by accident.
+  if (file.find('/') == std::string::npos)
+    file = (searchPath().empty() ? std::string(".") : searchPath()) + "/" + file;
+  return static_cast<HMODULE>(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
 extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR name) {

@@ -153,10 +153,24 @@ std::string& SearchPath() {
 }
 }  // namespace
 
-// The plug-in folder is searched after the program's own folder, as SetDllDirectory places it.
+// A name without a folder is looked for in the plug-in folder alone (and in the system's own
+// folder, for the system's DLLs): a module of that name beside the program or in the current
+// folder is not loaded by accident. Without a plug-in folder the search is the standard one.
 void SetModuleSearchPath(const std::string& folder) {
+  static DLL_DIRECTORY_COOKIE added = nullptr;
   SearchPath() = folder;
-  SetDllDirectoryA(folder.empty() ? nullptr : folder.c_str());
+  if (added) RemoveDllDirectory(added);
+  added = nullptr;
+  if (folder.empty()) {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    return;
+  }
+  char full[MAX_PATH * 4] = {};
+  const DWORD n = GetFullPathNameA(folder.c_str(), DWORD(sizeof full), full, nullptr);
+  std::wstring wide(n < sizeof full ? size_t(n) : 0, L'\0');
+  if (!wide.empty()) wide.resize(size_t(MultiByteToWideChar(CP_ACP, 0, full, int(n), wide.data(), int(wide.size()))));
+  added = wide.empty() ? nullptr : AddDllDirectory(wide.c_str());
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
 }
 
 const std::string& ModuleSearchPath() { return SearchPath(); }

@@ -13,6 +13,7 @@
 #include "host/scene/node.h"
 #include "host/scene/objects.h"
 #include "host/scene/scene.h"
+#include "host/loaders/json/helper_params.h"
 #include "host/loaders/json/scene_json.h"
 
 namespace host {
@@ -920,6 +921,11 @@ Object* Loader::LoadObject(const json& j, const std::string& path) {
     }
   }
   if (const json* v = Opt(j, "paramBlocks")) LoadBlocks(*v, Child(path, "paramBlocks"), *extras);
+  if (type == 8) {
+    if (const auto bad = CheckPhysicsHelperParams(obj->ClassID(), *extras))
+      Fail(Child(Child(path, "paramBlocks"), "0." + std::to_string(bad->id)), "parameter " + std::to_string(bad->id) +
+                                                                              " of this helper " + bad->message);
+  }
   return obj;
 }
 

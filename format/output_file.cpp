@@ -1,0 +1,250 @@
+#include "format/output_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "win32/paths.h"
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+constexpr DWORD kLargestWrite = 1u << 30;
+constexpr int kNameAttempts = 100;
+
+// A name in the folder of target that no file has yet: "~", the start of the target's file
+// name, a number made for this call and ".tmp" ("out/~car.zrf.3f2a9c01.tmp").
+std::string TemporaryName(const std::string& target, int attempt) {
+  static std::atomic<unsigned> counter{0};
+  static const int here = 0;  // its address differs between processes
+  const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t mix = now * 0x9E3779B97F4A7C15ull ^ uint64_t(reinterpret_cast<uintptr_t>(&here)) ^
+                 (uint64_t(counter++) << 32) ^ uint64_t(attempt);
+  mix ^= mix >> 29;
+  char unique[16];
+  std::snprintf(unique, sizeof unique, "%08x", unsigned(mix & 0xFFFFFFFFu));
+  const char* separator = LastPathSeparator(target.c_str());
+  const size_t leafStart = separator ? size_t(separator - target.c_str()) + 1 : 0;
+  // A short part of the file name is enough to tell whose file it is; a long one could make
+  // the name too long where the target's is not.
+  size_t leafLength = std::min<size_t>(target.size() - leafStart, 40);
+  while (leafLength > 0 && leafStart + leafLength < target.size() &&
+         (static_cast<unsigned char>(target[leafStart + leafLength]) & 0xC0) == 0x80)
+    --leafLength;  // not inside a UTF-8 character
+  return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + "." + unique + ".tmp";
+}
+
+bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A second name holding what target holds now, so that it can be given back: a hard link, or a
+// copy where the file system has none. False when neither can be made; true with an empty
+// name when the target is no longer there.
+bool KeepCopyOf(const std::string& target, std::string& kept) {
+  kept.clear();
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string name = TemporaryName(target, attempt);
+    if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) {
+      kept = name;
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;
+    // Another writer may have just put its file in the target's place: that one is kept then.
+    if (error == ERROR_FILE_NOT_FOUND) {
+      if (!Exists(target)) return true;
+      continue;
+    }
+    if (error != ERROR_INVALID_FUNCTION) return false;  // a file system with links that failed
+    if (CopyFileA(target.c_str(), name.c_str(), TRUE)) {
+      kept = name;
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string SystemErrorText(DWORD code) {
+  char text[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                           DWORD(sizeof text), nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) --n;
+  if (n == 0) return "error " + std::to_string(code);
+  return std::string(text, n);
+}
+
+OutputFile::~OutputFile() {
+  if (!committed) Discard();
+}
+
+bool OutputFile::Fail(DWORD code) {
+  if (!error) error = code ? code : ERROR_GEN_FAILURE;
+  return false;
+}
+
+void OutputFile::Reset(const std::string& name) {
+  Discard();
+  target = name;
+  standardOutput = false;
+  committed = false;
+  error = 0;
+  written = 0;
+}
+
+bool OutputFile::Open(const std::string& name) {
+  Reset(name);
+  // A name without a file name part ("", "out/") names no file.
+  if (name.empty() || IsPathSeparator(name.back())) return Fail(ERROR_PATH_NOT_FOUND);
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    // A folder or a read-only file cannot be replaced (and could not be written in place).
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
+    if (attributes & FILE_ATTRIBUTE_DEVICE) {
+      handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+      return IsOpen() || Fail(GetLastError());
+    }
+  }
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string candidate = TemporaryName(name, attempt);
+    handle = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (IsOpen()) {
+      temp = candidate;
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return Fail(GetLastError());
+}
+
+bool OutputFile::OpenStandardOutput() {
+  Reset("(standard output)");
+  standardOutput = true;
+  handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  return IsOpen() || Fail(GetLastError());
+}
+
+bool OutputFile::WriteOut(const char* p, size_t size) {
+  while (size > 0) {
+    const DWORD chunk = DWORD(std::min<size_t>(size, kLargestWrite));
+    DWORD done = 0;
+    if (!WriteFile(handle, p, chunk, &done, nullptr)) return Fail(GetLastError());
+    written += done;
+    p += done;
+    size -= done;
+  }
+  return true;
+}
+
+bool OutputFile::Flush() {
+  const bool ok = WriteOut(buffer.data(), buffer.size());
+  buffer.clear();
+  return ok;
+}
+
+bool OutputFile::Write(const void* data, size_t size) {
+  if (!IsOpen() || finished) return Fail(ERROR_INVALID_HANDLE);
+  if (error) return false;
+  if (buffer.capacity() < kBufferSize) buffer.reserve(kBufferSize);
+  const char* p = static_cast<const char*>(data);
+  if (buffer.size() + size < kBufferSize) {
+    buffer.insert(buffer.end(), p, p + size);
+    return true;
+  }
+  // What fills the buffer goes out with it; a large piece goes out from where it is.
+  if (!Flush()) return false;
+  if (size < kBufferSize) {
+    buffer.insert(buffer.end(), p, p + size);
+    return true;
+  }
+  return WriteOut(p, size);
+}
+
+void OutputFile::CloseHandleOnly() {
+  if (IsOpen() && !standardOutput) CloseHandle(handle);
+  handle = INVALID_HANDLE_VALUE;
+}
+
+bool OutputFile::Finish() {
+  if (!IsOpen()) return finished || Fail(ERROR_INVALID_HANDLE);
+  Flush();
+  // A temporary file must be on the disk before it takes the target's place.
+  if (!error && !temp.empty() && !FlushFileBuffers(handle)) Fail(GetLastError());
+  if (!standardOutput) {
+    if (!CloseHandle(handle)) Fail(GetLastError());
+  }
+  handle = INVALID_HANDLE_VALUE;
+  if (error) {
+    Discard();
+    return false;
+  }
+  finished = true;
+  if (temp.empty()) committed = true;  // written directly
+  return true;
+}
+
+void OutputFile::Discard() {
+  CloseHandleOnly();
+  buffer.clear();
+  if (!temp.empty() && !committed) DeleteFileA(temp.c_str());
+  temp.clear();
+  finished = false;
+}
+
+std::string OutputFile::Reason() const { return error ? SystemErrorText(error) : std::string(); }
+
+bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed) {
+  struct Done {
+    OutputFile* file;
+    bool hadTarget;
+    std::string kept;  // the target's earlier content, under a temporary name
+  };
+  std::vector<Done> done;
+  auto giveBack = [&done] {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      if (it->hadTarget)
+        MoveFileExA(it->kept.c_str(), it->file->target.c_str(), MOVEFILE_REPLACE_EXISTING);
+      else
+        DeleteFileA(it->file->target.c_str());
+      it->file->committed = false;
+    }
+    done.clear();
+  };
+  auto fail = [&](OutputFile* file, DWORD code) {
+    file->Fail(code);
+    if (failed) *failed = file;
+    giveBack();
+    for (OutputFile* f : files) f->Discard();
+    return false;
+  };
+  std::vector<OutputFile*> pending;
+  for (OutputFile* f : files) {
+    if (!f->finished) return fail(f, f->error ? f->error : ERROR_INVALID_HANDLE);
+    if (!f->committed) pending.push_back(f);
+  }
+  for (size_t i = 0; i < pending.size(); ++i) {
+    OutputFile* f = pending[i];
+    Done step{f, Exists(f->target), {}};
+    // Only a file followed by another can need its target back.
+    if (step.hadTarget && i + 1 < pending.size()) {
+      if (!KeepCopyOf(f->target, step.kept)) return fail(f, GetLastError());
+      step.hadTarget = !step.kept.empty();
+    }
+    if (!MoveFileExA(f->temp.c_str(), f->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      const DWORD code = GetLastError();
+      if (!step.kept.empty()) DeleteFileA(step.kept.c_str());
+      return fail(f, code);
+    }
+    f->temp.clear();
+    f->committed = true;
+    done.push_back(std::move(step));
+  }
+  for (const Done& d : done)
+    if (!d.kept.empty()) DeleteFileA(d.kept.c_str());
+  if (failed) *failed = nullptr;
+  return true;
+}

@@ -1,0 +1,72 @@
+// Output files that appear whole or not at all. An OutputFile is written to a temporary file in
+// its target's folder; once finished (written, flushed to the disk and closed) it is put in the
+// target's place by CommitOutputs, one file or several together. Whatever fails on the way,
+// the targets keep what they held and no temporary file stays behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win32/windows.h"
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // An unfinished or uncommitted file is dropped: its temporary file is removed.
+  ~OutputFile();
+
+  // Creates the temporary file for target. A target that is a device or a pipe (/dev/null, a
+  // FIFO) has no place to be renamed into and is written directly. False, with Error(), when
+  // neither can be opened (a missing folder, a target that is a folder, ...).
+  bool Open(const std::string& target);
+  // Writes to the process's standard output, which is neither closed nor renamed.
+  bool OpenStandardOutput();
+  bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
+
+  // Buffered; false once any write has failed (the first failure is kept in Error()).
+  bool Write(const void* data, size_t size);
+  // Writes out the buffer, makes the data durable and closes the file; false on failure.
+  bool Finish();
+  // Closes and removes the temporary file, leaving the target as it was.
+  void Discard();
+
+  const std::string& Target() const { return target; }
+  // Bytes written so far.
+  int64_t Size() const { return written + int64_t(buffer.size()); }
+  // The platform's code of the first failure (0 for none), and its text.
+  DWORD Error() const { return error; }
+  std::string Reason() const;
+
+ private:
+  friend bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed);
+  void Reset(const std::string& name);
+  bool Fail(DWORD code);
+  bool Flush();
+  bool WriteOut(const char* data, size_t size);  // unbuffered
+  void CloseHandleOnly();
+
+  std::string target;
+  std::string temp;        // empty when written directly
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool standardOutput = false;
+  bool finished = false;   // written in full and closed
+  bool committed = false;  // in the target's place (or written directly)
+  DWORD error = 0;
+  int64_t written = 0;
+  std::vector<char> buffer;
+};
+
+// Puts finished files in their targets' places, all or none: when one cannot be put in place,
+// the targets already replaced get back what they held (a file that did not exist is removed
+// again), every temporary file is removed, *failed names the file that failed (its Error()
+// says why) and false is returned. Files written directly are already in place.
+bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed = nullptr);
+
+// The platform's text for an error code, without its line end ("There is not enough space on
+// the disk."); "error N" for a code without a text.
+std::string SystemErrorText(DWORD code);

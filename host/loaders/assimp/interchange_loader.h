@@ -1,0 +1,22 @@
+// The interchange loader's face to the host's loader choice (loaders/dispatch.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/scene_api.h"
+
+namespace host {
+
+// True when Assimp reads files with the extension of path.
+bool IsInterchangeFile(const std::string& path);
+
+// Reads a model file through Assimp into a new scene (docs/interchange-files.md).
+std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
+                                           std::string* information);
+
+// Every extension Assimp reads, with its importer's name, sorted by extension.
+std::vector<ReadableFormat> InterchangeFormats();
+
+}  // namespace host

@@ -1,0 +1,31 @@
+// The host's choice of a loader for an input file: the scene-file loader for *.scene.json and
+// every name Assimp does not read, the interchange loader for the rest.
+#include <string>
+
+#include "host/scene/scene.h"
+#include "host/scene_api.h"
+#ifdef TARVOLD_WITH_ASSIMP
+#include "host/loaders/assimp/interchange_loader.h"
+#endif
+
+namespace host {
+
+std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
+                                 std::string* information) {
+  if (information) information->clear();
+#ifdef TARVOLD_WITH_ASSIMP
+  if (!path.ends_with(".scene.json") && IsInterchangeFile(path))
+    return LoadInterchangeFile(path, options, error, information);
+#endif
+  return LoadSceneFile(path, error);
+}
+
+std::vector<ReadableFormat> ReadableFormats() {
+  std::vector<ReadableFormat> formats{{"*.scene.json", "scene file (docs/scene-files.md); also any other name not listed here"}};
+#ifdef TARVOLD_WITH_ASSIMP
+  for (ReadableFormat& f : InterchangeFormats()) formats.push_back(std::move(f));
+#endif
+  return formats;
+}
+
+}  // namespace host

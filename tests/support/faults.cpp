@@ -1,0 +1,49 @@
+#include "tests/support/faults.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+CliResult RunTarvold(const std::vector<std::string>& args, const Fault& fault, std::vector<std::string>* calls) {
+  TempDir scratch;  // the outputs and the call log, outside the folder that fails
+  CliRun run;
+  if (!fault.dir.empty()) {
+    // A sanitizer runtime that is not first in the list of libraries is fine here.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run.environment = "ASAN_OPTIONS=" + ShellQuote(std::string(asan ? asan : "") + ":verify_asan_link_order=0") +
+                      " LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
+                      " TARVOLD_FAULT_DIR=" + ShellQuote(fault.dir) + " TARVOLD_FAULT_AT=" + std::to_string(fault.at) +
+                      " TARVOLD_FAULT_ERRNO=" + std::to_string(fault.error);
+    if (fault.signal) run.environment += " TARVOLD_FAULT_SIGNAL=" + std::to_string(fault.signal);
+    if (fault.toParent) run.environment += " TARVOLD_FAULT_SIGNAL_TO=parent";
+    if (calls) run.environment += " TARVOLD_FAULT_LOG=" + ShellQuote(scratch.file("calls"));
+  }
+  const CliResult r = Tarvold(args, scratch, run);
+  if (calls) {
+    calls->clear();
+    std::istringstream lines(ReadFile(scratch.file("calls")));
+    for (std::string line; std::getline(lines, line);) calls->push_back(line);
+  }
+  return r;
+}
+
+long FirstCall(const std::vector<std::string>& calls, const std::string& kind) {
+  for (const std::string& line : calls) {
+    std::istringstream in(line);
+    long number = 0;
+    std::string call;
+    in >> number >> call;
+    if (call == kind) return number;
+  }
+  return 0;
+}
+
+std::set<std::string> FilesBelow(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+    names.insert(entry.path().lexically_relative(dir).string());
+  return names;
+}

@@ -1,0 +1,45 @@
+#include "tests/support/havok_records.h"
+
+#include <gtest/gtest.h>
+
+#include "format/io.h"
+#include "format/settings.h"
+#include "tests/support/test_support.h"
+
+ScopedUnitScale::ScopedUnitScale(double scale) : saved(unitScale) { unitScale = scale; }
+ScopedUnitScale::~ScopedUnitScale() { unitScale = saved; }
+
+std::string NodeTMText(int level, const std::string& name, const std::string (&rows)[4]) {
+  const std::string in(size_t(level), '\t');
+  std::string text = in + "*NODE_TM\n" + in + "{\n" + in + "\t*NODE_NAME\t" + name + "\n";
+  for (int r = 0; r < 4; ++r) text += in + "\t*TM_ROW" + std::to_string(r) + " " + rows[r] + "\n";
+  return text + in + "}\n";
+}
+
+std::string NodeTMText(int level, const std::string& name, const std::string& row3) {
+  const std::string rows[4] = {"1.000000\t0.000000\t0.000000", "0.000000\t1.000000\t0.000000",
+                               "0.000000\t0.000000\t1.000000", row3};
+  return NodeTMText(level, name, rows);
+}
+
+std::string NodeTMBytes(const std::string& name, std::initializer_list<float> values) {
+  return I32(17) + I32(2) + I32(int32_t(name.size()) + 53) + Str(name) + Floats(values);
+}
+
+std::string NodeTMBytes(const std::string& name, float x, float y, float z) {
+  return NodeTMBytes(name, {1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z});
+}
+
+std::string WrittenBytes(ZR_Object& record, int mode) {
+  return StreamBytes(mode, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
+}
+
+bool ReadsBack(const std::string& bytes, ZR_Object& record) {
+  TempDir dir;
+  WriteFile(dir.file("record.zrf"), bytes);
+  ZR_Stream stream;
+  if (!stream.OpenRead(dir.file("record.zrf").c_str())) return false;
+  int32_t type = 0;
+  if (!ReadValue(&stream, type) || type != record.type) return false;
+  return record.Read(&stream) == 1 && stream.Remaining() == 0;
+}

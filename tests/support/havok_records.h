@@ -1,0 +1,34 @@
+// Helpers of the physics record tests: expected transform blocks, records built from a scene's
+// helper nodes, and the unit scale of one test.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "format/object.h"
+#include "format/stream.h"
+
+// The unit scale for as long as it lives; the previous one comes back afterwards.
+class ScopedUnitScale {
+ public:
+  explicit ScopedUnitScale(double scale);
+  ~ScopedUnitScale();
+
+ private:
+  double saved;
+};
+
+// A node transform's text block at the given level, from its four rows as printed
+// ("1.000000\t0.000000\t0.000000"); without rows, the identity with the translation row3.
+std::string NodeTMText(int level, const std::string& name, const std::string& row3);
+std::string NodeTMText(int level, const std::string& name, const std::string (&rows)[4]);
+// Its binary record: header (type 17, version 2, size), name, twelve values.
+std::string NodeTMBytes(const std::string& name, std::initializer_list<float> values);
+// The identity axes with a translation.
+std::string NodeTMBytes(const std::string& name, float x, float y, float z);
+
+// The bytes a record writes in the stream's mode (Binary or Text); the write must succeed.
+std::string WrittenBytes(ZR_Object& record, int mode);
+// Reads back, from bytes that begin with the record's type, a record of the given kind into
+// record; true when it read and every byte was used.
+bool ReadsBack(const std::string& bytes, ZR_Object& record);

@@ -1,0 +1,77 @@
+#include "tests/support/interchange_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+std::string Base64(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t v = 0;
+    for (size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? uint8_t(bytes[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+std::string GltfWithBuffer(std::string json, const std::string& bytes) {
+  const std::string buffer = "{\"byteLength\": " + std::to_string(bytes.size()) +
+                             ", \"uri\": \"data:application/octet-stream;base64," + Base64(bytes) + "\"}";
+  const size_t at = json.find("@BUFFER@");
+  if (at != std::string::npos) json.replace(at, 8, buffer);
+  return json;
+}
+
+std::string OneMeshGltf(const std::string& name, const std::vector<GltfAccessor>& accessors,
+                        const std::vector<uint32_t>& indices, const std::string& primitiveExtra) {
+  std::string bytes, views, list, attributes;
+  auto add = [&](const std::string& data, size_t count, const std::string& type, int component, const std::string& bounds) {
+    const size_t i = views.empty() ? 0 : size_t(std::count(views.begin(), views.end(), '{'));
+    views += std::string(views.empty() ? "" : ", ") + "{\"buffer\": 0, \"byteOffset\": " + std::to_string(bytes.size()) +
+             ", \"byteLength\": " + std::to_string(data.size()) + "}";
+    list += std::string(list.empty() ? "" : ", ") + "{\"bufferView\": " + std::to_string(i) + ", \"componentType\": " +
+            std::to_string(component) + ", \"count\": " + std::to_string(count) + ", \"type\": \"" + type + "\"" + bounds + "}";
+    bytes += data;
+    return i;
+  };
+  for (const GltfAccessor& a : accessors) {
+    const size_t width = a.type == "VEC2" ? 2 : a.type == "VEC4" ? 4 : 3;
+    std::string data, bounds;
+    for (float v : a.values) data += F32(v);
+    if (&a == &accessors.front()) {
+      // Positions carry their bounds.
+      float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+      for (size_t i = 0; i < a.values.size(); ++i) lo[i % 3] = std::min(lo[i % 3], a.values[i]), hi[i % 3] = std::max(hi[i % 3], a.values[i]);
+      auto text = [](const float* v) { return "[" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + "]"; };
+      bounds = ", \"min\": " + text(lo) + ", \"max\": " + text(hi);
+    }
+    const size_t i = add(data, a.values.size() / width, a.type, 5126, bounds);
+    if (!a.semantic.empty()) attributes += std::string(attributes.empty() ? "" : ", ") + "\"" + a.semantic + "\": " + std::to_string(i);
+  }
+  std::string index;
+  for (uint32_t v : indices) index += I32(int32_t(v));
+  const size_t i = add(index, indices.size(), "SCALAR", 5125, "");
+  return GltfWithBuffer("{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"name\": \"" +
+                            name + "\", \"mesh\": 0}], \"meshes\": [{\"name\": \"" + name + "\", \"primitives\": [{\"attributes\": {" +
+                            attributes + "}, \"indices\": " + std::to_string(i) + primitiveExtra +
+                            "}]}], \"buffers\": [@BUFFER@], \"bufferViews\": [" + views + "], \"accessors\": [" + list + "]}",
+                        bytes);
+}
+
+std::string Glb(std::string json, std::string bin) {
+  while (json.size() % 4) json += ' ';
+  while (bin.size() % 4) bin += '\0';
+  const uint32_t total = uint32_t(12 + 8 + json.size() + 8 + bin.size());
+  auto u32 = [](uint32_t v) { return I32(int32_t(v)); };
+  return "glTF" + u32(2) + u32(total) + u32(uint32_t(json.size())) + "JSON" + json + u32(uint32_t(bin.size())) +
+         std::string("BIN\0", 4) + bin;
+}
+
+std::string U32s(std::initializer_list<uint32_t> values) {
+  std::string bytes;
+  for (uint32_t v : values) bytes += I32(int32_t(v));
+  return bytes;
+}

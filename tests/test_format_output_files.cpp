@@ -1,0 +1,141 @@
+// Output files that appear whole or not at all: written beside their target, put in its place
+// together, the earlier files given back when one of them cannot be, devices written directly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "format/output_file.h"
+#include "format/stream.h"
+#include "tests/support/faults.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteWhole(OutputFile& file, const std::string& target, const std::string& bytes) {
+  return file.Open(target) && file.Write(bytes.data(), bytes.size()) && file.Finish();
+}
+
+TEST(OutputFiles, NothingTakesItsPlaceBeforeTheCommit) {
+  TempDir dir;
+  WriteFile(dir.file("m.zrf"), "earlier");
+  {
+    OutputFile file;
+    // More than the buffer holds, in pieces large and small.
+    const std::string big(200000, 'b');
+    ASSERT_TRUE(file.Open(dir.file("m.zrf")));
+    ASSERT_TRUE(file.Write("a", 1));
+    ASSERT_TRUE(file.Write(big.data(), big.size()));
+    ASSERT_TRUE(file.Write("c", 1));
+    EXPECT_EQ(file.Size(), 200002);
+    ASSERT_TRUE(file.Finish());
+    EXPECT_EQ(ReadFile(dir.file("m.zrf")), "earlier");
+    EXPECT_EQ(FilesBelow(dir.path()).size(), 2u);  // the finished file waits beside it
+    ASSERT_TRUE(CommitOutputs({&file}));
+    EXPECT_EQ(ReadFile(dir.file("m.zrf")), "a" + big + "c");
+  }
+  // A file dropped before its commit leaves the target and nothing else.
+  {
+    OutputFile file;
+    ASSERT_TRUE(WriteWhole(file, dir.file("m.zrf"), "dropped"));
+  }
+  EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"m.zrf"});
+  EXPECT_EQ(ReadFile(dir.file("m.zrf")).size(), 200002u);
+}
+
+// When the second file cannot take its place, the first gets back what it held.
+TEST(OutputFiles, TogetherOrNotAtAll) {
+  const struct {
+    const char* what;
+    bool firstExisted;
+  } cases[] = {{"the first target held a file", true}, {"the first target was free", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.firstExisted) WriteFile(dir.file("m.zrf"), "earlier binary");
+    WriteFile(dir.file("m_txt.zrf"), "earlier text");
+    OutputFile binary, text;
+    ASSERT_TRUE(WriteWhole(binary, dir.file("m.zrf"), "new binary"));
+    ASSERT_TRUE(WriteWhole(text, dir.file("m_txt.zrf"), "new text"));
+    // The text's target turns read-only: a rename may not replace it.
+    fs::permissions(dir.file("m_txt.zrf"), fs::perms::owner_read);
+    OutputFile* failed = nullptr;
+    EXPECT_FALSE(CommitOutputs({&binary, &text}, &failed));
+    EXPECT_EQ(failed, &text);
+    EXPECT_EQ(text.Error(), DWORD(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(text.Reason(), "Access is denied.");
+    if (c.firstExisted) {
+      EXPECT_EQ(ReadFile(dir.file("m.zrf")), "earlier binary");
+      EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
+    } else {
+      EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"m_txt.zrf"});
+    }
+    EXPECT_EQ(ReadFile(dir.file("m_txt.zrf")), "earlier text");
+  }
+}
+
+// A device or a pipe has no folder entry to be renamed over: it is written as it stands.
+TEST(OutputFiles, DevicesAreWrittenDirectly) {
+  const std::set<std::string> devBefore = FilesBelow("/dev");
+  OutputFile null;
+  ASSERT_TRUE(WriteWhole(null, "/dev/null", "gone"));
+  EXPECT_TRUE(CommitOutputs({&null}));
+  OutputFile full;
+  ASSERT_TRUE(full.Open("/dev/full"));
+  full.Write("x", 1);
+  EXPECT_FALSE(full.Finish());
+  EXPECT_EQ(full.Reason(), "There is not enough space on the disk.");
+  EXPECT_EQ(FilesBelow("/dev"), devBefore);
+  EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
+}
+
+TEST(OutputFiles, WhatCannotBeOpened) {
+  TempDir dir;
+  fs::create_directory(dir.file("sub"));
+  const struct {
+    std::string target;
+    DWORD error;
+  } cases[] = {
+      {dir.file("none/m.zrf"), ERROR_PATH_NOT_FOUND},
+      {dir.file("sub"), ERROR_ACCESS_DENIED},  // a folder
+      {dir.file("sub/"), ERROR_PATH_NOT_FOUND},  // no file name
+      {"", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    OutputFile file;
+    EXPECT_FALSE(file.Open(c.target)) << c.target;
+    EXPECT_EQ(file.Error(), c.error) << c.target;
+  }
+  EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"sub"});
+  EXPECT_EQ(SystemErrorText(ERROR_PATH_NOT_FOUND), "The system cannot find the path specified.");
+  EXPECT_EQ(SystemErrorText(424242), "error 424242");
+}
+
+// The stream: a finished file that is dropped leaves the earlier file; Close puts a whole file
+// in place.
+TEST(OutputFiles, TheStreamReplacesOnlyWhenWhole) {
+  TempDir dir;
+  const std::string name = dir.file("m.zrf");
+  WriteFile(name, "earlier");
+  {
+    ZR_Stream stream;
+    ASSERT_TRUE(stream.Open(name.c_str(), Binary));
+    stream.WriteRaw("new", 1, 3);
+    std::unique_ptr<OutputFile> finished = stream.Finish();
+    ASSERT_TRUE(finished);
+  }
+  EXPECT_EQ(ReadFile(name), "earlier");
+  {
+    ZR_Stream stream;
+    ASSERT_TRUE(stream.Open(name.c_str(), Text));
+    stream.Printf("%s\n", "new");
+    EXPECT_EQ(stream.Close(), 1);
+  }
+  EXPECT_EQ(ReadFile(name), "new\r\n");
+  EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"m.zrf"});
+}
+
+}  // namespace

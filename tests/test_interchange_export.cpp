@@ -1,0 +1,237 @@
+// tarvold export of interchange files, run as users run it, and the model files it writes
+// read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "records/geoobject.h"
+#include "records/light.h"
+#include "records/userdata.h"
+#include "records/model_file.h"
+#include "records/texture.h"
+#include "tests/support/cli.h"
+#include "tests/support/interchange_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The records of a binary model file by name.
+class Model {
+ public:
+  explicit Model(const std::string& path) {
+    MessageCapture quiet;
+    ok = file.Read(path);
+    EXPECT_TRUE(ok) << file.error;
+    for (ZR_Object* o = file.objects.head; o; o = o->next)
+      if (o->name) byName[*o->name] = o;
+  }
+  ZR_GeoObject* Geo(const std::string& name) {
+    auto* g = dynamic_cast<ZR_GeoObject*>(byName.count(name) ? byName[name] : nullptr);
+    EXPECT_NE(g, nullptr) << "no geometry object " << name;
+    return g;
+  }
+  ZR_ModelFile file;
+  std::map<std::string, ZR_Object*> byName;
+  bool ok = false;
+};
+
+Point3 Row(const ZR_NodeTM& tm, int r) { return Point3(tm.tm[r][0], tm.tm[r][1], tm.tm[r][2]); }
+
+// A box 1 wide and deep and 2 high along glTF's up axis (Y), standing on y = 0, each side with
+// its own normal: 24 vertices, 12 faces.
+std::string UprightBox() {
+  struct Side {
+    Point3 n, u, v;  // normal and the side's axes (u x v = n)
+  };
+  const Side sides[] = {{Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)},  {Point3(-1, 0, 0), Point3(0, 0, 1), Point3(0, 1, 0)},
+                        {Point3(0, 1, 0), Point3(0, 0, 1), Point3(1, 0, 0)},  {Point3(0, -1, 0), Point3(1, 0, 0), Point3(0, 0, 1)},
+                        {Point3(0, 0, 1), Point3(1, 0, 0), Point3(0, 1, 0)},  {Point3(0, 0, -1), Point3(0, 1, 0), Point3(1, 0, 0)}};
+  std::vector<float> positions, normals;
+  std::vector<uint32_t> indices;
+  uint32_t base = 0;
+  for (const Side& s : sides) {
+    const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corner) {
+      const Point3 p = s.n * 0.5f + s.u * (0.5f * c[0]) + s.v * (0.5f * c[1]);
+      // Half a unit wide, 2 high: y from 0 to 2.
+      positions.insert(positions.end(), {p.x, (p.y + 0.5f) * 2.0f, p.z});
+      normals.insert(normals.end(), {s.n.x, s.n.y, s.n.z});
+    }
+    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    base += 4;
+  }
+  return OneMeshGltf("Box", {{"POSITION", "VEC3", positions}, {"NORMAL", "VEC3", normals}}, indices);
+}
+
+TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
+  TempDir dir;
+  WriteFile(dir.file("box.gltf"), UprightBox());
+  const CliResult run = Tarvold({"export", "box.gltf", "-o", "box.zrf", "--format", "binary"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  Model model(dir.file("box.zrf"));
+  ZR_GeoObject* box = model.Geo("Box");
+  ASSERT_NE(box, nullptr);
+  const ZR_Mesh& mesh = box->mesh;
+  ASSERT_EQ(mesh.vertexCount, 24);
+  ASSERT_EQ(mesh.faceCount, 12);
+  // Placed in the world by the node transform: x stays, the height runs up z from 0 to 2.
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 24; ++i) {
+    const Point3 v(mesh.vertices[3 * i], mesh.vertices[3 * i + 1], mesh.vertices[3 * i + 2]);
+    const Point3 w = Row(box->nodeTM, 0) * v.x + Row(box->nodeTM, 1) * v.y + Row(box->nodeTM, 2) * v.z + Row(box->nodeTM, 3);
+    lo = std::min(lo, w.z), hi = std::max(hi, w.z);
+    EXPECT_NEAR(std::fabs(w.y), 0.5f, 1e-6f);
+  }
+  EXPECT_NEAR(lo, 0.0f, 1e-6f);
+  EXPECT_NEAR(hi, 2.0f, 1e-6f);
+  // Each corner's normal is its side's, the axis along which its face lies flat.
+  for (int f = 0; f < 12; ++f) {
+    int corner[3];
+    for (int k = 0; k < 3; ++k) corner[k] = mesh.faces[4 * f + k];
+    for (int axis = 0; axis < 3; ++axis) {
+      const float a = mesh.vertices[3 * corner[0] + axis];
+      if (a != mesh.vertices[3 * corner[1] + axis] || a != mesh.vertices[3 * corner[2] + axis]) continue;
+      // The side at y = 0 faces down, at y = 2 up; the others lie at -0.5 and 0.5.
+      const float side = axis == 1 ? (a > 1.0f ? 1.0f : -1.0f) : (a > 0.0f ? 1.0f : -1.0f);
+      for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+          EXPECT_NEAR(mesh.normals[12 * f + 3 + 3 * k + c], c == axis ? side : 0.0f, 1e-5f) << "face " << f;
+    }
+  }
+}
+
+TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
+  TempDir dir;
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "crate pixels";
+  const std::string bin = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + U32s({0, 1, 2}) + png;
+  WriteFile(dir.file("crate.glb"), Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Tri", "mesh": 0}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
+    "materials": [{"name": "Crate", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+    "textures": [{"source": 0}], "images": [{"name": "crate", "bufferView": 2, "mimeType": "image/png"}],
+    "buffers": [{"byteLength": )" + std::to_string(bin.size()) + R"(}],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12},
+                    {"buffer": 0, "byteOffset": 48, "byteLength": )" + std::to_string(png.size()) + R"(}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin));
+  fs::create_directory(dir.file("out"));
+  const CliResult run = Tarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures",
+                                 "--depfile", "crate.d"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.file("out/crate.png")), png);
+  // The model depends on its source file; the texture written out of it is no file of the user's.
+  EXPECT_EQ(ReadFile(dir.file("crate.d")), "out/crate.zrf: crate.glb\n");
+  Model model(dir.file("out/crate.zrf"));
+  ZR_Material* crate = dynamic_cast<ZR_Material*>(model.file.materials.head);
+  ASSERT_NE(crate, nullptr);
+  auto* texture = dynamic_cast<ZR_Texture*>(crate->textures.head);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->bitmap, "crate.png");
+}
+
+// A node moved along glTF's X from 0 to 3 in one second (frames 0 to 30).
+TEST(InterchangeExport, FrameExportsThatPose) {
+  TempDir dir;
+  WriteFile(dir.file("slide.gltf"), GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Slide"}],
+    "animations": [{"samplers": [{"input": 0, "output": 1}], "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}]}],
+    "buffers": [@BUFFER@],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 8}, {"buffer": 0, "byteOffset": 8, "byteLength": 24}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [1]},
+                  {"bufferView": 1, "componentType": 5126, "count": 2, "type": "VEC3"}]})",
+                                                   Floats({0, 1}) + Floats({0, 0, 0, 3, 0, 0})));
+  struct Case {
+    std::vector<std::string> frame;
+    float x;
+  };
+  for (const Case& c : {Case{{}, 0.0f}, Case{{"--frame", "15"}, 1.5f}, Case{{"--frame", "30"}, 3.0f}, Case{{"--frame", "90"}, 3.0f}}) {
+    std::vector<std::string> args{"export", "slide.gltf", "-o", "slide.zrf", "--format", "binary"};
+    args.insert(args.end(), c.frame.begin(), c.frame.end());
+    const CliResult run = Tarvold(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Model model(dir.file("slide.zrf"));
+    ZR_GeoObject* slide = model.Geo("Slide");
+    ASSERT_NE(slide, nullptr);
+    ExpectNear(Row(slide->nodeTM, 3), Point3(c.x, 0, 0));
+  }
+}
+
+TEST(InterchangeExport, FilesThatCannotBeReadExitWithTheirReason) {
+  TempDir dir;
+  WriteFile(dir.file("cut.gltf"), R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [)");
+  WriteFile(dir.file("noise.fbx"), "this is no FBX file at all");
+  for (const char* file : {"cut.gltf", "noise.fbx", "missing.dae"}) {
+    const CliResult run = Tarvold({"export", file, "-o", "out.zrf"}, dir);
+    EXPECT_EQ(run.status, 2) << file;
+    // "tarvold export: FILE: REASON", one line.
+    const std::string prefix = std::string("tarvold export: ") + file + ": ";
+    EXPECT_TRUE(run.err.starts_with(prefix)) << run.err;
+    EXPECT_GT(run.err.size(), prefix.size() + 1) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_FALSE(fs::exists(dir.file("out.zrf"))) << file;
+  }
+}
+
+TEST(InterchangeExport, UnreadPartsAreNamedInOneInformationMessage) {
+  TempDir dir;
+  // A triangle with a morph target that moves its first corner.
+  WriteFile(dir.file("morph.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}, {"", "VEC3", {0, 0, 1, 0, 0, 0, 0, 0, 0}}},
+                                             {0, 1, 2}, ", \"targets\": [{\"POSITION\": 1}]"));
+  const CliResult run = Tarvold({"export", "morph.gltf", "-o", "morph.zrf", "-q"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "tarvold export: information: morph.gltf: not read as it stands: morph targets: Tri\n");
+  EXPECT_TRUE(fs::exists(dir.file("morph.zrf")));
+}
+
+TEST(InterchangeExport, FormatsListsTheReadableInputs) {
+  TempDir dir;
+  const CliResult run = Tarvold({"formats"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* pattern : {"*.scene.json", "*.gltf", "*.glb", "*.fbx", "*.obj", "*.dae", "*.3ds"})
+    EXPECT_NE(("\n" + run.out).find(std::string("\n") + pattern + " "), std::string::npos) << pattern << " in\n" << run.out;
+  EXPECT_TRUE(run.out.starts_with("*.scene.json ")) << run.out;
+}
+
+// The example scene's glTF twin: the same records as the scene file, in the same places.
+TEST(InterchangeExport, ShowroomTwinRoundTripsThroughDump) {
+  TempDir dir;
+  const CliResult run = Tarvold({"export", SourcePath("examples/showroom.gltf"), "-o", "gltf.zrf", "--format", "both",
+                                  "--units", "centimeters"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const CliResult dump = Tarvold({"dump", "gltf.zrf"}, dir);
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  // The binary form has no spot shape: a dump reads it as "Rect".
+  const std::regex spotShape("(\\t*\\*LIGHT_SPOTSHAPE\\t)[A-Za-z]*\\r\\n");
+  EXPECT_EQ(dump.out, std::regex_replace(ReadFile(dir.file("gltf_txt.zrf")), spotShape, "$1Rect\r\n"));
+
+  ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "json.zrf", "--format", "binary"}, dir).status, 0);
+  Model gltf(dir.file("gltf.zrf")), json(dir.file("json.zrf"));
+  std::vector<std::pair<int, std::string>> kindsG, kindsJ;
+  for (ZR_Object* o = gltf.file.objects.head; o; o = o->next) kindsG.emplace_back(o->type, o->name.value_or(""));
+  for (ZR_Object* o = json.file.objects.head; o; o = o->next) kindsJ.emplace_back(o->type, o->name.value_or(""));
+  EXPECT_EQ(kindsG, kindsJ);
+  // Where the scene file places them, in centimetres (the glTF file has metres).
+  struct Place {
+    const char* node;
+    Point3 position;
+  };
+  for (const Place& p : {Place{"Plinth01", Point3(0, 0, 0)}, Place{"Crate01", Point3(0, 0, 20)},
+                         Place{"Spot01", Point3(120, -120, 160)}, Place{"Camera01", Point3(0, -250, 90)},
+                         Place{"Grip01", Point3(0, 0, 42)}, Place{"Sign01", Point3(50, 0, 0)}}) {
+    const ZR_Object* o = gltf.byName[p.node];
+    const ZR_NodeTM* tm = nullptr;
+    if (auto* g = dynamic_cast<const ZR_GeoObject*>(o)) tm = &g->nodeTM;
+    if (auto* t = dynamic_cast<const ZR_TargetedNode*>(o)) tm = &t->nodeTM;
+    if (auto* u = dynamic_cast<const ZR_UserDataNode*>(o)) tm = &u->nodeTM;
+    ASSERT_NE(tm, nullptr) << p.node;
+    ExpectNear(Row(*tm, 3), p.position, 1e-3f);
+  }
+}
+
+}  // namespace

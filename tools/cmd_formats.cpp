@@ -1,0 +1,17 @@
+// tarvold formats: the inputs tarvold export reads.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+
+#include "host/scene_api.h"
+#include "tools/command_line.h"
+#include "tools/commands.h"
+
+int RunFormats(int argc, char** argv) {
+  CLI::App app("List the inputs tarvold export reads: file name patterns and the reader of each.", "tarvold formats");
+  if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
+  for (const host::ReadableFormat& f : host::ReadableFormats())
+    std::printf("%-14s %s\n", f.pattern.c_str(), f.reader.c_str());
+  return kExitOk;
+}

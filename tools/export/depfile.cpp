@@ -1,0 +1,62 @@
+#include "tools/export/depfile.h"
+
+#include <set>
+
+#include "format/output_file.h"
+
+namespace {
+
+// A name as make and ninja read it: blanks, "#" and ":" behind a backslash, "$" doubled.
+std::string Escaped(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ' ' || c == '\t' || c == '#' || c == ':') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+// Why make would not read the name as a name (it has no escape for these), or empty.
+std::string Unwritable(const std::string& name) {
+  if (name.find_first_of("\r\n") != std::string::npos) return "a line break in a name ends make's and ninja's rule";
+  if (name.find(';') != std::string::npos) return "make reads what follows \";\" as a command";
+  if (name.find('=') != std::string::npos) return "make reads a name with \"=\" as a variable assignment";
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> DepfileText(const std::vector<DependencyRule>& rules, std::string* problem) {
+  std::string text;
+  std::set<std::string> bitmaps;
+  std::vector<std::string> order;
+  for (const DependencyRule& rule : rules) {
+    std::vector<std::string> names = rule.targets;
+    if (!rule.scene.empty()) names.push_back(rule.scene);
+    names.insert(names.end(), rule.bitmaps.begin(), rule.bitmaps.end());
+    for (const std::string& name : names)
+      if (const std::string why = Unwritable(name); !why.empty()) {
+        *problem = name + ": " + why;
+        return std::nullopt;
+      }
+    std::string line;
+    for (const std::string& target : rule.targets) line += (line.empty() ? "" : " ") + Escaped(target);
+    line += ":";
+    if (!rule.scene.empty()) line += " " + Escaped(rule.scene);
+    for (const std::string& bitmap : rule.bitmaps) {
+      line += " " + Escaped(bitmap);
+      if (bitmaps.insert(bitmap).second) order.push_back(bitmap);
+    }
+    text += line + "\n";
+  }
+  for (const std::string& bitmap : order) text += "\n" + Escaped(bitmap) + ":\n";
+  return text;
+}
+
+bool WriteDepfile(const std::string& path, const std::string& text, std::string* why) {
+  OutputFile file;
+  if (file.Open(path) && file.Write(text.data(), text.size()) && file.Finish() && CommitOutputs({&file})) return true;
+  *why = file.Reason();
+  return false;
+}

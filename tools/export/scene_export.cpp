@@ -1,0 +1,236 @@
+#include "tools/export/scene_export.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <random>
+
+#include "export/exporter.h"
+#include "format/messages.h"
+#include "host/scene/scene.h"
+#include "plugin/plugin.h"
+#include "tools/commands.h"
+#include "tools/platform/platform.h"
+#include "win32/paths.h"
+#include "win32/host_hooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The settings of the module while it lives; restored when the run ends.
+class SettingsForThisRun {
+ public:
+  explicit SettingsForThisRun(const ExportSettings& settings) : saved(exportSettings), savedScale(unitScale) {
+    exportSettings = settings;
+  }
+  ~SettingsForThisRun() {
+    exportSettings = saved;
+    unitScale = savedScale;
+  }
+
+ private:
+  ExportSettings saved;
+  double savedScale;
+};
+
+// Answers the exporter's save dialog with the output name while it lives.
+class SaveDialogAnswer {
+ public:
+  explicit SaveDialogAnswer(const std::string& name) {
+    previous = win32::SetSaveDialogHandler([name](OPENFILENAMEA& ofn) {
+      if (!ofn.lpstrFile || name.size() + 1 > ofn.nMaxFile) return false;
+      name.copy(ofn.lpstrFile, name.size());
+      ofn.lpstrFile[name.size()] = '\0';
+      return true;
+    });
+  }
+  ~SaveDialogAnswer() { win32::SetSaveDialogHandler(std::move(previous)); }
+
+ private:
+  win32::SaveDialogHandler previous;
+};
+
+// Collects the messages the exporter shows into the result while it lives.
+class MessagesOfThisRun {
+ public:
+  explicit MessagesOfThisRun(SceneResult& result) {
+    previous = win32::SetMessageSink([&result](HWND, const char* text, const char* caption, UINT) {
+      result.messages += std::string(caption) + ": " + text + "\n";
+      if (std::string(caption) == kInfoTitle) ++result.informationMessages;
+      return IDOK;
+    });
+  }
+  ~MessagesOfThisRun() { win32::SetMessageSink(std::move(previous)); }
+
+ private:
+  win32::MessageSink previous;
+};
+
+// A new empty folder for a model on its way to the standard output; removed with what it holds
+// at the end.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      const fs::path candidate = (ec ? fs::path(".") : base) / ("tarvold-" + std::to_string(random()));
+      if (fs::create_directory(candidate, ec)) path = candidate.string();
+    }
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+const char* UnitName(int system, bool plural) {
+  static constexpr const char* kNames[][2] = {{"inch", "inches"},           {"foot", "feet"},
+                                              {"mile", "miles"},            {"millimeter", "millimeters"},
+                                              {"centimeter", "centimeters"}, {"meter", "meters"}};
+  return system >= 0 && system < 6 ? kNames[system][plural] : "unit";
+}
+
+std::string SceneUnit(const host::Scene& scene) {
+  char number[64];
+  std::snprintf(number, sizeof number, "%.10g", scene.unitScale);
+  return std::string(number) + " " + UnitName(scene.unitSystem, scene.unitScale != 1.0);
+}
+
+uint64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : uint64_t(size);
+}
+
+// Copies the file to the standard output as the exporter writes there; false with the reason
+// when it could not be read or written whole.
+bool CopyToStandardOutput(const std::string& path, std::string* why) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return *why = "the model could not be read back", false;
+  OutputFile out;
+  bool ok = out.OpenStandardOutput();
+  char buffer[1 << 16];
+  size_t n;
+  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = out.Write(buffer, n);
+  const bool read = !std::ferror(in);
+  std::fclose(in);
+  ok = ok && out.Finish();
+  if (!ok) *why = "could not be written in full: " + out.Reason();
+  if (ok && !read) *why = "the model could not be read back";
+  return ok && read;
+}
+
+void Fail(SceneResult& result, int status, const std::string& why) {
+  result.status = status;
+  result.failure = why;
+}
+
+// A failed export's model files are not put in place: the files that were there stay. The
+// failure says so.
+void Drop(ZR_Exporter& exporter, SceneResult& result, bool toStandardOutput, const std::string& why) {
+  const std::vector<std::string> dropped = exporter.DropModelFiles();
+  std::string names;
+  for (const std::string& file : dropped) names += (names.empty() ? "" : " and ") + file;
+  if (toStandardOutput) return Fail(result, kExitFailed, why + "; nothing was written to the standard output");
+  if (dropped.empty()) return Fail(result, kExitFailed, why);
+  Fail(result, kExitFailed, why + "; " + names + (dropped.size() == 1 ? " was" : " were") + " not written");
+}
+
+void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
+  std::string error, information;
+  std::unique_ptr<host::Scene> scene = load(job.scene, &error, &information);
+  if (platform::TerminationRequested()) return Fail(result, kExitFailed, "interrupted");
+  if (!scene) return Fail(result, kExitUsage, error);
+  if (!information.empty()) {
+    result.messages += "tarvold export: information: " + information + "\n";
+    ++result.informationMessages;
+  }
+  scene->SetConfigDir(job.configDir);
+  scene->MakeCurrent();
+  result.sceneUnit = SceneUnit(*scene);
+
+  TimeValue time = scene->GetTime();
+  if (job.frame) {
+    const long long ticks = (long long)*job.frame * GetTicksPerFrame();
+    if (ticks < std::numeric_limits<TimeValue>::min() || ticks > std::numeric_limits<TimeValue>::max())
+      return Fail(result, kExitUsage, "frame " + std::to_string(*job.frame) + " is outside the scene's time range");
+    time = TimeValue(ticks);
+  }
+
+  // The model goes straight to the standard output, but under strict it waits in a temporary
+  // folder until the export is known to stand: the information messages that fail it may come
+  // once the first bytes are out.
+  const bool toStandardOutput = job.output == "-";
+  std::optional<TemporaryFolder> temporary;
+  if (toStandardOutput && job.strict) {
+    temporary.emplace();
+    if (temporary->path.empty())
+      return Fail(result, kExitFailed, "no temporary folder for the model on its way to the standard output");
+  }
+  const std::string output = temporary ? temporary->path + kPathSeparator + "model.zrf" : job.output;
+
+  SettingsForThisRun settings(job.settings);
+  ZR_Exporter& exporter = TheExporter();
+  exporter.configLoaded = true;  // the job's settings are the run's: no preferences file is read
+  result.format = job.settings.outputFormat;
+  bool ok;
+  {
+    SaveDialogAnswer answer(output);
+    // The model files wait beside their targets until the bitmaps are known to be copied.
+    exporter.deferCommit = true;
+    exporter.toStandardOutput = toStandardOutput && !temporary;
+    ok = exporter.Export(GetActiveWindow(), time, job.selected, nullptr);
+    exporter.deferCommit = false;
+    exporter.toStandardOutput = false;
+  }
+  const ExportReport& report = exporter.lastReport;
+  result.records = report.recordCount;
+  result.materials = report.materialCount;
+  result.unitFactor = unitScale;
+  // The model depends on the bitmaps of the user's files, not on those its scene wrote out.
+  for (const std::string& bitmap : report.bitmaps)
+    if (!scene->MadeFile(bitmap)) result.bitmaps.push_back(bitmap);
+  for (size_t i = 0; i < report.copiedBitmaps.size(); ++i)
+    result.copies.push_back({report.copiedBitmaps[i], FileSize(report.copiedBitmaps[i]), report.copiedSources[i]});
+  if (!ok) {
+    const std::string failedFile = toStandardOutput ? "the standard output" : report.failedFile;
+    return Fail(result, kExitFailed,
+                report.failedFile.empty() ? output + ": the name is too long to be written"
+                                          : failedFile + ": " + report.failure);
+  }
+  // Ended by a signal: the files that were there stay.
+  if (platform::TerminationRequested()) return Drop(exporter, result, toStandardOutput, "interrupted");
+  if (report.bitmapWriteErrors > 0)
+    return Drop(exporter, result, toStandardOutput,
+                std::to_string(report.bitmapWriteErrors) +
+                    (report.bitmapWriteErrors == 1 ? " bitmap copy" : " bitmap copies") + " could not be written");
+  if (job.strict && result.informationMessages > 0)
+    return Drop(exporter, result, toStandardOutput,
+                "--strict: " + std::to_string(result.informationMessages) + " information message" +
+                    (result.informationMessages == 1 ? "" : "s"));
+  if (!exporter.CommitModelFiles())
+    return Fail(result, kExitFailed,
+                (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure);
+  for (size_t i = 0; i < report.writtenFiles.size(); ++i)
+    result.files.push_back({report.writtenFiles[i], uint64_t(report.writtenBytes[i])});
+  if (toStandardOutput) {
+    const uint64_t bytes = result.files.empty() ? 0 : result.files[0].bytes;
+    result.files = {{"-", bytes}};
+    std::string why;
+    if (temporary && !CopyToStandardOutput(output, &why)) Fail(result, kExitFailed, "the standard output: " + why);
+  }
+}
+
+}  // namespace
+
+SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
+  SceneResult result;
+  MessagesOfThisRun messages(result);
+  Export(job, load, result);
+  return result;
+}

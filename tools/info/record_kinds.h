@@ -1,0 +1,38 @@
+// The kinds of record tarvold info describes: one row per record type, with the kind's name in
+// --json, the summary after the record in the text form, and the members its --json entry
+// adds. Adding a record type to info is one row (and its two functions).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format/object.h"
+#include "records/material.h"
+
+// The top-level materials by position, which is what a mesh's material number means.
+using MaterialTable = std::vector<const ZR_Material*>;
+MaterialTable TopMaterials(const ZR_MaterialList& list);
+
+using Json = nlohmann::ordered_json;
+
+struct RecordKind {
+  int32_t type;
+  const char* name;  // "geometry", "light", ...
+  std::string (*summary)(const ZR_Object& record, const MaterialTable& materials);
+  void (*details)(const ZR_Object& record, Json& entry);
+};
+
+// The meshes of the geometry objects, and their vertices and faces.
+struct MeshTotals {
+  int64_t meshes = 0, vertices = 0, faces = 0;
+};
+MeshTotals CountMeshes(const ZR_ObjectList& objects);
+
+// The kind of a record type; none for a type info has no row for.
+const RecordKind* FindRecordKind(int32_t type);
+
+// A text, or JSON null when absent.
+Json TextOrNull(const std::optional<std::string>& text);

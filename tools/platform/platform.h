@@ -1,0 +1,70 @@
+// What the tool needs of the operating system beyond the C++ library: running copies of itself
+// as worker processes, and the console. POSIX (posix.cpp) runs workers with posix_spawn;
+// Windows (windows.cpp) has no workers, and the batch runs its scenes one at a time in the
+// tool's own process instead.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What one worker process left.
+struct WorkerOutput {
+  int status = -1;      // its exit status; -1 when it did not end normally
+  std::string out;      // its standard output
+  std::string err;      // its standard error
+  std::string problem;  // why it could not run or how it ended (a signal), else empty
+};
+
+// Whether RunWorkers is available here.
+bool CanRunWorkers();
+
+// Runs this program once per entry of jobs (each entry is the arguments after the program's
+// name), at most `parallel` at a time, with an empty standard input. done(i, output) is called
+// in the calling thread as each one ends, in the order they end.
+void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
+                const std::function<void(size_t, const WorkerOutput&)>& done);
+
+// Whether the stream is a terminal (for a progress bar).
+bool IsTerminal(std::FILE* stream);
+// Sets a standard stream to binary (no line-end translation), where the platform has a
+// difference.
+void SetBinary(std::FILE* stream);
+
+// The number of processors, at least 1.
+int ProcessorCount();
+
+// The signals that end a run from outside: Ctrl-C, SIGTERM, SIGHUP, and SIGPIPE (the reader of
+// the standard output has gone). While a TerminationGuard lives such a signal is noted instead
+// of ending the process at once, so that the work in hand can stop at its next safe point and
+// leave no temporary file; when the last guard goes, the process ends by the signal noted, as
+// it would have. Without a guard a signal acts at once. A signal that the process was started
+// with ignored stays ignored.
+class TerminationGuard {
+ public:
+  TerminationGuard();
+  ~TerminationGuard();
+  TerminationGuard(const TerminationGuard&) = delete;
+  TerminationGuard& operator=(const TerminationGuard&) = delete;
+};
+
+// Within a guard, lets a termination act at once while it lives: for a wait that holds no file,
+// such as reading the standard input.
+class TerminationAllowed {
+ public:
+  TerminationAllowed();
+  ~TerminationAllowed();
+  TerminationAllowed(const TerminationAllowed&) = delete;
+  TerminationAllowed& operator=(const TerminationAllowed&) = delete;
+
+ private:
+  int saved;
+};
+
+// Whether a termination signal has been noted.
+bool TerminationRequested();
+
+}  // namespace platform

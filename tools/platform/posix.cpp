@@ -1,0 +1,195 @@
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "tools/platform/platform.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// A running worker: its process and the read ends of its output pipes (-1 once drained).
+struct Running {
+  size_t job;
+  pid_t pid;
+  int out;
+  int err;
+  WorkerOutput output;
+};
+
+std::string ProgramPath() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  return n > 0 ? std::string(buffer.data(), size_t(n)) : std::string();
+}
+
+void CloseBoth(int fds[2]) {
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// The termination signals, held back while the batch is between its waits.
+sigset_t TerminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, signal);
+  return set;
+}
+
+// Starts a worker with the signal mask `mask`; false (with output.problem) when it cannot be
+// started.
+bool Start(const std::string& program, const std::vector<std::string>& args, const sigset_t& mask, Running& r) {
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    r.output.problem = std::string("no pipe: ") + std::strerror(errno);
+    return false;
+  }
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    r.output.problem = std::string("no pipe: ") + std::strerror(errno);
+    CloseBoth(out);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  // The worker gets the default action for a closed pipe, whatever this process chose.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int failed = posix_spawn(&r.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(out[1]);
+  close(err[1]);
+  if (failed) {
+    r.output.problem = program + " could not be started: " + std::strerror(failed);
+    close(out[0]);
+    close(err[0]);
+    return false;
+  }
+  r.out = out[0];
+  r.err = err[0];
+  return true;
+}
+
+// Reads what is there from fd into text; closes it and sets it to -1 at its end.
+void Drain(int& fd, std::string& text) {
+  char buffer[65536];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n > 0) {
+    text.append(buffer, size_t(n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+void Finish(Running& r) {
+  int raw = 0;
+  while (waitpid(r.pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(raw)) {
+    r.output.status = WEXITSTATUS(raw);
+  } else if (WIFSIGNALED(raw)) {
+    r.output.problem = std::string("the worker process ended by signal ") + std::to_string(WTERMSIG(raw)) + " (" +
+                       strsignal(WTERMSIG(raw)) + ")";
+  }
+}
+
+}  // namespace
+
+bool CanRunWorkers() { return true; }
+
+void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
+                const std::function<void(size_t, const WorkerOutput&)>& done) {
+  const std::string program = ProgramPath();
+  // A termination signal is taken only inside ppoll, so that none slips in between the check
+  // and the wait; the workers start with the signal mask of the caller.
+  const sigset_t termination = TerminationSignals();
+  sigset_t callers;
+  pthread_sigmask(SIG_BLOCK, &termination, &callers);
+  std::vector<Running> running;
+  size_t next = 0;
+  bool stopping = false;
+  while ((next < jobs.size() && !stopping) || !running.empty()) {
+    // Ended from outside: the running workers are ended too (each leaves its targets as they
+    // were), and no new one starts.
+    if (!stopping && TerminationRequested()) {
+      stopping = true;
+      for (const Running& r : running) kill(r.pid, SIGTERM);
+    }
+    while (!stopping && next < jobs.size() && int(running.size()) < std::max(parallel, 1)) {
+      Running r{next, -1, -1, -1, {}};
+      if (program.empty()) {
+        r.output.problem = "the program's own file cannot be found (/proc/self/exe)";
+        done(next++, r.output);
+        continue;
+      }
+      if (!Start(program, jobs[next], callers, r)) {
+        done(next++, r.output);
+        continue;
+      }
+      ++next;
+      running.push_back(std::move(r));
+    }
+    if (running.empty()) continue;
+    std::vector<pollfd> fds;
+    for (const Running& r : running) {
+      if (r.out >= 0) fds.push_back({r.out, POLLIN, 0});
+      if (r.err >= 0) fds.push_back({r.err, POLLIN, 0});
+    }
+    if (ppoll(fds.data(), fds.size(), nullptr, &callers) < 0 && errno != EINTR) break;
+    for (const pollfd& p : fds) {
+      if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      for (Running& r : running) {
+        if (r.out == p.fd) Drain(r.out, r.output.out);
+        else if (r.err == p.fd) Drain(r.err, r.output.err);
+      }
+    }
+    // A worker whose pipes are both at their end has ended (or soon will).
+    for (size_t i = 0; i < running.size();) {
+      Running& r = running[i];
+      if (r.out >= 0 || r.err >= 0) {
+        ++i;
+        continue;
+      }
+      Finish(r);
+      const Running ended = std::move(r);
+      running.erase(running.begin() + std::ptrdiff_t(i));
+      done(ended.job, ended.output);
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+}
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+void SetBinary(std::FILE*) {}
+
+int ProcessorCount() { return std::max(1, int(std::thread::hardware_concurrency())); }
+
+}  // namespace platform
+#endif

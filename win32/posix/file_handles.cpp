@@ -1,0 +1,178 @@
+// File handles, attributes, deleting, renaming and linking on the POSIX file system, with the
+// platform's error codes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "win32/posix/posix_files.h"
+
+namespace fs = std::filesystem;
+using win32_posix::Fail;
+using win32_posix::FdOf;
+using win32_posix::HandleOf;
+using win32_posix::Native;
+
+namespace {
+
+HANDLE FailHandle(int error, const fs::path& name = {}) {
+  Fail(error, name);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE FailHandle(DWORD code) {
+  Fail(code);
+  return INVALID_HANDLE_VALUE;
+}
+
+// A file that the platform would not let a rename replace: a folder, or a read-only file.
+bool Irreplaceable(const fs::path& p) {
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+}
+
+}  // namespace
+
+extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+  if (!name) return FailHandle(ERROR_INVALID_PARAMETER);
+  if (!*name) return FailHandle(ERROR_PATH_NOT_FOUND);
+  int flags = O_CLOEXEC;
+  const bool reads = access & GENERIC_READ, writes = access & GENERIC_WRITE;
+  flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  switch (disposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: return FailHandle(ERROR_INVALID_PARAMETER);
+  }
+  const fs::path p = Native(name);
+  struct stat before;
+  const bool existed = stat(p.c_str(), &before) == 0;
+  int fd;
+  do fd = open(p.c_str(), flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EEXIST && disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
+    return FailHandle(errno, p);
+  }
+  // A folder is not a file to read or write.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return FailHandle(ERROR_ACCESS_DENIED);
+  }
+  const bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+  SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return HandleOf(fd);
+}
+
+extern "C" BOOL WriteFile(HANDLE h, LPCVOID data, DWORD size, DWORD* written, void*) {
+  if (written) *written = 0;
+  const int fd = FdOf(h);
+  if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  const char* p = static_cast<const char*>(data);
+  DWORD done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, p + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (written) *written = done;
+      return Fail(errno);
+    }
+    done += DWORD(n);
+  }
+  if (written) *written = done;
+  return TRUE;
+}
+
+extern "C" BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD size, DWORD* got, void*) {
+  if (got) *got = 0;
+  const int fd = FdOf(h);
+  if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  ssize_t n;
+  do n = read(fd, buffer, size);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return Fail(errno);
+  if (got) *got = DWORD(n);
+  return TRUE;
+}
+
+extern "C" BOOL FlushFileBuffers(HANDLE h) {
+  const int fd = FdOf(h);
+  if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  int r;
+  do r = fsync(fd);
+  while (r != 0 && errno == EINTR);
+  return r == 0 ? TRUE : Fail(errno);
+}
+
+extern "C" BOOL CloseHandle(HANDLE h) {
+  const int fd = FdOf(h);
+  if (fd < 0) return Fail(ERROR_INVALID_HANDLE);
+  // The descriptor is released even when close reports an error; EINTR is not one.
+  if (close(fd) != 0 && errno != EINTR) return Fail(errno);
+  return TRUE;
+}
+
+extern "C" HANDLE GetStdHandle(DWORD which) {
+  switch (which) {
+    case STD_INPUT_HANDLE: return HandleOf(STDIN_FILENO);
+    case STD_OUTPUT_HANDLE: return HandleOf(STDOUT_FILENO);
+    case STD_ERROR_HANDLE: return HandleOf(STDERR_FILENO);
+    default: return FailHandle(ERROR_INVALID_HANDLE);
+  }
+}
+
+extern "C" DWORD GetFileAttributesA(LPCSTR name) {
+  if (!name || !*name) {
+    Fail(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  const fs::path p = Native(name);
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0) {
+    Fail(errno, p);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+}
+
+extern "C" BOOL DeleteFileA(LPCSTR name) {
+  if (!name) return Fail(ERROR_INVALID_PARAMETER);
+  const fs::path p = Native(name);
+  return unlink(p.c_str()) == 0 ? TRUE : Fail(errno, p);
+}
+
+extern "C" BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  if (!from || !to) return Fail(ERROR_INVALID_PARAMETER);
+  const fs::path source = Native(from), target = Native(to);
+  struct stat st;
+  if (lstat(source.c_str(), &st) != 0) return Fail(errno, source);
+  if (flags & MOVEFILE_REPLACE_EXISTING) {
+    if (Irreplaceable(target)) return Fail(ERROR_ACCESS_DENIED);
+    return rename(source.c_str(), target.c_str()) == 0 ? TRUE : Fail(errno, target);
+  }
+  // Without replacing: the target's name must be free at the moment of the move.
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+  if (errno != EINVAL && errno != ENOSYS) return Fail(errno, target);
+  // A file system without that kind of rename: a second name, then the first one goes.
+  if (link(source.c_str(), target.c_str()) != 0) return Fail(errno, target);
+  unlink(source.c_str());
+  return TRUE;
+}
+
+extern "C" BOOL CreateHardLinkA(LPCSTR name, LPCSTR existing, void*) {
+  if (!name || !existing) return Fail(ERROR_INVALID_PARAMETER);
+  const fs::path link = Native(name), file = Native(existing);
+  if (::link(file.c_str(), link.c_str()) == 0) return TRUE;
+  // A file system without hard links answers as the platform's do.
+  if (errno == EPERM || errno == EOPNOTSUPP) return Fail(ERROR_INVALID_FUNCTION);
+  return Fail(errno, link);
+}
