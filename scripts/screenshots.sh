@@ -48,7 +48,7 @@ shoot() {
   done
   sleep 2  # drawn in full
   xwd -silent -name "$title" -out "$work/shot.xwd" || { cat "$work/host.log" >&2; exit 1; }
-  convert "$work/shot.xwd" "$out"
+  convert "$work/shot.xwd" -strip "$out"  # no dates: the same windows give the same file
   kill "$host" 2>/dev/null || true
   wait "$host" 2>/dev/null || true
   host=
