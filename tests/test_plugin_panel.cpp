@@ -200,6 +200,23 @@ TEST_F(PanelTest, ExportButtonsExportAtTheSliderTimeWithThePanelOwningTheDialog)
   EXPECT_TRUE(messages.messages.empty());
 }
 
+// Choosing the same file again replaces it (on Windows the dialog asks first, and the choice
+// stands), and the dialog leaves the current folder where it was.
+TEST_F(PanelTest, AFileChosenAgainIsReplacedAndTheCurrentFolderStays) {
+  UseScene(kMovingScene);
+  OpenPanel();
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::string out = outDir.file("again.zrf");
+  AnswerSaveDialog(out);
+  ASSERT_TRUE(win32::ClickButton(ExportPage(), kExportScene));
+  EXPECT_NE(ReadFile(out).find("*NODE_NAME\tB\r\n"), std::string::npos);
+  ASSERT_TRUE(win32::ClickButton(ExportPage(), kExportSelected));
+  EXPECT_EQ(ReadFile(out).find("*NODE_NAME\tB\r\n"), std::string::npos);
+  EXPECT_EQ(saveDialogs, 2);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(PanelTest, CancelledSaveDialogWritesNothing) {
   UseScene(kMovingScene);
   OpenPanel();

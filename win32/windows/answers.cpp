@@ -1,5 +1,5 @@
 // The host's answers to the real windows of the plug-in. A hook on the host's thread sees every
-// dialog as it is initialised: a message box (a dialog of user32), the save dialog (a dialog of
+// dialog as it is initialised: a message box (MessageBox's own dialog), the save dialog (a dialog of
 // comdlg32) and a modal dialog of any other module. A short timer then acts in the dialog's
 // own modal loop, once it is shown, as the user would: the message sink's button is pressed,
 // the save handler's name is typed and saved, the modal driver runs. Debugger output is taken
