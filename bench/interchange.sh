@@ -45,3 +45,27 @@ row() { printf '%-36s %8.2f %10.0f %8.2f\n' "$1" "$2" "$(($3 / 1024))" "$(awk -v
 row "assimp export grid.gltf grid.obj" "$assimp_s" "$assimp_kb"
 row "tarvold export --format binary" "$binary_s" "$binary_kb"
 row "tarvold export --format text" "$text_s" "$text_kb"
+
+# Nodes of one name, as CAD exports have them ("Part" 10^5 times, each an instance of one
+# triangle): every name after the first is numbered, which must not take longer per node as the
+# nodes grow in number.
+python3 - "$work/parts.gltf" <<'PY'
+import base64, json, struct, sys
+n = 100000
+data = struct.pack('<9f', 0, 0, 0, 1, 0, 0, 0, 1, 0) + struct.pack('<3I', 0, 1, 2)
+json.dump({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": list(range(n))}],
+           "nodes": [{"name": "Part", "mesh": 0, "translation": [i % 1000, i // 1000, 0]} for i in range(n)],
+           "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+           "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64," + base64.b64encode(data).decode()}],
+           "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12}],
+           "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                         {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]}, open(sys.argv[1], "w"))
+PY
+parts="$work/parts.gltf"
+read -r assimp_s assimp_kb < <(best assimp export "$parts" "$work/parts.obj")
+read -r parts_s parts_kb < <(best "$tarvold" export "$parts" -o "$work/parts.zrf" --format binary -q)
+echo
+echo "10^5 nodes called \"Part\", each an instance of one triangle"
+printf '%-36s %8s %10s %8s\n' "command" "seconds" "peak MB" "ratio"
+row "assimp export parts.gltf parts.obj" "$assimp_s" "$assimp_kb"
+row "tarvold export --format binary" "$parts_s" "$parts_kb"

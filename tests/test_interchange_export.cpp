@@ -105,11 +105,13 @@ TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
   }
 }
 
-TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
-  TempDir dir;
-  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "crate pixels";
+const std::string kCratePng = std::string("\x89PNG\r\n\x1a\n", 8) + "crate pixels";
+
+// A binary glTF of a triangle whose material's base colour is the embedded image "crate".
+std::string CrateGlb() {
+  const std::string& png = kCratePng;
   const std::string bin = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + U32s({0, 1, 2}) + png;
-  WriteFile(dir.file("crate.glb"), Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+  return Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
     "nodes": [{"name": "Tri", "mesh": 0}],
     "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
     "materials": [{"name": "Crate", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
@@ -118,7 +120,13 @@ TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
     "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12},
                     {"buffer": 0, "byteOffset": 48, "byteLength": )" + std::to_string(png.size()) + R"(}],
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
-                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin));
+                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin);
+}
+
+TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
+  TempDir dir;
+  const std::string& png = kCratePng;
+  WriteFile(dir.file("crate.glb"), CrateGlb());
   fs::create_directory(dir.file("out"));
   const CliResult run = Tarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures",
                                  "--depfile", "crate.d"}, dir);
@@ -132,6 +140,47 @@ TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
   auto* texture = dynamic_cast<ZR_Texture*>(crate->textures.head);
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->bitmap, "crate.png");
+}
+
+// Where the embedded texture's temporary folder goes: a relative TMPDIR is made absolute, so
+// that --texture-root does not move the texture; where no folder can be made, the texture is
+// named without a file, and no file of its name stands in for it.
+TEST(InterchangeExport, EmbeddedTexturesComeFromTheirOwnFolderOnly) {
+  struct Case {
+    const char* tmpdir;
+    bool copied;
+    const char* bitmap;  // the texture record's file name
+    const char* err;
+  };
+  for (const Case& c : {Case{"rel", true, "crate.png", ""},
+                        Case{"nowhere", false, "",
+                             "tarvold export: information: crate.glb: not read as it stands: embedded textures that could "
+                             "not be written out: crate.png\n"}}) {
+    TempDir dir;
+    WriteFile(dir.file("crate.glb"), CrateGlb());
+    fs::create_directory(dir.file("rel"));
+    fs::create_directory(dir.file("out"));
+    WriteFile(dir.file("crate.png"), "the user's own crate.png");
+    const CliResult run = Tarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures",
+                                   "--texture-root", "elsewhere", "--depfile", "crate.d", "-q"},
+                                  dir, {.environment = std::string("TMPDIR=") + c.tmpdir});
+    ASSERT_EQ(run.status, 0) << c.tmpdir << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.tmpdir;
+    if (c.copied)
+      EXPECT_EQ(ReadFile(dir.file("out/crate.png")), kCratePng) << c.tmpdir;
+    else
+      EXPECT_FALSE(fs::exists(dir.file("out/crate.png"))) << c.tmpdir;
+    EXPECT_EQ(ReadFile(dir.file("crate.d")), "out/crate.zrf: crate.glb\n") << c.tmpdir;
+    Model model(dir.file("out/crate.zrf"));
+    auto* crate = dynamic_cast<ZR_Material*>(model.file.materials.head);
+    ASSERT_NE(crate, nullptr);
+    auto* texture = dynamic_cast<ZR_Texture*>(crate->textures.head);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->bitmap, c.bitmap) << c.tmpdir;
+    EXPECT_EQ(texture->name, "crate.png") << c.tmpdir;
+    // Nothing left in the temporary folder.
+    EXPECT_TRUE(fs::is_empty(dir.file("rel"))) << c.tmpdir;
+  }
 }
 
 // A node moved along glTF's X from 0 to 3 in one second (frames 0 to 30).

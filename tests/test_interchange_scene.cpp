@@ -1,6 +1,7 @@
 // Interchange files into the host's scene model: small source files written here, read through
 // the host's loader choice, and what the scene then holds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -127,6 +128,53 @@ TEST(InterchangeScene, GltfHierarchyTexturesExtrasAndCamera) {
   const std::string embeddedFolder = std::filesystem::path(bump->file).parent_path();
   scene.reset();
   EXPECT_FALSE(std::filesystem::exists(embeddedFolder)) << "the scene's folder outlives it";
+}
+
+// A binary glTF of one triangle per embedded PNG image, each image called by its name.
+std::string TrianglesOfEmbeddedImages(const std::vector<std::string>& names, const std::string& png) {
+  std::string bin = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + U32s({0, 1, 2});
+  std::string nodes, meshes, materials, textures, images, views = R"({"buffer": 0, "byteOffset": 0, "byteLength": 36},
+    {"buffer": 0, "byteOffset": 36, "byteLength": 12})";
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string n = std::to_string(i), sep = i ? ", " : "";
+    nodes += sep + R"({"name": "T)" + n + R"(", "mesh": )" + n + "}";
+    meshes += sep + R"({"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": )" + n + "}]}";
+    materials += sep + R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": )" + n + "}}}";
+    textures += sep + R"({"source": )" + n + "}";
+    images += sep + R"({"name": ")" + names[i] + R"(", "bufferView": )" + std::to_string(i + 2) + R"(, "mimeType": "image/png"})";
+    views += R"(, {"buffer": 0, "byteOffset": )" + std::to_string(bin.size()) + R"(, "byteLength": )" + std::to_string(png.size()) + "}";
+    bin += png;
+  }
+  std::string top;
+  for (size_t i = 0; i < names.size(); ++i) top += (i ? ", " : "") + std::to_string(i);
+  return Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)" + top + R"(]}], "nodes": [)" + nodes +
+                 R"(], "meshes": [)" + meshes + R"(], "materials": [)" + materials + R"(], "textures": [)" + textures +
+                 R"(], "images": [)" + images + R"(], "buffers": [{"byteLength": )" + std::to_string(bin.size()) +
+                 R"(}], "bufferViews": [)" + views + R"(], "accessors": [
+                 {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                 {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
+             bin);
+}
+
+// Embedded images named alike are numbered; a name too long for a file is shortened.
+TEST(InterchangeScene, EmbeddedTexturesGetFileNamesOfTheirOwn) {
+  TempDir dir;
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+  const std::string longName(300, 'x');
+  WriteFile(dir.file("named.glb"), TrianglesOfEmbeddedImages({"crate", "crate", "crate", longName}, png));
+  auto scene = Load(dir.file("named.glb"));
+  ASSERT_TRUE(scene);
+  std::vector<std::string> files;
+  for (int i = 0; i < 4; ++i) {
+    auto* mtl = dynamic_cast<host::StandardMtl*>(NodeOf(*scene, "T" + std::to_string(i))->material);
+    ASSERT_NE(mtl, nullptr);
+    auto* bitmap = dynamic_cast<host::HostBitmap*>(mtl->v.slots[1].map);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(ReadFile(bitmap->file), png) << bitmap->file;
+    files.push_back(std::filesystem::path(bitmap->file).filename());
+  }
+  // 200 characters at most: 196 and ".png".
+  EXPECT_EQ(files, (std::vector<std::string>{"crate.png", "crate_2.png", "crate_3.png", std::string(196, 'x') + ".png"}));
 }
 
 TEST(InterchangeScene, GltfCameraLooksDownItsNodeAtATarget) {
@@ -447,16 +495,51 @@ TEST(InterchangeScene, VertexColoursAreChannelZeroAndShown) {
   EXPECT_EQ(colours, (std::set<std::vector<float>>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
 }
 
+// One node of two meshes, the first with colours: the second's corners are white, as colours
+// multiply the material's.
+TEST(InterchangeScene, CornersOfAMeshWithoutColoursAreWhite) {
+  TempDir dir;
+  WriteFile(dir.file("two.gltf"), GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Two", "mesh": 0}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "COLOR_0": 1}, "indices": 2, "material": 0},
+                               {"attributes": {"POSITION": 0}, "indices": 2, "material": 1}]}],
+    "materials": [{"name": "Painted"}, {"name": "Plain"}],
+    "buffers": [@BUFFER@],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
+                    {"buffer": 0, "byteOffset": 72, "byteLength": 12}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                  {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
+                  {"bufferView": 2, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
+                                                 Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Floats({1, 0, 0, 0, 1, 0, 0, 0, 1}) +
+                                                     U32s({0, 1, 2})));
+  auto scene = Load(dir.file("two.gltf"));
+  ASSERT_TRUE(scene);
+  Mesh& mesh = MeshOf(NodeOf(*scene, "Two"));
+  ASSERT_EQ(mesh.getNumFaces(), 2);
+  EXPECT_EQ(mesh.getNumVerts(), 3);  // the positions are shared
+  for (int f = 0; f < 2; ++f) {
+    const bool painted = f == 0;
+    for (int k = 0; k < 3; ++k) {
+      const Point3 p = mesh.verts[mesh.faces[f].v[k]];
+      const Point3 expected = !painted ? Point3(1, 1, 1) : p == Point3(0, 0, 0) ? Point3(1, 0, 0) : p == Point3(1, 0, 0) ? Point3(0, 1, 0) : Point3(0, 0, 1);
+      ExpectNear(mesh.vertCol()[mesh.vcFace()[f].t[k]], expected);
+    }
+  }
+}
+
 TEST(InterchangeScene, FilesThatCannotBeReadAreNamedWithTheReason) {
   TempDir dir;
   WriteFile(dir.file("cut.gltf"), R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [)");
   std::filesystem::create_directory(dir.file("folder.obj"));
+  // A pipe that nothing writes to: opened, it would wait for ever.
+  ASSERT_EQ(mkfifo(dir.file("pipe.glb").c_str(), 0600), 0);
   struct Case {
     std::string file;
     std::string reason;  // within the message, after "<file>: "
   };
   for (const Case& c : {Case{"cut.gltf", ""}, Case{"missing.glb", "cannot open the file: No such file or directory"},
-                        Case{"folder.obj", "cannot read the file: Is a directory"}}) {
+                        Case{"folder.obj", "cannot read the file: Is a directory"},
+                        Case{"pipe.glb", "not a file that can be read: a pipe, device or socket"}}) {
     std::string error;
     EXPECT_EQ(host::LoadScene(dir.file(c.file), {}, &error), nullptr) << c.file;
     EXPECT_TRUE(error.starts_with(dir.file(c.file) + ": ")) << error;
@@ -480,16 +563,109 @@ TEST(InterchangeScene, NodesNestAtMost1000LevelsDeep) {
   TempDir dir;
   WriteFile(dir.file("deep.gltf"), Chain(1000));
   EXPECT_TRUE(Load(dir.file("deep.gltf")));
-  WriteFile(dir.file("deeper.gltf"), Chain(1001));
+  // Far deeper than a main thread's stack lets Assimp's reader walk: refused all the same.
+  for (int levels : {1001, 50000}) {
+    WriteFile(dir.file("deeper.gltf"), Chain(levels));
+    std::string error;
+    EXPECT_EQ(host::LoadScene(dir.file("deeper.gltf"), {}, &error), nullptr) << levels;
+    EXPECT_EQ(error, dir.file("deeper.gltf") + ": nodes nest deeper than 1000 levels") << levels;
+  }
+}
+
+// A COLLADA file of a camera alone: Assimp would add a mesh of bones for viewers to show.
+TEST(InterchangeScene, AFileWithoutMeshesGainsNone) {
+  TempDir dir;
+  WriteFile(dir.file("camera.dae"), R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Z_UP</up_axis></asset>
+  <library_cameras><camera id="c" name="C"><optics><technique_common><perspective><xfov>60</xfov>
+    <znear>0.5</znear><zfar>200</zfar></perspective></technique_common></optics></camera></library_cameras>
+  <library_visual_scenes><visual_scene id="Scene" name="Scene">
+    <node id="Cam" name="Cam"><translate>5 0 0</translate><instance_camera url="#c"/></node>
+  </visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#Scene"/></scene>
+</COLLADA>
+)");
+  std::string information;
+  auto scene = Load(dir.file("camera.dae"), {}, &information);
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(information, "");
+  std::vector<std::string> names;
+  for (host::Node* n : scene->nodes) {
+    names.push_back(n->name);
+    EXPECT_EQ(dynamic_cast<TriObject*>(n->object), nullptr) << n->name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Cam", "Cam.Target"}));
+  auto* camera = ObjectOf<host::HostCamera>(NodeOf(*scene, "Cam"));
+  ASSERT_TRUE(camera);
+  EXPECT_NEAR(camera->state.fov, PI / 3, 1e-6f);
+}
+
+// Motion capture (BVH): a skeleton without meshes, read as its animated nodes; a file of nothing
+// at all is still refused.
+TEST(InterchangeScene, ASkeletonWithoutMeshesIsItsAnimatedNodes) {
+  TempDir dir;
+  WriteFile(dir.file("walk.bvh"),
+            "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+            "  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: 2\nFrame Time: 0.0333333\n0 0 0 0 0 0\n3 0 2 0 0 0\n");
+  std::string information;
+  auto scene = Load(dir.file("walk.bvh"), {}, &information);
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(information, "");
+  for (host::Node* n : scene->nodes) EXPECT_EQ(dynamic_cast<TriObject*>(n->object), nullptr) << n->name;
+  // Frame 1 at 30 frames per second: (3, 0, 2), Y-up, is the host's (3, -2, 0).
+  host::Node* hips = NodeOf(*scene, "Hips");
+  ExpectNear(hips->GetNodeTM(0).GetTrans(), Point3(0, 0, 0));
+  ExpectNear(hips->GetNodeTM(160).GetTrans(), Point3(3, -2, 0));
+
+  WriteFile(dir.file("nothing.obj"), "# nothing but a comment, and some more words to be long enough\n");
   std::string error;
-  EXPECT_EQ(host::LoadScene(dir.file("deeper.gltf"), {}, &error), nullptr);
-  EXPECT_EQ(error, dir.file("deeper.gltf") + ": nodes nest deeper than 1000 levels");
+  EXPECT_EQ(host::LoadScene(dir.file("nothing.obj"), {}, &error), nullptr);
+}
+
+// Lists in glTF extras: one line per item, numbered from 0 after the list's name.
+TEST(InterchangeScene, ExtrasListsAreNumbered) {
+  TempDir dir;
+  WriteFile(dir.file("lists.gltf"), R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": "Rack", "extras": {"tags": ["wood", "old"], "one": [5], "hold": {"slots": [1, 2]}}}]})");
+  auto scene = Load(dir.file("lists.gltf"));
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(NodeOf(*scene, "Rack")->userProps, "tags.0 = wood\r\ntags.1 = old\r\none.0 = 5\r\nhold.slots.0 = 1\r\nhold.slots.1 = 2");
+}
+
+// Binary glTF and FBX files are known by their first bytes whatever their names (build caches
+// name files by their hash).
+TEST(InterchangeScene, BinaryModelFilesAreKnownByTheirContent) {
+  TempDir dir;
+  const std::string bin = Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + U32s({0, 1, 2});
+  const std::string glb = Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+    "nodes": [{"name": "Tri", "mesh": 0, "translation": [0, 2, 0]}, {"name": "Beside"}],
+    "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+    "buffers": [{"byteLength": 48}],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin);
+  for (const char* name : {"3f9c0a71", "tri.bin", "tri.json"}) {
+    WriteFile(dir.file(name), glb);
+    auto scene = Load(dir.file(name));
+    ASSERT_TRUE(scene) << name;
+    // Read as glTF: metres, Y-up (glTF y = 2 is the host's z).
+    EXPECT_EQ(scene->unitSystem, UNITS_METERS) << name;
+    ExpectNear(NodeOf(*scene, "Tri")->GetNodeTM(0).GetTrans(), Point3(0, 0, 2));
+    EXPECT_EQ(MeshOf(NodeOf(*scene, "Tri")).getNumFaces(), 1) << name;
+  }
+  const std::string fbx = "/usr/share/assimp/models/FBX/box.fbx";
+  if (!std::filesystem::exists(fbx)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  std::filesystem::copy_file(fbx, dir.file("box-model"));
+  auto scene = Load(dir.file("box-model"));
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->unitSystem, UNITS_CENTIMETERS);
 }
 
 TEST(InterchangeScene, SceneFilesKeepTheirLoader) {
   TempDir dir;
   // A scene file whatever its name, unless Assimp reads files of that name.
-  for (const char* name : {"level.scene.json", "level.json", "level.txt"}) {
+  for (const char* name : {"level.scene.json", "level.json", "level.txt", "level"}) {
     WriteFile(dir.file(name), R"({"version": 1, "nodes": [{"name": "Box01", "object": {"type": "box"}}]})");
     auto scene = Load(dir.file(name));
     ASSERT_TRUE(scene) << name;

@@ -1,5 +1,6 @@
 // The host's choice of a loader for an input file: the scene-file loader for *.scene.json and
-// every name Assimp does not read, the interchange loader for the rest.
+// every name Assimp does not read, the interchange loader for the rest and for binary glTF and
+// FBX files of any name.
 #include <string>
 
 #include "host/scene/scene.h"
@@ -21,7 +22,8 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
 }
 
 std::vector<ReadableFormat> ReadableFormats() {
-  std::vector<ReadableFormat> formats{{"*.scene.json", "scene file (docs/scene-files.md); also any other name not listed here"}};
+  std::vector<ReadableFormat> formats{{"*.scene.json", "scene file (docs/scene-files.md); also any other name not listed here, "
+                                                  "unless the file is binary glTF or FBX"}};
 #ifdef TARVOLD_WITH_ASSIMP
   for (ReadableFormat& f : InterchangeFormats()) formats.push_back(std::move(f));
 #endif

@@ -1,6 +1,7 @@
 #include "tests/support/interchange_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,9 +43,10 @@ std::string OneMeshGltf(const std::string& name, const std::vector<GltfAccessor>
     std::string data, bounds;
     for (float v : a.values) data += F32(v);
     if (&a == &accessors.front()) {
-      // Positions carry their bounds.
+      // Positions carry their bounds (of their finite values: JSON has no others).
       float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-      for (size_t i = 0; i < a.values.size(); ++i) lo[i % 3] = std::min(lo[i % 3], a.values[i]), hi[i % 3] = std::max(hi[i % 3], a.values[i]);
+      for (size_t i = 0; i < a.values.size(); ++i)
+        if (std::isfinite(a.values[i])) lo[i % 3] = std::min(lo[i % 3], a.values[i]), hi[i % 3] = std::max(hi[i % 3], a.values[i]);
       auto text = [](const float* v) { return "[" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + "]"; };
       bounds = ", \"min\": " + text(lo) + ", \"max\": " + text(hi);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,13 +18,22 @@ namespace {
 template <class V>
 using Track = std::vector<std::pair<double, V>>;  // host ticks (unrounded), value
 
+// The keys of one kind in host ticks. A key that is not a finite number ends the load; one beyond
+// the host's time range is left out, and named.
 template <class Key, class V>
-Track<V> TrackOf(const Key* keys, unsigned count, double ticksPerUnit, V (*convert)(const decltype(Key::mValue)&)) {
+Track<V> TrackOf(Context& c, const aiNodeAnim& channel, const Key* keys, unsigned count, double ticksPerUnit,
+                 V (*convert)(const decltype(Key::mValue)&)) {
   Track<V> track;
   if (!keys) return track;
+  const std::string node = channel.mNodeName.C_Str();
   for (unsigned i = 0; i < count; ++i) {
+    if (!std::isfinite(keys[i].mTime) || !Finite(keys[i].mValue))
+      throw LoadError("node \"" + node + "\": animation key " + std::to_string(i) + " is not a finite number");
     const double t = keys[i].mTime * ticksPerUnit;
-    if (std::isfinite(t) && std::fabs(t) < double(INT_MAX)) track.emplace_back(t, convert(keys[i].mValue));
+    if (std::fabs(t) < double(INT_MAX))
+      track.emplace_back(t, convert(keys[i].mValue));
+    else
+      c.notes.Add("animation keys beyond the time range (left out)", node);
   }
   std::stable_sort(track.begin(), track.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return track;
@@ -56,9 +66,9 @@ void BuildKeys(Context& c, const aiNodeAnim& channel, double ticksPerSecond, con
   aiVector3D restScale, restPosition;
   aiQuaternion restRotation;
   rest.Decompose(restScale, restRotation, restPosition);
-  const Track<Point3> positions = TrackOf(channel.mPositionKeys, channel.mNumPositionKeys, ticksPerUnit, ToPoint);
-  const Track<Quat> rotations = TrackOf(channel.mRotationKeys, channel.mNumRotationKeys, ticksPerUnit, ToQuat);
-  const Track<Point3> scales = TrackOf(channel.mScalingKeys, channel.mNumScalingKeys, ticksPerUnit, ToPoint);
+  const Track<Point3> positions = TrackOf(c, channel, channel.mPositionKeys, channel.mNumPositionKeys, ticksPerUnit, ToPoint);
+  const Track<Quat> rotations = TrackOf(c, channel, channel.mRotationKeys, channel.mNumRotationKeys, ticksPerUnit, ToQuat);
+  const Track<Point3> scales = TrackOf(c, channel, channel.mScalingKeys, channel.mNumScalingKeys, ticksPerUnit, ToPoint);
   std::vector<TimeValue> times;
   for (const auto& k : positions) times.push_back(TimeValue(std::llround(k.first)));
   for (const auto& k : rotations) times.push_back(TimeValue(std::llround(k.first)));

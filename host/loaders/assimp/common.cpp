@@ -2,6 +2,7 @@
 // node names, matrices and the metadata that becomes user properties.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 #include <cmath>
@@ -25,7 +26,10 @@ std::string InterchangeScene::TemporaryFile(const std::string& name) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvold-textures-XXXXXX";
     if (!mkdtemp(pattern.data())) return "";
-    folder = pattern;
+    // Absolute, as the bitmaps of interchange files are (--texture-root must not move them).
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(pattern, ec);
+    folder = ec ? pattern : absolute.lexically_normal().string();
   }
   return folder + "/" + name;
 }
@@ -64,14 +68,21 @@ NameTable::NameTable(const aiNode* root) {
 std::string NameTable::Unique(const std::string& wanted) {
   const std::string base = wanted.empty() ? "Node" : wanted;
   if (used.insert(base).second) return base;
-  for (unsigned long k = 2;; ++k) {
-    std::string name = base + "_" + std::to_string(k);
+  // The numbers below next[base] are taken for good (used names stay used), so each name's
+  // search goes on from where the last one ended: thousands of nodes of one name stay fast.
+  for (unsigned long& k = next.try_emplace(base, 2).first->second;;) {
+    std::string name = base + "_" + std::to_string(k++);
     if (!given.count(name) && used.insert(name).second) return name;
   }
 }
 
 Matrix3 HostMatrix(const aiMatrix4x4& m) {
   return Matrix3(Point3(m.a1, m.b1, m.c1), Point3(m.a2, m.b2, m.c2), Point3(m.a3, m.b3, m.c3), Point3(m.a4, m.b4, m.c4));
+}
+
+bool Finite(const aiMatrix4x4& m) {
+  const ai_real* v = m[0];
+  return std::all_of(v, v + 16, [](ai_real f) { return std::isfinite(f); });
 }
 
 bool NearlyEqual(const Matrix3& a, const Matrix3& b, float eps) {
@@ -163,10 +174,18 @@ struct Props {
   }
 };
 
-void Walk(const Context& c, const aiMetadata* meta, const std::string& prefix, int depth, Props& props) {
+// Assimp gives a list (a glTF array) as metadata whose every entry has the list's own name.
+bool IsList(const aiMetadata& inner, const aiString& name) {
+  for (unsigned i = 0; i < inner.mNumProperties; ++i)
+    if (inner.mKeys[i] != name) return false;
+  return inner.mNumProperties > 0;
+}
+
+// The entries of meta, each key after prefix; a list's entries are numbered from 0.
+void Walk(const Context& c, const aiMetadata* meta, const std::string& prefix, int depth, bool list, Props& props) {
   if (!meta || depth > 16) return;
   for (unsigned i = 0; i < meta->mNumProperties; ++i) {
-    const std::string key = prefix + meta->mKeys[i].C_Str();
+    const std::string key = prefix + (list ? std::to_string(i) : std::string(meta->mKeys[i].C_Str()));
     const aiMetadataEntry& e = meta->mValues[i];
     if (!e.mData) continue;
     if (prefix.empty()) {
@@ -191,7 +210,11 @@ void Walk(const Context& c, const aiMetadata* meta, const std::string& prefix, i
         props.Line(key, Number(v->x) + " " + Number(v->y) + " " + Number(v->z));
         break;
       }
-      case AI_AIMETADATA: Walk(c, static_cast<const aiMetadata*>(e.mData), key + ".", depth + 1, props); break;
+      case AI_AIMETADATA: {
+        const auto* inner = static_cast<const aiMetadata*>(e.mData);
+        Walk(c, inner, key + ".", depth + 1, IsList(*inner, meta->mKeys[i]), props);
+        break;
+      }
       default: break;
     }
   }
@@ -201,7 +224,7 @@ void Walk(const Context& c, const aiMetadata* meta, const std::string& prefix, i
 
 std::string UserProps(const Context& c, const aiMetadata* meta, std::string& kind) {
   Props props;
-  Walk(c, meta, "", 0, props);
+  Walk(c, meta, "", 0, false, props);
   kind = props.kind;
   return props.text;
 }

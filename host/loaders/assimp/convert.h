@@ -5,6 +5,7 @@
 #include <assimp/matrix4x4.h>
 #include <assimp/scene.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -65,6 +66,7 @@ class NameTable {
  private:
   std::set<std::string> given;  // every name of the file
   std::set<std::string> used;
+  std::map<std::string, unsigned long> next;  // per name: the first number not yet tried
 };
 
 struct Context {
@@ -79,7 +81,11 @@ struct Context {
   NameTable names;
   std::vector<Mtl*> materials;                       // per Assimp material, made on first use
   std::map<std::vector<unsigned>, Mtl*> multis;      // per list of Assimp materials
-  std::map<const aiTexture*, std::string> embedded;  // the file each embedded texture was written to
+  struct Embedded {
+    std::string file;  // where it was written, "" when it could not be
+    std::string name;  // its file name
+  };
+  std::map<const aiTexture*, Embedded> embedded;
   std::set<std::string> embeddedNames;
 };
 
@@ -89,6 +95,10 @@ inline Point3 HostPoint(const aiVector3D& v) { return Point3(v.x, v.y, v.z); }
 inline Quat HostQuat(const aiQuaternion& q) { return Quat(q.x, q.y, q.z, q.w); }
 // True when every value of a and b differs by at most eps.
 bool NearlyEqual(const Matrix3& a, const Matrix3& b, float eps = 1e-6f);
+// True when no value is infinite or NaN.
+inline bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(const aiQuaternion& q) { return Finite(aiVector3D(q.x, q.y, q.z)) && std::isfinite(q.w); }
+bool Finite(const aiMatrix4x4& m);
 
 // The nodes of the file into the scene, with their meshes, lights, cameras and helpers; turn is
 // what the top level is placed in (the axis turn), a rotation.

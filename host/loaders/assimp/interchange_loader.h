@@ -9,7 +9,7 @@
 
 namespace host {
 
-// True when Assimp reads files with the extension of path.
+// True when Assimp reads files with the extension of path, or the file is binary glTF or FBX.
 bool IsInterchangeFile(const std::string& path);
 
 // Reads a model file through Assimp into a new scene (docs/interchange-files.md).

@@ -15,8 +15,6 @@ namespace {
 
 constexpr float kDegrees = 180.0f / PI;
 
-bool Finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // The rows of the turn that makes -Z look along `look` with +Y towards `up`.
 Matrix3 LookFrame(const aiVector3D& look, const aiVector3D& up) {
   Point3 z = -Normalize(HostPoint(look));

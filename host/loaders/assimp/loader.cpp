@@ -4,6 +4,11 @@
 #include <assimp/config.h>
 #include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +16,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "host/loaders/assimp/convert.h"
 #include "host/loaders/assimp/interchange_loader.h"
@@ -127,9 +134,28 @@ void SetFrameRate(const aiScene& ai, Format format, Scene& scene) {
 
 }  // namespace
 
+namespace {
+
+// A binary glTF or FBX file by its first bytes, whatever its name (the files of build caches
+// and downloads often have none); Other for every other file. Only regular files are opened.
+Format BinaryFormatOf(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Format::Other;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!in) return Format::Other;
+  char head[18] = {};
+  const std::string_view start(head, std::fread(head, 1, sizeof head, in.get()));
+  if (start.starts_with("glTF")) return Format::Gltf;
+  if (start.starts_with("Kaydara FBX Binary")) return Format::Fbx;
+  return Format::Other;
+}
+
+}  // namespace
+
 bool IsInterchangeFile(const std::string& path) {
   const std::string extension = Extension(path);
-  return !extension.empty() && Assimp::Importer().IsExtensionSupported(extension);
+  if (!extension.empty() && Assimp::Importer().IsExtensionSupported(extension)) return true;
+  return BinaryFormatOf(path) != Format::Other;
 }
 
 std::vector<ReadableFormat> InterchangeFormats() {
@@ -155,12 +181,19 @@ std::vector<ReadableFormat> InterchangeFormats() {
   return joined;
 }
 
-std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
-                                           std::string* information) {
+namespace {
+
+// Reads the file on the calling thread.
+std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options, std::string* error,
+                            std::string* information) {
   auto fail = [&](const std::string& what) {
     if (error) *error = path + ": " + what;
     return nullptr;
   };
+  // A pipe, device or socket is not opened: reading one would wait for a writer, or never end.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    return fail("not a file that can be read: a pipe, device or socket");
   // The system's reason for a file that cannot be read says more than Assimp's.
   {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
@@ -172,15 +205,39 @@ std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOp
   Assimp::Importer importer;
   // FBX pivots and geometric offsets folded into their nodes instead of helper nodes of their own.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-  const aiScene* ai = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+  // A file without meshes (cameras, lights, helpers, a skeleton) stays without: no stand-in mesh
+  // of bones for viewers.
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+  const std::string extension = Extension(path);
+  const Format known = FormatOf(extension);
+  const Format format = known != Format::Other ? known : BinaryFormatOf(path);
+  constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_ValidateDataStructure;
+  const aiScene* ai = nullptr;
+  std::string bytes;
+  if (known == Format::Other && format == Format::Gltf) {
+    // Assimp knows a binary glTF file by its name alone: one of another name is read from memory.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, n);
+    if (std::ferror(in.get())) return fail(std::string("cannot read the file: ") + std::strerror(errno));
+    ai = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "glb");
+  } else {
+    ai = importer.ReadFile(path, 0);
+  }
+  // Without its stand-in mesh of bones, a skeleton's file (BVH motion) has no meshes, which the
+  // check allows of scenes marked incomplete; a scene of nothing at all stays refused.
+  if (ai && ai->mNumMeshes == 0 && ai->mRootNode &&
+      (ai->mRootNode->mNumChildren || ai->mNumAnimations || ai->mNumCameras || ai->mNumLights))
+    const_cast<aiScene*>(ai)->mFlags |= AI_SCENE_FLAGS_INCOMPLETE;
+  // Checked before anything else is done with it (the steps run in Assimp's order).
+  if (ai) ai = importer.ApplyPostProcessing(kSteps);
   if (!ai) {
     const std::string why = importer.GetErrorString();
     return fail(why.empty() ? "Assimp cannot read the file" : why);
   }
   if (!ai->mRootNode) return fail("the file holds no scene");
 
-  const std::string extension = Extension(path);
-  const Format format = FormatOf(extension);
   const size_t start = FileStart(path);
   std::string stem = path.substr(start);
   if (!extension.empty()) stem.resize(stem.size() - extension.size());
@@ -199,6 +256,56 @@ std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOp
     return fail("not enough memory to load the scene");
   }
   return scene;
+}
+
+// Assimp's readers, its checks and its scene's destructor walk the node tree recursively, one
+// call (some hundred bytes of stack) per level: a file whose nodes nest some ten thousand levels
+// deep would overflow the stack of a main thread before the depth limit could refuse it. The
+// file is read on a thread of its own whose stack is large (its pages are only taken as the
+// walk goes deep), or here when no such thread can be had.
+constexpr size_t kReaderStack = size_t(1) << 30;
+
+struct Job {
+  const std::string& path;
+  const LoadOptions& options;
+  std::string* error;
+  std::string* information;
+  std::unique_ptr<Scene> scene;
+  std::exception_ptr failure;
+};
+
+void* Run(void* job) {
+  Job& j = *static_cast<Job*>(job);
+  try {
+    j.scene = Load(j.path, j.options, j.error, j.information);
+  } catch (...) {
+    j.failure = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
+                                           std::string* information) {
+  Job job{path, options, error, information, nullptr, nullptr};
+  pthread_attr_t attributes;
+  pthread_t reader;
+  bool started = false;
+  if (pthread_attr_init(&attributes) == 0) {
+    started = pthread_attr_setstacksize(&attributes, kReaderStack) == 0 &&
+              pthread_create(&reader, &attributes, Run, &job) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) return Load(path, options, error, information);
+  pthread_join(reader, nullptr);
+#ifdef __GLIBC__
+  // The reader's memory (Assimp's scene, freed by now) came from an arena of its thread, which the
+  // export's allocations on this one would not reuse: given back, it does not add to the peak.
+  malloc_trim(0);
+#endif
+  if (job.failure) std::rethrow_exception(job.failure);
+  return std::move(job.scene);
 }
 
 }  // namespace host

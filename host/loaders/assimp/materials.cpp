@@ -112,11 +112,14 @@ std::string SafeFileName(const std::string& name) {
   return out;
 }
 
+// The bytes as a new file; false, and no file, when they cannot all be written.
 bool WriteBytes(const std::string& path, const void* data, size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  if (std::fclose(f) == 0 && ok) return true;
+  std::remove(path.c_str());
+  return false;
 }
 
 // An uncompressed embedded texture (BGRA texels, rows from the top) as a 32-bit TGA file.
@@ -132,21 +135,26 @@ std::string Tga(const aiTexture& t) {
 }
 
 // The file an embedded texture is written to, named after the texture's own file name (or the
-// source's name and its number) with the extension of its format.
-std::string EmbeddedFile(Context& c, const aiTexture& t, int index) {
+// source's name and its number) with the extension of its format. A texture that cannot be
+// written keeps its name but has no file: no other file may stand in for it.
+const Context::Embedded& EmbeddedFile(Context& c, const aiTexture& t, int index) {
   auto known = c.embedded.find(&t);
   if (known != c.embedded.end()) return known->second;
   const bool compressed = t.mHeight == 0;
   std::string name = SafeFileName(t.mFilename.C_Str());
-  const std::string numbered = SafeFileName(c.stem) + "_" + std::to_string(index);
-  if (name.empty()) name = numbered.empty() ? "texture_" + std::to_string(index) : numbered;
+  if (name.empty()) name = SafeFileName(c.stem) + "_" + std::to_string(index);
   const std::string hint = Lower(SafeFileName(t.achFormatHint));
-  const size_t dot = name.rfind('.');
-  if (!compressed) name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".tga";
-  else if (dot == std::string::npos) name += "." + (hint.empty() ? std::string("bin") : hint);
+  size_t dot = name.rfind('.');
+  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string extension = dot == std::string::npos ? "." + (hint.empty() ? std::string("bin") : hint) : name.substr(dot);
+  if (!compressed) extension = ".tga";
+  // Within the length of a file name, with room for a number.
+  constexpr size_t kLongest = 200;
+  extension.resize(std::min<size_t>(extension.size(), 16));
+  stem.resize(std::min(stem.size(), kLongest - extension.size()));
+  name = stem + extension;
   // Two textures of one name: the second is numbered.
-  const size_t ext = name.rfind('.');
-  for (unsigned k = 2; c.embeddedNames.count(name); ++k) name = name.substr(0, ext) + "_" + std::to_string(k) + name.substr(ext);
+  for (unsigned k = 2; c.embeddedNames.count(name); ++k) name = stem + "_" + std::to_string(k) + extension;
   c.embeddedNames.insert(name);
 
   std::string path = c.scene.TemporaryFile(name);
@@ -161,17 +169,16 @@ std::string EmbeddedFile(Context& c, const aiTexture& t, int index) {
   }
   if (!written) {
     c.notes.Add("embedded textures that could not be written out", name);
-    path = name;
+    path.clear();
   }
-  c.embedded.emplace(&t, path);
-  return path;
+  return c.embedded.emplace(&t, Context::Embedded{path, name}).first->second;
 }
 
 // The file of a material's texture path: an embedded texture's file, or a file found as given,
 // beside the source file, or by its name alone beside the source file.
 std::string FoundTextureFile(Context& c, const std::string& raw) {
   const auto [embedded, index] = c.ai.GetEmbeddedTextureAndIndex(raw.c_str());
-  if (embedded) return EmbeddedFile(c, *embedded, index);
+  if (embedded) return EmbeddedFile(c, *embedded, index).file;
   if (!raw.empty() && raw[0] == '*') {
     c.notes.Add("embedded textures that are not in the file", raw);
     return "";
@@ -210,7 +217,14 @@ Texmap* BitmapFor(Context& c, const aiMaterial& m, aiTextureType type, float& am
   if (m.GetTexture(type, 0, &path, &mapping, &uvIndex, &blend) != AI_SUCCESS) return nullptr;
   auto bitmap = std::make_unique<HostBitmap>();
   bitmap->file = TextureFile(c, path.C_Str());
-  bitmap->name = BaseName(bitmap->file.empty() ? std::string(path.C_Str()) : bitmap->file);
+  std::string label = bitmap->file;
+  if (label.empty()) {
+    // A texture without a file: an embedded one is known by its name, others by the path given.
+    const aiTexture* embedded = c.ai.GetEmbeddedTexture(path.C_Str());
+    const auto known = c.embedded.find(embedded);
+    label = known != c.embedded.end() ? known->second.name : std::string(path.C_Str());
+  }
+  bitmap->name = BaseName(label);
   HostUVGen& g = *bitmap->uvGen;
   g.mapping = mapping == aiTextureMapping_SPHERE ? 1 : mapping == aiTextureMapping_CYLINDER ? 2 : 0;
   g.mapChannel = int(std::min<unsigned>(uvIndex, MAX_MESHMAPS - 2)) + 1;

@@ -4,8 +4,10 @@
 // stay shared, a hard edge keeps a vertex per normal, and each normal is the vertex's specified
 // normal. A seam lives on in the channel's faces.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/loaders/assimp/convert.h"
@@ -72,6 +74,15 @@ class Weld {
   size_t count = 0;
 };
 
+constexpr const char* kNotFinite =
+    "normals, texture coordinates or colours that are not finite numbers (smoothed; coordinates 0, colours white)";
+
+// The name of one of a node's meshes in messages: its own, else the node's.
+std::string MeshName(const aiMesh& m, const aiNode& node) {
+  if (m.mName.length) return m.mName.C_Str();
+  return node.mName.length ? node.mName.C_Str() : "(no name)";
+}
+
 // A face of three valid corners.
 bool IsTriangle(const aiFace& f, unsigned vertexCount) {
   return f.mNumIndices == 3 && f.mIndices && f.mIndices[0] < vertexCount && f.mIndices[1] < vertexCount &&
@@ -89,10 +100,13 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
     const unsigned index = node.mMeshes[i];
     if (index >= c.ai.mNumMeshes || !c.ai.mMeshes[index]) continue;
     const aiMesh* m = c.ai.mMeshes[index];
-    const std::string name = m->mName.length ? m->mName.C_Str() : node.mName.C_Str();
+    const std::string name = MeshName(*m, node);
     if (m->mNumBones) c.notes.Add("bones (the meshes are read in their bind pose)", name);
     if (m->mNumAnimMeshes) c.notes.Add("morph targets", name);
     if (!m->mVertices || !m->mFaces) continue;
+    for (unsigned v = 0; v < m->mNumVertices; ++v)
+      if (!Finite(m->mVertices[v]))
+        throw LoadError("mesh \"" + name + "\": the position of vertex " + std::to_string(v) + " is not a finite number");
     size_t triangles = 0;
     for (unsigned f = 0; f < m->mNumFaces; ++f) {
       if (IsTriangle(m->mFaces[f], m->mNumVertices))
@@ -111,6 +125,9 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   }
   if (parts.empty()) return false;
 
+  // Normals, texture coordinates and colours that are not finite numbers: the vertex is smoothed,
+  // the coordinate is 0 and the colour white.
+  auto unusable = [&](const aiMesh& m) { c.notes.Add(kNotFinite, MeshName(m, node)); };
   Weld<7> vertices(vertexTotal);  // position, then 1 and the normal, or 0 0 0 0 without one
   mesh.faces.reserve(faceTotal);
   std::vector<uint32_t> hostIndex;
@@ -121,7 +138,10 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
       float key[7] = {p.x, p.y, p.z, 0, 0, 0, 0};
       if (m->mNormals) {
         const aiVector3D& n = m->mNormals[v];
-        key[3] = 1, key[4] = n.x, key[5] = n.y, key[6] = n.z;
+        if (Finite(n))
+          key[3] = 1, key[4] = n.x, key[5] = n.y, key[6] = n.z;
+        else
+          unusable(*m);
       }
       hostIndex[v] = vertices.Index(key);
     }
@@ -147,16 +167,20 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   }
 
   // A channel of per-corner values (texture coordinates, colours), joined by value; a mesh
-  // without the set gives its corners (0, 0, 0).
-  auto channel = [&](int hostChannel, auto valueOf) {
+  // without the set, and a value that is not finite, gives the corner `none`.
+  auto channel = [&](int hostChannel, float none, auto valueOf) {
     Weld<3> values(vertexTotal);
     MeshMap& map = mesh.Map(hostChannel);
     map.tf.reserve(mesh.faces.size());
     for (const aiMesh* m : parts) {
       hostIndex.resize(m->mNumVertices);
       for (unsigned v = 0; v < m->mNumVertices; ++v) {
-        float key[3] = {0, 0, 0};
+        float key[3] = {none, none, none};
         valueOf(*m, v, key);
+        if (!(std::isfinite(key[0]) && std::isfinite(key[1]) && std::isfinite(key[2]))) {
+          key[0] = key[1] = key[2] = none;
+          unusable(*m);
+        }
         hostIndex[v] = values.Index(key);
       }
       for (unsigned f = 0; f < m->mNumFaces; ++f) {
@@ -171,14 +195,15 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   };
   for (unsigned s = 0; s < AI_MAX_NUMBER_OF_TEXTURECOORDS && int(s) + 1 < MAX_MESHMAPS; ++s) {
     if (!uvSets[s]) continue;
-    channel(int(s) + 1, [s](const aiMesh& m, unsigned v, float (&key)[3]) {
+    channel(int(s) + 1, 0.0f, [s](const aiMesh& m, unsigned v, float (&key)[3]) {
       if (!m.mTextureCoords[s]) return;
       const aiVector3D& t = m.mTextureCoords[s][v];
       key[0] = t.x, key[1] = t.y, key[2] = m.mNumUVComponents[s] > 2 ? t.z : 0.0f;
     });
   }
   if (colours) {
-    channel(0, [](const aiMesh& m, unsigned v, float (&key)[3]) {
+    // White where a mesh has no colours: the colours multiply the material's.
+    channel(0, 1.0f, [](const aiMesh& m, unsigned v, float (&key)[3]) {
       if (!m.mColors[0]) return;
       const aiColor4D& col = m.mColors[0][v];
       key[0] = col.r, key[1] = col.g, key[2] = col.b;

@@ -148,6 +148,7 @@ void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* tur
   const std::string source = n.mName.C_Str();
   if (depth > kMaxDepth) throw LoadError("nodes nest deeper than " + std::to_string(kMaxDepth) + " levels");
   if (!visited.insert(&n).second) throw LoadError("node \"" + source + "\" stands twice in the hierarchy");
+  if (!Finite(n.mTransformation)) throw LoadError("node \"" + source + "\": its transform is not a finite matrix");
   Node* node = Child(parent, source);
   if (const aiNodeAnim* channel = Take(channels, source))
     BuildKeys(c, *channel, ticksPerSecond, n.mTransformation, node->transform);
