@@ -8,7 +8,7 @@
 
 #include "records/geoobject.h"
 #include "records/model_file.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 

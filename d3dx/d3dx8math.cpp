@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "math/trig.h"
+
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) out->m[r][c] = r == c ? 1.0f : 0.0f;
@@ -11,7 +13,7 @@ D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
 namespace {
 // A rotation that turns axis a towards axis b: rows a and b hold (c, s) and (-s, c).
 D3DXMATRIX* Rotation(D3DXMATRIX* out, float angle, int a, int b) {
-  const float c = std::cos(angle), s = std::sin(angle);
+  const float c = tmath::Cos(angle), s = tmath::Sin(angle);
   D3DXMatrixIdentity(out);
   out->m[a][a] = c;
   out->m[a][b] = s;

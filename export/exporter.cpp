@@ -63,7 +63,9 @@ bool AskModelFileName(HWND window, std::string& name) {
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = DWORD(buffer.size());
   ofn.lpstrDefExt = "zrf";
-  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  // The platform's dialog moves the process's current folder to the chosen one unless told
+  // not to: the host's other work (and relative bitmap names here) must not move with it.
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
   if (!GetSaveFileNameA(&ofn)) return false;
   buffer.back() = '\0';
   name = buffer.data();

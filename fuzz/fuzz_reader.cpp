@@ -11,7 +11,7 @@
 #include "format/stream.h"
 #include "records/model_file.h"
 #include "tools/commands.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "format/settings.h"
 #include "host/scene/scene.h"
 #include "records/model_file.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 

@@ -310,7 +310,7 @@ def parse(path):
 
 def generate(path, includes, dialogs, strings):
     out = [f"// Generated from {os.path.basename(path)} by rc_to_cpp.py: edit the resource script instead.",
-           '#include "win32/dialogs.h"']
+           '#include "win32/windows.h"']
     out += [f'#include "{inc}"' for inc in includes]
     out += ["", "namespace {"]
     for d in dialogs:

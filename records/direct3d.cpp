@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "math/trig.h"
 #include "sdk/geom.h"
 
 void SwapYZ(float&, float& y, float& z) {
@@ -13,16 +14,16 @@ void SwapYZ(float&, float& y, float& z) {
 void ExtractEulerAngles(D3DXMATRIX& m, float& ax, float& ay, float& az) {
   if (m(0, 2) > 1.0f) m(0, 2) = 1.0f;
   if (m(0, 2) < -1.0f) m(0, 2) = -1.0f;
-  const long double y = -std::asin(static_cast<long double>(m(0, 2)));
-  const long double c = std::cos(y);
+  const long double y = -tmath::Asin(static_cast<long double>(m(0, 2)));
+  const long double c = tmath::Cos(y);
   long double x, z;
   if (std::fabs(c) > 0.005L) {
-    x = std::atan2(-m(1, 2) / c, m(2, 2) / c);
-    z = std::atan2(-m(0, 1) / c, m(0, 0) / c);
+    x = tmath::Atan2(-m(1, 2) / c, m(2, 2) / c);
+    z = tmath::Atan2(-m(0, 1) / c, m(0, 0) / c);
   } else {
     // Gimbal lock: the rotations about X and Z share one axis; Z takes all of it.
     x = 0.0L;
-    z = std::atan2(static_cast<long double>(m(1, 0)), static_cast<long double>(m(1, 1)));
+    z = tmath::Atan2(static_cast<long double>(m(1, 0)), static_cast<long double>(m(1, 1)));
   }
   ax = float(x);
   ay = float(y);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. As root it installs what is
-# missing (quick when everything is there); otherwise it prints the apt-get line to run.
+# missing (quick when everything is there); otherwise it prints the commands to run. Wine's
+# 32-bit part (wine32) needs Debian's i386 architecture, which it adds first.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,8 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   libassimp-dev assimp-utils assimp-testmodels time
   clang libclang-rt-14-dev
+  g++-mingw-w64-i686 wine wine32:i386
+  xvfb imagemagick x11-apps
 )
 
 missing=()
@@ -22,13 +25,23 @@ if [[ ${#missing[@]} -eq 0 ]]; then
   exit 0
 fi
 
+needs_i386=false
+for p in "${missing[@]}"; do
+  [[ $p == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386 && needs_i386=true
+done
+
 if [[ $(id -u) -ne 0 ]]; then
   echo "setup: missing packages; install them with:"
-  echo "  sudo apt-get install -y ${missing[*]}"
+  $needs_i386 && echo "  sudo dpkg --add-architecture i386"
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}"
   exit 1
 fi
 
-echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if $needs_i386; then
+  echo "setup: adding the i386 architecture (for wine32)"
+  dpkg --add-architecture i386
+fi
+echo "setup: installing ${missing[*]}"
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

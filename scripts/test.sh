@@ -1,22 +1,47 @@
 #!/usr/bin/env bash
-# The one test command: set-up, then build and run every test with the default preset and
-# again under AddressSanitizer + UndefinedBehaviorSanitizer. Any failure fails the run.
+# The one test command: set-up, then build and run every test of the Windows build under Wine,
+# with the default preset (which compares it with the Windows build) and again under
+# AddressSanitizer + UndefinedBehaviorSanitizer. Any failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TARVOLD_JOBS:-$(nproc 2>/dev/null || echo 2)}  # TARVOLD_JOBS: fewer on a shared machine
 
 scripts/setup.sh
+
+# == windows: the 32-bit Windows build (MinGW-w64), its tests under Wine in a prefix of the
+# build folder. First, so that the default run compares its programs with the fresh Windows
+# ones (test_windows_build: the same bytes from both builds, each other's preferences, the
+# DLL's export table).
+if command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  echo "== windows: configure, build, test"
+  cmake --preset windows
+  cmake --build --preset windows -j"$jobs"
+  if command -v wine >/dev/null 2>&1; then
+    ctest --preset windows -j"$jobs"
+  else
+    echo "== windows: tests skipped: no Wine"
+  fi
+else
+  echo "== windows: skipped: no MinGW-w64 (g++-mingw-w64-i686)"
+fi
 
 for preset in default asan; do
   echo "== $preset: configure, build, test"
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j"$jobs"
+  # The comparison with the Windows build runs once, in the default build.
+  exclude=()
+  [[ $preset == asan ]] && exclude=(-LE windows)
   # A sanitizer report ends the process with an error, which fails its test.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --preset "$preset" -j"$jobs"
+    ctest --preset "$preset" -j"$jobs" "${exclude[@]}"
 done
+# The Windows tests' Wine server would linger a while; it is ours to end.
+if [[ -d build-windows/wine ]] && command -v wineserver >/dev/null 2>&1; then
+  WINEPREFIX=$PWD/build-windows/wine wineserver -k 2>/dev/null || true
+fi
 
 # == sweep: every glTF 2, FBX, OBJ, COLLADA and 3DS model of assimp-testmodels is exported and
 # read back, or refused with exit status 2; none may crash or hang.

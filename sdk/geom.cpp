@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "math/trig.h"
+
 namespace {
 Matrix3 RotationRows(float a, int axis) {
-  const float c = std::cos(a), s = std::sin(a);
+  const float c = tmath::Cos(a), s = tmath::Sin(a);
   Matrix3 m(1);
   switch (axis) {
     case 0: m[1] = Point3(0.0f, c, s); m[2] = Point3(0.0f, -s, c); break;
@@ -156,8 +158,8 @@ Quat& Quat::Normalize() {
 
 Quat QFromAngAxis(float angle, const Point3& axis) {
   const Point3 a = Normalize(axis);
-  const float s = std::sin(angle * 0.5f);
-  return Quat(a.x * s, a.y * s, a.z * s, std::cos(angle * 0.5f));
+  const float s = tmath::Sin(angle * 0.5f);
+  return Quat(a.x * s, a.y * s, a.z * s, tmath::Cos(angle * 0.5f));
 }
 
 Quat Slerp(const Quat& a, const Quat& b0, float u) {
@@ -166,9 +168,9 @@ Quat Slerp(const Quat& a, const Quat& b0, float u) {
   if (d < 0.0) b = Quat(-b.x, -b.y, -b.z, -b.w), d = -d;
   double wa = 1.0 - u, wb = u;
   if (d < 0.9995) {
-    const double th = std::acos(std::min(d, 1.0));
-    wa = std::sin((1.0 - u) * th) / std::sin(th);
-    wb = std::sin(u * th) / std::sin(th);
+    const double th = tmath::Acos(std::min(d, 1.0));
+    wa = tmath::Sin((1.0 - u) * th) / tmath::Sin(th);
+    wb = tmath::Sin(u * th) / tmath::Sin(th);
   }
   Quat r(float(wa * a.x + wb * b.x), float(wa * a.y + wb * b.y), float(wa * a.z + wb * b.z), float(wa * a.w + wb * b.w));
   return r.Normalize();

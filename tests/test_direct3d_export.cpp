@@ -150,9 +150,9 @@ TEST(Direct3DExport, EveryKindInBothForms) {
 TEST(Direct3DExport, CommandLineFlag) {
   TempDir dir;
   const std::string out = dir.file("cli.zrf");
-  const std::string command = BinaryPath("tarvold") + " export '" + SourcePath(kScene) + "' -o '" + out +
-                              "' --format text --d3d -q --config-dir '" + dir.path() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_EQ(RunProgram(ProgramPath("tarvold"), {"export", SourcePath(kScene), "-o", out, "--format", "text", "--d3d",
+                                                 "-q", "--config-dir", dir.path()}),
+            0);
   const std::string text = ReadFile(out);
   const std::string expected = ExpectedText(kVariants[1]);
   EXPECT_NE(text.find(expected), std::string::npos);

@@ -276,13 +276,14 @@ TEST_F(ExportDriver, SaveDialogNamesTheFile) {
     return true;
   });
   ZR_Exporter exporter;
-  HWND owner = reinterpret_cast<HWND>(0x1234);
+  HWND owner = win32::CreateHostWindow("Main", RECT{0, 0, 400, 300});
   EXPECT_TRUE(exporter.Export(owner, 0, false, nullptr));
   win32::SetSaveDialogHandler(std::move(previous));
+  DestroyWindow(owner);
 
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(seen.hwndOwner, owner);
-  EXPECT_EQ(seen.Flags, OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+  EXPECT_EQ(seen.Flags, OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR);
   EXPECT_STREQ(seen.lpstrDefExt, "zrf");
   ASSERT_NE(seen.lpstrFilter, nullptr);
   // One filter: its label, its pattern, then the empty text that ends the list.

@@ -9,6 +9,7 @@
 #include "export/exporter.h"
 #include "export/file_names.h"
 #include "format/messages.h"
+#include "format/output_file.h"
 #include "format/settings.h"
 #include "tests/support/test_support.h"
 
@@ -67,7 +68,7 @@ class Oversized : public ZR_Object {
 
 std::set<std::string> FilesIn(const std::string& dir) {
   std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir).string());
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir).generic_string());
   return names;
 }
 
@@ -167,7 +168,7 @@ TEST_F(ExportFiles, TextCopyThatCannotBeOpened) {
   EXPECT_EQ(ReadFile(dir.file("m.zrf")), "the earlier model");
   EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
   EXPECT_EQ(exporter.lastReport.failedFile, dir.file("m_txt.zrf"));
-  EXPECT_EQ(exporter.lastReport.failure, "Access is denied.");
+  EXPECT_EQ(exporter.lastReport.failure, SystemErrorText(ERROR_ACCESS_DENIED));  // "Access is denied."
   EXPECT_EQ(scene->progressStarts, 1);
   EXPECT_EQ(scene->progressEnds, 1);
 }
@@ -210,6 +211,15 @@ TEST_F(ExportFiles, LongNamesAreWrittenWhole) {
   fs::create_directory(folder);
   const std::string name = folder + "/" + std::string(196, 'n') + ".zrf";
   ASSERT_GT(name.size(), 400u);
+#if defined(_WIN32)
+  // Windows's calls of 8-bit names take none longer than MAX_PATH: the export fails with the
+  // platform's reason, and no shorter name is written instead.
+  EXPECT_FALSE(ExportTo(name, 2));
+  EXPECT_EQ(exporter.lastReport.failedFile, name);
+  EXPECT_EQ(exporter.lastReport.failure, SystemErrorText(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_TRUE(fs::is_empty(folder));
+  return;
+#endif
   EXPECT_TRUE(ExportTo(name, 2));
   EXPECT_EQ(exporter.modelFileName, name);
   EXPECT_EQ(ReadFile(name), kEmptyBinary);

@@ -246,11 +246,13 @@ TEST_F(HostKinds, CoreInterfaceHooks) {
   EXPECT_TRUE(scene->GetCancel());
 
   static int calls = 0;
-  auto work = [](LPVOID arg) -> DWORD {
-    ++*static_cast<int*>(arg);
-    return 0;
+  struct Work {
+    static DWORD WINAPI Run(LPVOID arg) {
+      ++*static_cast<int*>(arg);
+      return 0;
+    }
   };
-  EXPECT_TRUE(scene->ProgressStart("Exporting...", TRUE, work, &calls));
+  EXPECT_TRUE(scene->ProgressStart("Exporting...", TRUE, Work::Run, &calls));
   scene->ProgressEnd();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(scene->progressStarts, 1);

@@ -297,7 +297,11 @@ TEST(HostLoaderErrors, UnreadableFilesAreNamedWithTheReason) {
     std::string path, error;
   } cases[] = {
       {"/nonexistent/scene.json", "/nonexistent/scene.json: cannot open the file: No such file or directory"},
+#if defined(_WIN32)
+      {dir.path(), dir.path() + ": cannot open the file: Permission denied"},  // a folder does not open
+#else
       {dir.path(), dir.path() + ": cannot read the file: Is a directory"},
+#endif
   };
   for (const Case& c : cases) {
     std::string error;

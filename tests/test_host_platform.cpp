@@ -1,15 +1,19 @@
 // The POSIX stand-in of the Win32 subset: message and debug sinks, folder search, folder
 // creation, file handles, renames, file copy, error codes and their texts, module loading.
+// On Windows the same calls are the real API's: what both have is checked against both.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <set>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+
 #include "tests/support/faults.h"
+#endif
 #include "tests/support/test_support.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 #include "win32/windows.h"
 
 namespace {
@@ -28,6 +32,7 @@ TEST(HostPlatform, MessagesAndDebugOutputGoToTheSinks) {
 TEST(HostPlatform, WithoutAHandlerTheSaveDialogIsCancelled) {
   char name[MAX_PATH] = "";
   OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
   ofn.lpstrFile = name;
   ofn.nMaxFile = MAX_PATH;
   EXPECT_FALSE(GetSaveFileNameA(&ofn));
@@ -36,7 +41,7 @@ TEST(HostPlatform, WithoutAHandlerTheSaveDialogIsCancelled) {
     return true;
   });
   EXPECT_TRUE(GetSaveFileNameA(&ofn));
-  EXPECT_STREQ(name, "chosen.zrf");
+  EXPECT_EQ(std::filesystem::path(name).filename().string(), "chosen.zrf");  // Windows makes it a full name
   win32::SetSaveDialogHandler(std::move(old));
 }
 
@@ -93,6 +98,7 @@ struct ErrorCase {
   DWORD error;
 };
 
+#if !defined(_WIN32)  // a pipe, /dev/full, and the fault sweeps' helpers
 TEST(HostPlatform, FileCallsFailWithThePlatformsCodes) {
   TempDir dir;
   WriteFile(dir.file("plain"), "x");
@@ -195,7 +201,10 @@ TEST(HostPlatform, FileCallsFailWithThePlatformsCodes) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+#endif
+
 TEST(HostPlatform, ErrorCodesHaveThePlatformsTexts) {
+  if (UnderWine()) GTEST_SKIP() << "Wine words these texts in its own way (\"Access denied.\")";
   const struct {
     DWORD code;
     const char* text;
@@ -222,6 +231,7 @@ TEST(HostPlatform, ErrorCodesHaveThePlatformsTexts) {
   EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
 }
 
+#if !defined(_WIN32)
 // A copy takes the target's place only when complete, under a name of its own on the way.
 TEST(HostPlatform, ACopyThatFailsLeavesTheEarlierCopy) {
   TempDir dir;
@@ -235,5 +245,7 @@ TEST(HostPlatform, ACopyThatFailsLeavesTheEarlierCopy) {
   EXPECT_EQ(ReadFile(dir.file("out/wood.bmp")), "BMnew");
   EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{"wood.bmp"});
 }
+
+#endif
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The configuration file "TarvoldMax.cfg": where it lives, what is read from each version and
 // from damaged files, and the exact bytes written.
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <iterator>
 
+#include "format/output_file.h"
 #include "plugin/config_file.h"
 #include "tests/test_plugin_fixture.h"
 
@@ -126,10 +129,12 @@ TEST(ConfigFileTest, MissingFileAndFolderAreNotUsed) {
   EXPECT_EQ(why, "No such file or directory");
   EXPECT_FALSE(ReadSettingsFile(dir.path(), s, &why));  // a folder
   EXPECT_EQ(why, "it is a folder");
+#if !defined(_WIN32)
   // A pipe is not opened: opening it would wait for a writer that never comes.
   ASSERT_EQ(mkfifo(dir.file("fifo.cfg").c_str(), 0600), 0);
   EXPECT_FALSE(ReadSettingsFile(dir.file("fifo.cfg"), s, &why));
   EXPECT_EQ(why, "it is not a file (a device or a pipe)");
+#endif
   WriteFile(dir.file("short.cfg"), Fixed(2, 0, 0, 0, 0, 0, 0) + "xyz");
   EXPECT_FALSE(ReadSettingsFile(dir.file("short.cfg"), s, &why));
   EXPECT_EQ(why, "the file holds 19 bytes; version 2 files hold 16 or 276");
@@ -169,12 +174,12 @@ TEST(ConfigWriteTest, ExactBytes) {
 
 TEST(ConfigWriteTest, AFileThatCannotBeWrittenIsReported) {
   TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("TarvoldMax.cfg").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("TarvoldMax.cfg")));
   std::string why;
   EXPECT_FALSE(WriteSettingsFile(dir.file("TarvoldMax.cfg"), ExportSettings(), &why));
-  EXPECT_EQ(why, "Access is denied.");
+  EXPECT_EQ(why, SystemErrorText(ERROR_ACCESS_DENIED));  // "Access is denied."
   EXPECT_FALSE(WriteSettingsFile(dir.file("missing/TarvoldMax.cfg"), ExportSettings(), &why));
-  EXPECT_EQ(why, "The system cannot find the path specified.");
+  EXPECT_EQ(why, SystemErrorText(ERROR_PATH_NOT_FOUND));  // "The system cannot find the path specified."
   EXPECT_FALSE(WriteSettingsFile("", ExportSettings(), &why));
   // No temporary file is left beside the folder in the file's place.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -198,7 +203,7 @@ TEST_F(ConfigHostTest, PathIsTheHostsConfigurationFolderAndTheName) {
     std::string dir;
     std::string path;
   } cases[] = {
-      {"/cfg/max", "/cfg/max/TarvoldMax.cfg"},
+      {"/cfg/max", std::string("/cfg/max") + kPathSeparator + "TarvoldMax.cfg"},
       {"/cfg/max/", "/cfg/max/TarvoldMax.cfg"},
       {"C:\\3dsmax\\plugcfg\\", "C:\\3dsmax\\plugcfg\\TarvoldMax.cfg"},
       {"", ""},  // no folder: no file in the current or root folder

@@ -13,8 +13,7 @@
 #include "host/shell/plugin_loader.h"
 #include "host/scene/scene.h"
 #include "tests/support/test_support.h"
-#include "win32/dialogs.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace plugin_test {
 
@@ -27,6 +26,8 @@ enum : int {
   kExportScene = 1001, kExportSelected = 1003, kPreferences = 1004,
   kText = 1006, kBinary = 1456, kBoth = 1457, kDirect3D = 1004, kWorldSpace = 1005,
   kCopyTextures = 1011, kSubfolder = 1012, kUnits = 1020, kRemoveScaling = 1021, kUserData = 1490,
+  // A control without an ID of its own (-1 in the script) holds 0xFFFF: a template's ID is 16 bits.
+  kNoID = 0xFFFF,
 };
 
 constexpr const char* kEmptyScene = R"({"version": 1})";
@@ -50,6 +51,35 @@ inline std::string ConfigBytes(int32_t version, int32_t format, char d3d, char w
   std::string b = I32(version) + I32(format) + d3d + world + copy + I32(units) + scaling;
   if (!subfolder.empty()) b += subfolder + std::string(260 - subfolder.size(), '\0');
   return b;
+}
+
+// A rectangle of a dialog template, in dialog units.
+struct DialogUnits {
+  short x, y, cx, cy;
+};
+
+// Expects the live control (or dialog, for its client area) to have the template's place and
+// size, mapped to pixels by its dialog's units as the platform maps them.
+inline void ExpectPlaced(HWND control, DialogUnits u) {
+  const RECT want = win32::DialogUnitsToPixels(GetParent(control), RECT{u.x, u.y, u.x + u.cx, u.y + u.cy});
+  const RECT got = win32::ClientRectInParent(control);
+  EXPECT_EQ(got.left, want.left);
+  EXPECT_EQ(got.top, want.top);
+  EXPECT_EQ(got.right, want.right);
+  EXPECT_EQ(got.bottom, want.bottom);
+}
+inline void ExpectClientSize(HWND dialog, short cx, short cy) {
+  const RECT want = win32::DialogUnitsToPixels(dialog, RECT{0, 0, cx, cy});
+  const RECT got = win32::ClientArea(dialog);
+  EXPECT_EQ(got.right - got.left, want.right - want.left);
+  EXPECT_EQ(got.bottom - got.top, want.bottom - want.top);
+}
+inline void ExpectFont(HWND dialog, const std::string& typeface, int points) {
+  std::string face;
+  int size = 0;
+  ASSERT_TRUE(win32::DialogFont(dialog, &face, &size));
+  EXPECT_EQ(face, typeface);
+  EXPECT_EQ(size, points);
 }
 
 // Runs the preferences dialog's modal loop with a driver while it lives.

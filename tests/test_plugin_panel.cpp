@@ -88,7 +88,7 @@ TEST_F(PanelTest, PagesShowTheirTemplates) {
       {0, kExportScene, "Button", "Export Scene"},
       {0, kExportSelected, "Button", "Export Selected"},
       {0, kPreferences, "Button", "Preferences..."},
-      {1, -1, "Static", "Nothing here yet!"},
+      {1, kNoID, "Static", "Nothing here yet!"},
   };
   for (const auto& c : controls) {
     HWND control = GetDlgItem(scene->rollupPages[size_t(c.page)].hwnd, c.id);
@@ -99,36 +99,30 @@ TEST_F(PanelTest, PagesShowTheirTemplates) {
   EXPECT_EQ(win32::ChildCount(scene->rollupPages[0].hwnd), 3);
   EXPECT_EQ(win32::ChildCount(scene->rollupPages[1].hwnd), 1);
 
-  // The templates in dialog units.
+  // Both pages as the templates make them, read from the windows, in dialog units.
+  for (const host::Scene::RollupPage& page : scene->rollupPages) {
+    SCOPED_TRACE(page.title);
+    ExpectClientSize(page.hwnd, 108, 89);
+    ExpectFont(page.hwnd, "MS Sans Serif", 8);
+    EXPECT_EQ(DWORD(GetWindowLongA(page.hwnd, GWL_STYLE)) & (WS_CHILD | WS_POPUP), DWORD(WS_CHILD));
+  }
   const struct {
+    int page;
+    int index;  // of the page's controls, in the template's order
     int id;
-    short x, y, cx, cy;
-  } panelButtons[] = {{kExportScene, 19, 20, 70, 13}, {kExportSelected, 19, 35, 70, 13}, {kPreferences, 19, 51, 70, 13}};
-  for (int templateId : {kPanelTemplate, kMiscTemplate}) {
-    const win32::DialogResource* t = win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(templateId));
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->cx, 108);
-    EXPECT_EQ(t->cy, 89);
-    EXPECT_STREQ(t->typeface, "MS Sans Serif");
-    EXPECT_EQ(t->pointSize, 8);
-    EXPECT_EQ(t->style & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+    DialogUnits at;
+  } placed[] = {{0, 0, kExportScene, {19, 20, 70, 13}},
+                {0, 1, kExportSelected, {19, 35, 70, 13}},
+                {0, 2, kPreferences, {19, 51, 70, 13}},
+                {1, 0, kNoID, {17, 20, 74, 28}}};
+  for (const auto& p : placed) {
+    SCOPED_TRACE(p.id);
+    HWND control = win32::ChildAt(scene->rollupPages[size_t(p.page)].hwnd, p.index);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(GetDlgCtrlID(control), p.id);
+    if (p.page == 0) EXPECT_EQ(DWORD(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_PUSHBUTTON));
+    ExpectPlaced(control, p.at);
   }
-  const win32::DialogResource* panel = win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(kPanelTemplate));
-  for (size_t i = 0; i < 3; ++i) {
-    const win32::DialogItemResource& item = panel->items[i];
-    EXPECT_EQ(item.id, panelButtons[i].id);
-    EXPECT_EQ(item.style & BS_TYPEMASK, BS_PUSHBUTTON);
-    EXPECT_EQ(item.x, panelButtons[i].x);
-    EXPECT_EQ(item.y, panelButtons[i].y);
-    EXPECT_EQ(item.cx, panelButtons[i].cx);
-    EXPECT_EQ(item.cy, panelButtons[i].cy);
-  }
-  const win32::DialogItemResource& note =
-      win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(kMiscTemplate))->items[0];
-  EXPECT_EQ(note.x, 17);
-  EXPECT_EQ(note.y, 20);
-  EXPECT_EQ(note.cx, 74);
-  EXPECT_EQ(note.cy, 28);
 }
 
 TEST_F(PanelTest, ClosingDeletesThePagesAndForgetsTheHost) {
@@ -172,13 +166,15 @@ TEST_F(PanelTest, OnlyAClickStartsAnything) {
       {kExportScene, BN_DOUBLECLICKED}, {kExportSelected, BN_DOUBLECLICKED}, {kPreferences, BN_DOUBLECLICKED},
       {kExportScene, 1},                {kPreferences, 6},                   {9999, BN_CLICKED},
   };
+  // The page's procedure answers (what it returns goes to the platform, not to a sender).
+  const DLGPROC proc = scene->rollupPages[0].proc;
   for (const auto& c : commands)
-    EXPECT_EQ(SendMessageA(ExportPage(), WM_COMMAND, MAKEWPARAM(c.id, c.code), 0), 1) << c.id << " " << c.code;
+    EXPECT_EQ(proc(ExportPage(), WM_COMMAND, MAKEWPARAM(c.id, c.code), 0), 1) << c.id << " " << c.code;
   EXPECT_EQ(saveDialogs, 0);
   EXPECT_EQ(dialogs, 0);
   EXPECT_TRUE(std::filesystem::is_empty(outDir.path()));
   // Other messages are left to the platform.
-  EXPECT_EQ(SendMessageA(ExportPage(), 0x0204 /* right button down */, 0, 0), 0);
+  EXPECT_EQ(proc(ExportPage(), 0x0204 /* right button down */, 0, 0), 0);
 }
 
 TEST_F(PanelTest, ExportButtonsExportAtTheSliderTimeWithThePanelOwningTheDialog) {
@@ -204,6 +200,23 @@ TEST_F(PanelTest, ExportButtonsExportAtTheSliderTimeWithThePanelOwningTheDialog)
   EXPECT_TRUE(messages.messages.empty());
 }
 
+// Choosing the same file again replaces it (on Windows the dialog asks first, and the choice
+// stands), and the dialog leaves the current folder where it was.
+TEST_F(PanelTest, AFileChosenAgainIsReplacedAndTheCurrentFolderStays) {
+  UseScene(kMovingScene);
+  OpenPanel();
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::string out = outDir.file("again.zrf");
+  AnswerSaveDialog(out);
+  ASSERT_TRUE(win32::ClickButton(ExportPage(), kExportScene));
+  EXPECT_NE(ReadFile(out).find("*NODE_NAME\tB\r\n"), std::string::npos);
+  ASSERT_TRUE(win32::ClickButton(ExportPage(), kExportSelected));
+  EXPECT_EQ(ReadFile(out).find("*NODE_NAME\tB\r\n"), std::string::npos);
+  EXPECT_EQ(saveDialogs, 2);
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(PanelTest, CancelledSaveDialogWritesNothing) {
   UseScene(kMovingScene);
   OpenPanel();
@@ -217,20 +230,23 @@ TEST_F(PanelTest, CancelledSaveDialogWritesNothing) {
 TEST_F(PanelTest, PreferencesOpensModallyOverThePanel) {
   OpenPanel();
   HWND shown = nullptr;
+  // A page is a child of the command panel: the panel window owns the dialog.
+  const HWND panel = GetParent(ExportPage());
   bool panelEnabled = true;
   Preferences([&](HWND dialog) {
     shown = dialog;
-    panelEnabled = IsWindowEnabled(ExportPage());
+    panelEnabled = IsWindowEnabled(panel);
     EXPECT_TRUE(win32::IsModalDialog(dialog));
-    EXPECT_EQ(GetParent(dialog), ExportPage());
+    EXPECT_EQ(GetParent(dialog), panel);
     EXPECT_EQ(win32::WindowText(dialog), "Tarvold 3DSMax Exporter Preferences");
-    // Centred over the page.
-    RECT d{}, p{};
+    // Centred over its owner.
+    RECT d{}, p{}, page{};
     GetWindowRect(dialog, &d);
-    GetWindowRect(ExportPage(), &p);
+    GetWindowRect(panel, &p);
+    GetWindowRect(ExportPage(), &page);
     EXPECT_LE(std::abs((d.left + d.right) - (p.left + p.right)), 1);
     EXPECT_LE(std::abs((d.top + d.bottom) - (p.top + p.bottom)), 1);
-    EXPECT_GT(d.right - d.left, p.right - p.left);  // the dialog is wider than the page
+    EXPECT_GT(d.right - d.left, page.right - page.left);  // the dialog is wider than the page
     // The panel takes no clicks while the dialog is up.
     EXPECT_FALSE(win32::ClickButton(ExportPage(), kExportScene));
     win32::ClickButton(dialog, IDCANCEL);
@@ -238,7 +254,7 @@ TEST_F(PanelTest, PreferencesOpensModallyOverThePanel) {
   EXPECT_TRUE(shown);
   EXPECT_FALSE(panelEnabled);
   EXPECT_FALSE(IsWindow(shown));
-  EXPECT_TRUE(IsWindowEnabled(ExportPage()));
+  EXPECT_TRUE(IsWindowEnabled(panel));
 }
 
 TEST_F(PanelTest, MouseMessagesGoToTheHost) {
@@ -246,20 +262,24 @@ TEST_F(PanelTest, MouseMessagesGoToTheHost) {
   for (const host::Scene::RollupPage& page : std::vector<host::Scene::RollupPage>(scene->rollupPages)) {
     for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
       scene->mouseMessages.clear();
-      EXPECT_EQ(loader.SendMouseMessage(page.hwnd, message, 3, 4, 1), 1) << page.title;
+      loader.SendMouseMessage(page.hwnd, message, 3, 4, 1);
       ASSERT_EQ(scene->mouseMessages.size(), 1u) << page.title;
       const host::Scene::MouseMessage& m = scene->mouseMessages[0];
       EXPECT_EQ(m.hwnd, page.hwnd);
       EXPECT_EQ(m.message, message);
       EXPECT_EQ(m.wParam, 1u);
       EXPECT_EQ(m.lParam, (4 << 16) | 3);
+      // The page's procedure has handled it.
+      scene->mouseMessages.clear();
+      EXPECT_EQ(page.proc(page.hwnd, message, 1, (4 << 16) | 3), 1) << page.title;
     }
     scene->mouseMessages.clear();
-    EXPECT_EQ(loader.SendMouseMessage(page.hwnd, 0x0203 /* double click */, 3, 4), 0) << page.title;
+    loader.SendMouseMessage(page.hwnd, 0x0203 /* double click */, 3, 4);
     EXPECT_TRUE(scene->mouseMessages.empty());
+    EXPECT_EQ(page.proc(page.hwnd, 0x0203, 0, (4 << 16) | 3), 0) << page.title;
   }
   // The "Miscellaneous" page takes commands and does nothing with them.
-  EXPECT_EQ(SendMessageA(scene->rollupPages[1].hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0), 1);
+  EXPECT_EQ(scene->rollupPages[1].proc(scene->rollupPages[1].hwnd, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0), 1);
 }
 
 }  // namespace

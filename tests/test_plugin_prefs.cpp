@@ -1,10 +1,10 @@
 // The preferences dialog of the loaded module: its template, what it shows for each setting,
 // the subfolder box following the copy check box, OK (which saves the configuration file) and
 // Cancel, and the user-data box that gives the header comment.
-#include <sys/stat.h>
 
 #include <cctype>
 
+#include "format/output_file.h"
 #include "plugin/config_file.h"
 #include "tests/test_plugin_fixture.h"
 
@@ -69,65 +69,72 @@ class PrefsTest : public PluginTest {
   }
 };
 
-TEST_F(PrefsTest, TemplateHasEveryControl) {
-  const win32::DialogResource* t = win32::FindDialogResource(ModuleHandle(), MAKEINTRESOURCE(kPrefsTemplate));
-  ASSERT_TRUE(t);
-  EXPECT_STREQ(t->caption, "Tarvold 3DSMax Exporter Preferences");
-  EXPECT_EQ(t->cx, 356);
-  EXPECT_EQ(t->cy, 208);
-  EXPECT_STREQ(t->typeface, "MS Sans Serif");
-  EXPECT_EQ(t->pointSize, 8);
-  const DWORD frame = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
-  EXPECT_EQ(t->style & frame, frame);
-  const struct {
-    int id;
-    const char* className;
-    DWORD kind;  // type bits and the style bits that matter
-    const char* text;
-    short x, y, cx, cy;
-  } controls[] = {
-      {IDOK, "Button", BS_DEFPUSHBUTTON, "OK", 115, 187, 50, 14},
-      {IDCANCEL, "Button", BS_PUSHBUTTON, "Cancel", 182, 187, 50, 14},
-      {-1, "Button", BS_GROUPBOX, "Export Data As:", 16, 13, 153, 30},
-      {kText, "Button", BS_AUTORADIOBUTTON, "Text", 31, 25, 36, 12},
-      {kBinary, "Button", BS_AUTORADIOBUTTON, "Binary", 74, 25, 36, 12},
-      {kBoth, "Button", BS_AUTORADIOBUTTON, "Both", 117, 25, 36, 12},
-      {-1, "Button", BS_GROUPBOX, "Data Conversion Options", 16, 54, 153, 45},
-      {kDirect3D, "Button", BS_AUTOCHECKBOX, "Export Data In Direct3D Format", 23, 67, 121, 9},
-      {kWorldSpace, "Button", BS_AUTOCHECKBOX, "Export Data in World Space Coordinates", 23, 82, 142, 9},
-      {-1, "Button", BS_GROUPBOX, "Texture Export Options", 17, 106, 152, 63},
-      {kCopyTextures, "Button", BS_AUTOCHECKBOX, "Copy Textures to ZRF Folder", 26, 120, 115, 11},
-      {-1, "Static", SS_LEFT, nullptr, 25, 136, 135, 10},
-      {kSubfolder, "Edit", ES_AUTOHSCROLL, "", 25, 148, 135, 12},
-      {-1, "Button", BS_GROUPBOX, "Scaling", 175, 13, 152, 86},
-      {kRemoveScaling, "Button", BS_AUTOCHECKBOX | BS_MULTILINE, "Remove Scaling from TM &&Place in Vertex Data", 191,
-       28, 116, 20},
-      {-1, "Static", SS_LEFT, "Export Data in the following Units", 193, 65, 113, 10},
-      {kUnits, "ComboBox", CBS_DROPDOWN, "", 193, 79, 113, 44},
-      {-1, "Button", BS_GROUPBOX, "Optional Scene User Data", 175, 106, 152, 63},
-      {kUserData, "Edit", ES_MULTILINE, "", 181, 123, 142, 36},
-  };
-  ASSERT_EQ(t->itemCount, int(std::size(controls)));
-  for (int i = 0; i < t->itemCount; ++i) {
-    const win32::DialogItemResource& item = t->items[i];
-    const auto& want = controls[i];
-    EXPECT_EQ(item.id, want.id) << i;
-    EXPECT_STREQ(item.className, want.className) << i;
-    const DWORD typeMask = std::string(want.className) == "Button" ? BS_TYPEMASK : 0x3;
-    EXPECT_EQ(item.style & typeMask, want.kind & typeMask) << i;
-    EXPECT_EQ(item.style & want.kind, want.kind) << i;
-    if (want.text) {
-      EXPECT_STREQ(item.text, want.text) << i;
+// What the user sees, read from the open dialog: its caption, size, font and frame, and each
+// control with its ID, class, kind, text and place (dialog units mapped as the dialog maps them).
+TEST_F(PrefsTest, TheOpenDialogHasEveryControl) {
+  InDialog([](HWND d) {
+    EXPECT_EQ(win32::WindowText(d), "Tarvold 3DSMax Exporter Preferences");
+    ExpectClientSize(d, 356, 208);
+    ExpectFont(d, "MS Sans Serif", 8);
+    const DWORD frame = DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
+    EXPECT_EQ(DWORD(GetWindowLongA(d, GWL_STYLE)) & frame, frame);
+    const struct {
+      int id;
+      const char* className;
+      DWORD kind;  // type bits and the style bits that matter
+      const char* text;  // none: checked below
+      DialogUnits at;
+    } controls[] = {
+        {IDOK, "Button", BS_DEFPUSHBUTTON, "OK", {115, 187, 50, 14}},
+        {IDCANCEL, "Button", BS_PUSHBUTTON, "Cancel", {182, 187, 50, 14}},
+        {kNoID, "Button", BS_GROUPBOX, "Export Data As:", {16, 13, 153, 30}},
+        {kText, "Button", BS_AUTORADIOBUTTON, "Text", {31, 25, 36, 12}},
+        {kBinary, "Button", BS_AUTORADIOBUTTON, "Binary", {74, 25, 36, 12}},
+        {kBoth, "Button", BS_AUTORADIOBUTTON, "Both", {117, 25, 36, 12}},
+        {kNoID, "Button", BS_GROUPBOX, "Data Conversion Options", {16, 54, 153, 45}},
+        {kDirect3D, "Button", BS_AUTOCHECKBOX, "Export Data In Direct3D Format", {23, 67, 121, 9}},
+        {kWorldSpace, "Button", BS_AUTOCHECKBOX, "Export Data in World Space Coordinates", {23, 82, 142, 9}},
+        {kNoID, "Button", BS_GROUPBOX, "Texture Export Options", {17, 106, 152, 63}},
+        {kCopyTextures, "Button", BS_AUTOCHECKBOX, "Copy Textures to ZRF Folder", {26, 120, 115, 11}},
+        {kNoID, "Static", SS_LEFT, nullptr, {25, 136, 135, 10}},
+        {kSubfolder, "Edit", ES_AUTOHSCROLL, "", {25, 148, 135, 12}},
+        {kNoID, "Button", BS_GROUPBOX, "Scaling", {175, 13, 152, 86}},
+        {kRemoveScaling, "Button", BS_AUTOCHECKBOX | BS_MULTILINE, "Remove Scaling from TM &&Place in Vertex Data",
+         {191, 28, 116, 20}},
+        {kNoID, "Static", SS_LEFT, "Export Data in the following Units", {193, 65, 113, 10}},
+        {kUnits, "ComboBox", CBS_DROPDOWN, "Max Generic", {193, 79, 113, 44}},
+        {kNoID, "Button", BS_GROUPBOX, "Optional Scene User Data", {175, 106, 152, 63}},
+        {kUserData, "Edit", ES_MULTILINE, "", {181, 123, 142, 36}},
+    };
+    ASSERT_EQ(win32::ChildCount(d), int(std::size(controls)));
+    for (int i = 0; i < int(std::size(controls)); ++i) {
+      SCOPED_TRACE(i);
+      const auto& want = controls[i];
+      HWND c = win32::ChildAt(d, i);
+      EXPECT_EQ(GetDlgCtrlID(c), want.id);
+      EXPECT_EQ(win32::WindowClassName(c), want.className);
+      const DWORD style = DWORD(GetWindowLongA(c, GWL_STYLE));
+      const DWORD typeMask = std::string(want.className) == "Button" ? BS_TYPEMASK : 0x3;
+      EXPECT_EQ(style & typeMask, want.kind & typeMask);
+      EXPECT_EQ(style & want.kind, want.kind);
+      if (want.text) EXPECT_EQ(win32::WindowText(c), want.text);
+      if (want.id == kUnits) {
+        // A drop-down combo box stands at its height closed; the template's includes the list.
+        const RECT at = win32::ClientRectInParent(c);
+        const RECT units = win32::DialogUnitsToPixels(d, RECT{193, 79, 193 + 113, 79 + 44});
+        EXPECT_EQ(at.left, units.left);
+        EXPECT_EQ(at.top, units.top);
+        EXPECT_EQ(at.right, units.right);
+      } else {
+        ExpectPlaced(c, want.at);
+      }
     }
-    EXPECT_EQ(item.x, want.x) << i;
-    EXPECT_EQ(item.y, want.y) << i;
-    EXPECT_EQ(item.cx, want.cx) << i;
-    EXPECT_EQ(item.cy, want.cy) << i;
-  }
-  // The subfolder note: the words, then an example of a two-level relative path in parentheses.
-  const std::string note = t->items[11].text;
-  EXPECT_EQ(note.rfind("Optional Subfolder Path (", 0), 0u) << note;
-  EXPECT_EQ(note.back(), ')');
+    // The subfolder note: the words, then an example of a two-level relative path in parentheses.
+    const std::string note = win32::WindowText(win32::ChildAt(d, 11));
+    EXPECT_EQ(note.rfind("Optional Subfolder Path (", 0), 0u) << note;
+    EXPECT_EQ(note.back(), ')');
+    win32::ClickButton(d, IDCANCEL);
+  });
 }
 
 struct ShownCase {
@@ -296,7 +303,7 @@ TEST_F(PrefsTest, NoUnitSelectedKeepsTheUnits) {
 }
 
 TEST_F(PrefsTest, SaveFailureEndsTheDialogWithAbortAndKeepsTheValues) {
-  ASSERT_EQ(mkdir(ConfigPath().c_str(), 0755), 0);  // a folder where the file should go
+  ASSERT_TRUE(std::filesystem::create_directory(ConfigPath()));  // a folder where the file should go
   INT_PTR result = 0;
   InDialog([&](HWND d) {
     win32::ClickButton(d, kBoth);
@@ -306,8 +313,8 @@ TEST_F(PrefsTest, SaveFailureEndsTheDialogWithAbortAndKeepsTheValues) {
   EXPECT_EQ(result, IDABORT);
   EXPECT_TRUE(messages.messages.empty());
   // Nothing is shown; the debugger output says why.
-  EXPECT_EQ(messages.debug, std::vector<std::string>{"could not save the preferences to " + ConfigPath() +
-                                                     ": Access is denied.\n"});
+  EXPECT_EQ(messages.debug, std::vector<std::string>{"could not save the preferences to " + ConfigPath() + ": " +
+                                                     SystemErrorText(ERROR_ACCESS_DENIED) + "\n"});
   EXPECT_EQ(ShownNow().format, kBoth);
 }
 

@@ -14,12 +14,6 @@ inline std::string Ints(std::initializer_list<int32_t> values) {
   return s;
 }
 
-inline std::string Floats(std::initializer_list<float> values) {
-  std::string s;
-  for (float v : values) s += F32(v);
-  return s;
-}
-
 // Reads one record back from bytes written to a file (its path goes to *path); -1 when the file
 // cannot be opened.
 template <class Record>

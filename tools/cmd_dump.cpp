@@ -11,7 +11,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/read_model.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "export/file_names.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
+#include "host/shell/plugin_loader.h"
 #include "tools/choice_option.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
@@ -25,23 +26,22 @@
 #include "tools/export/worker_report.h"
 #include "tools/platform/platform.h"
 #include "win32/paths.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace fs = std::filesystem;
 
 // The user's configuration folder, shared with tarvold prefs.
 std::string DefaultConfigDir() {
+#if defined(_WIN32)
+  // The user's application data, as Windows programs keep their settings.
+  const char* appData = std::getenv("APPDATA");
+  if (appData && *appData) return std::string(appData) + kPathSeparator + "tarvold";
+#endif
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
   return ".";
-}
-
-std::string ProgramDir() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
 }
 
 namespace {
@@ -390,7 +390,7 @@ int RunExport(int argc, char** argv) {
   }
   // The exporter asks the physics plug-in module for what only it knows, as the host's
   // plug-ins are loaded: from the plug-in folder. A batch's workers get the same arguments.
-  win32::SetModuleSearchPath(options.pluginDir.empty() ? ProgramDir() : options.pluginDir);
+  win32::SetModuleSearchPath(options.pluginDir.empty() ? host::ProgramFolder() : options.pluginDir);
   // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
   // dropped, and a batch's workers with it.
   const platform::TerminationGuard guard;

@@ -18,8 +18,7 @@
 #include "tools/choice_option.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "win32/dialogs.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 
@@ -78,12 +77,6 @@ bool AnySetting(const CLI::App& app) {
                            "--texture-subfolder"})
     if (app.count(flag)) return true;
   return false;
-}
-
-std::string ProgramDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
 }
 
 // Prints the listing; false (said on stderr) when the standard output does not take it.
@@ -178,7 +171,7 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
                  ec.message().c_str());
     return kExitFailed;
   }
-  const std::string pluginDir = o.pluginDir.empty() ? ProgramDir() : o.pluginDir;
+  const std::string pluginDir = o.pluginDir.empty() ? host::ProgramFolder() : o.pluginDir;
   host::PluginLoader loader;
   std::string error;
   if (!loader.LoadPluginFolder(pluginDir, &error) || !loader.OpenUtility(kExporterClassID, &error)) {

@@ -60,6 +60,9 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
 }
 
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
+  // Options are -x and --name everywhere: "/path" is a file name on Windows too (CLI11 would
+  // take it for an option there).
+  app.allow_windows_style_options(false);
   try {
     app.parse(argc, argv);
     return std::nullopt;

@@ -22,7 +22,6 @@ int RunInfo(int argc, char** argv);
 int RunPrefs(int argc, char** argv);
 int RunFormats(int argc, char** argv);
 
-// The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold.
+// The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold (on Windows
+// %APPDATA%\tarvold first).
 std::string DefaultConfigDir();
-// The folder of the tarvold program, which stands for the host's plug-in folder.
-std::string ProgramDir();

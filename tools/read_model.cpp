@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 

@@ -1,12 +1,20 @@
-// The subset of the Win32 API the system calls. On Windows this is the real header; on POSIX
-// these declarations are implemented in win32/*.cpp (message boxes and debug output go to sinks
-// that the host installs, see win32/posix_host.h).
+// The subset of the Win32 API the system calls. On Windows this is the real API; on POSIX
+// these declarations are implemented in win32/posix/ (message boxes and debug output go to
+// sinks that the host installs, see win32/host_hooks.h).
 #pragma once
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <commdlg.h>
 #include <commctrl.h>
+// Everything the host's side of the platform exports is exported by its DLL as a whole.
+#define WINAPI_EXPORT
 #else
 
 #include <cstddef>
@@ -71,6 +79,7 @@ extern "C" WINAPI_EXPORT void OutputDebugStringA(LPCSTR lpOutputString);
 
 // Save-file dialog.
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_EXPLORER = 0x00080000;
 struct OPENFILENAMEA {
@@ -213,7 +222,7 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT BN_CLICKED = 0;
 
-#include "win32/dialogs.h"
+#include "win32/posix/dialogs.h"
 
 #endif  // _WIN32
 

@@ -4,7 +4,11 @@
 #include "host/scene/scene.h"
 #include "sdk/maxconst.h"
 
+#if defined(_WIN32)
+#define PHYSICS_EXPORT extern "C" __declspec(dllexport)
+#else
 #define PHYSICS_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 // The enabled collision groups of the physics world: the world utility's count. The buffers
 // stay empty.

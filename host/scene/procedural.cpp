@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "host/scene/objects.h"
+#include "math/trig.h"
 
 namespace host {
 namespace {
@@ -94,7 +95,7 @@ void BuildSphere(Mesh& mesh, float radius, int segments) {
     const double polar = M_PI * r / rings;
     for (int a = 0; a < around; ++a) {
       const double az = 2.0 * M_PI * a / around;
-      b.Vert(Point3(radius * std::sin(polar) * std::cos(az), radius * std::sin(polar) * std::sin(az), radius * std::cos(polar)));
+      b.Vert(Point3(radius * tmath::Sin(polar) * tmath::Cos(az), radius * tmath::Sin(polar) * tmath::Sin(az), radius * tmath::Cos(polar)));
     }
   }
   const DWORD bottom = b.Vert(Point3(0.0f, 0.0f, -radius));
@@ -116,7 +117,7 @@ void BuildCylinder(Mesh& mesh, float radius, float height, int segments) {
   for (int level = 0; level < 2; ++level)
     for (int a = 0; a < n; ++a) {
       const double az = 2.0 * M_PI * a / n;
-      b.Vert(Point3(radius * std::cos(az), radius * std::sin(az), level * height));
+      b.Vert(Point3(radius * tmath::Cos(az), radius * tmath::Sin(az), level * height));
     }
   const DWORD bottomCentre = b.Vert(Point3(0.0f, 0.0f, 0.0f));
   const DWORD topCentre = b.Vert(Point3(0.0f, 0.0f, height));
@@ -126,7 +127,7 @@ void BuildCylinder(Mesh& mesh, float radius, float height, int segments) {
   const DWORD capT = DWORD(b.uv.tv.size());
   for (int a = 0; a < n; ++a) {
     const double az = 2.0 * M_PI * a / n;
-    b.TVert(float(0.5 + 0.5 * std::cos(az)), float(0.5 + 0.5 * std::sin(az)));
+    b.TVert(float(0.5 + 0.5 * tmath::Cos(az)), float(0.5 + 0.5 * tmath::Sin(az)));
   }
   const DWORD centreT = b.TVert(0.5f, 0.5f);
   auto v = [&](int level, int a) { return DWORD(level * n + a % n); };

@@ -1,8 +1,14 @@
 #include "host/scene/scene.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define STDERR_FILENO 2
+#else
+#include <unistd.h>
+#endif
 
 #include "host/scene/node.h"
 

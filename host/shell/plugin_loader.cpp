@@ -1,7 +1,9 @@
 // Plug-in modules, published interfaces and utilities of the stand-in host.
 #include "host/shell/plugin_loader.h"
 
+#if !defined(_WIN32)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,7 +12,7 @@
 
 #include "host/scene/scene.h"
 #include "sdk/maxconst.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 // ---- Function publishing ------------------------------------------------------------------
 
@@ -110,12 +112,42 @@ bool Fail(std::string* error, const std::string& text) {
 
 std::string Text(const char* s) { return s ? s : ""; }
 
+// Why the platform's loader refused the module just asked for, when it says.
+std::string LoadFailure() {
+#if defined(_WIN32)
+  char text[512] = {};
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                                 text, DWORD(sizeof text), nullptr);
+  std::string why(text, n);
+  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
+  return why;
+#else
+  const char* why = dlerror();
+  return why ? why : "";
+#endif
+}
+
 std::string Hex(ULONG v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "0x%08lx", v);
   return buffer;
 }
 }  // namespace
+
+std::string ProgramFolder() {
+#if defined(_WIN32)
+  std::vector<char> name(MAX_PATH);
+  DWORD n = 0;
+  while ((n = GetModuleFileNameA(nullptr, name.data(), DWORD(name.size()))) == name.size()) name.resize(name.size() * 2);
+  if (n == 0) return ".";
+  const std::filesystem::path exe(std::string(name.data(), n));
+#else
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return ".";
+#endif
+  return exe.parent_path().string();
+}
 
 std::string InterfaceIdText(Interface_ID id) {
   char buffer[64];
@@ -133,12 +165,15 @@ bool PluginLoader::LoadModule(const std::string& folder, const std::string& file
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return Fail(error, path + ": no such plug-in module");
   win32::SetModuleSearchPath(folder);
+#if !defined(_WIN32)
   dlerror();
+#endif
   HMODULE handle = LoadLibraryA(path.c_str());
   if (!handle) {
-    const char* why = dlerror();
-    return Fail(error, path + ": cannot be loaded" + (why ? std::string(": ") + why : std::string()));
+    const std::string why = LoadFailure();
+    return Fail(error, path + ": cannot be loaded" + (why.empty() ? std::string() : ": " + why));
   }
+  win32::WatchModule(handle);
   PluginModule module;
   module.path = path;
   module.handle = handle;

@@ -68,6 +68,9 @@ class SDKAPI PluginLoader : public IUtil {
   Interface* utilityHost = nullptr;
 };
 
+// The folder of the running program: the host's plug-in folder unless it is given one.
+SDKAPI std::string ProgramFolder();
+
 // A text naming an interface ID: "(0x71ce5c97, 0x58de01d4)".
 SDKAPI std::string InterfaceIdText(Interface_ID id);
 

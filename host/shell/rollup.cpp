@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/scene/scene.h"
+#include "win32/host_hooks.h"
 
 namespace host {
 namespace {
@@ -19,8 +20,8 @@ HWND PanelWindow() {
 LONG NextPageTop(const std::vector<Scene::RollupPage>& pages) {
   LONG top = 0;
   for (const Scene::RollupPage& page : pages) {
-    RECT r{};
-    if (page.deleted || !GetWindowRect(page.hwnd, &r)) continue;
+    if (page.deleted || !IsWindow(page.hwnd)) continue;
+    const RECT r = win32::ClientRectInParent(page.hwnd);
     const LONG height = (page.flags & APPENDROLL_CLOSED) ? kTitleHeight : kTitleHeight + (r.bottom - r.top);
     top = std::max(top, r.top - kTitleHeight + height);
   }

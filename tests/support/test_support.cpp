@@ -1,11 +1,17 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <sstream>
 
 std::unique_ptr<host::Scene> SceneFromJson(const std::string& json, const std::string& fileName) {
@@ -33,12 +39,22 @@ MessageCapture::~MessageCapture() {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarvold-test-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) ADD_FAILURE() << "cannot create a temporary folder";
-  dir = buf.data();
+  // A new folder of a random name (create_directory refuses one that is there).
+  static std::mt19937_64 random{std::random_device{}()};
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tarvold-test-%012llx", (unsigned long long)(random() & 0xFFFFFFFFFFFFull));
+    std::error_code ec;
+    if (std::filesystem::create_directory(base / name, ec)) {
+      dir = (base / name).string();
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot create a temporary folder in " << base.string();
 }
+
+std::string TempDir::file(const std::string& name) const { return (std::filesystem::path(dir) / name).string(); }
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -102,6 +118,66 @@ std::string CRLF(const std::string& text) {
 
 std::string SourcePath(const std::string& relative) { return std::string(TARVOLD_SOURCE_DIR) + "/" + relative; }
 std::string BinaryPath(const std::string& relative) { return std::string(TARVOLD_BINARY_DIR) + "/" + relative; }
+
+#if defined(_WIN32)
+bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::string ProgramPath(const std::string& name) { return BinaryPath(name + ".exe"); }
+
+namespace {
+// One argument as the C runtime's command-line parser reads it back.
+std::string Quoted(const std::string& arg) {
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(2 * slashes, '\\');
+  return out + "\"";
+}
+}  // namespace
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = Quoted(program);
+  for (const std::string& a : args) line += " " + Quoted(a);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = DWORD(-1);
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return int(status);
+}
+#else
+bool UnderWine() { return false; }
+
+std::string ProgramPath(const std::string& name) { return BinaryPath(name); }
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
 
 void ExpectNear(const Point3& actual, const Point3& expected, float eps) {
   EXPECT_NEAR(actual.x, expected.x, eps) << "x";

@@ -11,7 +11,7 @@
 #include "format/stream.h"
 #include "host/scene/scene.h"
 #include "sdk/geom.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 // Loads a scene from JSON text and makes it current; a load error fails the test (and returns
 // nullptr).
@@ -55,7 +55,8 @@ class TempDir {
   TempDir();
   ~TempDir();
   const std::string& path() const { return dir; }
-  std::string file(const std::string& name) const { return dir + "/" + name; }
+  // dir, the platform's separator, name.
+  std::string file(const std::string& name) const;
 
  private:
   std::string dir;
@@ -79,6 +80,15 @@ std::string CRLF(const std::string& text);
 // Paths of the built programs and the source tree.
 std::string SourcePath(const std::string& relative);
 std::string BinaryPath(const std::string& relative);
+// A built program by its name ("tarvold": tarvold.exe on Windows).
+std::string ProgramPath(const std::string& name);
+
+// Whether the program runs under Wine (whose texts for error codes are not Windows's words).
+bool UnderWine();
+
+// Runs a program with these arguments (no shell between) and waits: its exit status, or -1
+// when it could not be started.
+int RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // Component-wise comparisons within eps (failures name the component).
 void ExpectNear(const Point3& actual, const Point3& expected, float eps = 1e-5f);

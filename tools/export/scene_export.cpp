@@ -13,7 +13,7 @@
 #include "tools/commands.h"
 #include "tools/platform/platform.h"
 #include "win32/paths.h"
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace fs = std::filesystem;
 

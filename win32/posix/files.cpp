@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "win32/posix_files.h"
+#include "win32/posix/posix_files.h"
 
 namespace fs = std::filesystem;
 using win32_posix::Fail;

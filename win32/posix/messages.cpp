@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 win32::MessageSink& messageSink() {
@@ -44,7 +44,8 @@ extern "C" void OutputDebugStringA(LPCSTR text) {
 }
 
 extern "C" BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
-  if (!ofn || !saveHandler()) return FALSE;
+  // The platform refuses a structure of another size (CDERR_STRUCTSIZE).
+  if (!ofn || ofn->lStructSize != sizeof *ofn || !saveHandler()) return FALSE;
   return saveHandler()(*ofn) ? TRUE : FALSE;
 }
 

@@ -1,7 +1,7 @@
 // Windows, dialogs and controls of the POSIX stand-in platform, and the string tables of
 // loaded modules. Everything runs on the caller's thread: a message is one call of the dialog
 // procedure, a control's own state is kept here.
-#include "win32/dialogs.h"
+#include "win32/host_hooks.h"
 
 #include <dlfcn.h>
 
@@ -37,6 +37,8 @@ struct Window {
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
+  std::string typeface;  // a dialog's font
+  int pointSize = 0;
 };
 
 std::map<HWND, std::unique_ptr<Window>>& windows() {
@@ -156,9 +158,23 @@ void Notify(Window* control, UINT code) {
 }
 
 // A control the user can act on: present, enabled, in a dialog that takes input.
+// A window takes input when it and every window it is a child of are enabled.
+bool TakesInput(Window* w) {
+  for (; w; w = (w->style & WS_CHILD) ? Find(w->parent) : nullptr)
+    if (!w->enabled) return false;
+  return true;
+}
+
+// The top-level window that holds h (h itself when it is one).
+HWND RootOf(HWND h) {
+  Window* w = Find(h);
+  while (w && (w->style & WS_CHILD) && Find(w->parent)) w = Find(w->parent);
+  return w ? w->handle : nullptr;
+}
+
 Window* UserControl(HWND dialog, int id, const char* className) {
   Window* dlg = Find(dialog);
-  if (!dlg || dlg->ended || !dlg->enabled) return nullptr;
+  if (!dlg || dlg->ended || !TakesInput(dlg)) return nullptr;
   Window* w = Find(GetDlgItem(dialog, id));
   if (!IsClass(w, className) || !w->enabled) return nullptr;
   return w;
@@ -203,10 +219,14 @@ void DestroyTree(HWND h) {
 
 HWND CreateFromTemplate(const win32::DialogResource& tmpl, HWND parent, DLGPROC proc, LPARAM param, HINSTANCE instance,
                         bool modal = false) {
-  Window* dlg = NewWindow(parent);
+  // A top-level window's owner is a top-level window: a child given as the owner stands for the
+  // window that holds it.
+  Window* dlg = NewWindow((tmpl.style & WS_CHILD) ? parent : RootOf(parent));
   dlg->modal = modal;
   dlg->className = "#32770";
   dlg->text = tmpl.caption ? tmpl.caption : "";
+  dlg->typeface = tmpl.typeface ? tmpl.typeface : "";
+  dlg->pointSize = tmpl.pointSize;
   dlg->style = tmpl.style;
   dlg->rect = DialogUnitsToPixels(tmpl.x, tmpl.y, tmpl.cx, tmpl.cy);
   dlg->proc = proc;
@@ -219,7 +239,7 @@ HWND CreateFromTemplate(const win32::DialogResource& tmpl, HWND parent, DLGPROC 
     Window* c = NewWindow(dlg->handle);
     c->className = item.className ? item.className : "";
     c->text = item.text ? item.text : "";
-    c->id = item.id;
+    c->id = WORD(item.id);  // a template holds 16 bits: no ID (-1) is 0xFFFF
     c->style = item.style;
     c->rect = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
     c->instance = instance;
@@ -232,11 +252,12 @@ HWND CreateFromTemplate(const win32::DialogResource& tmpl, HWND parent, DLGPROC 
   return Find(h) ? h : nullptr;
 }
 
-INT_PTR RunModal(const win32::DialogResource& tmpl, HWND owner, DLGPROC proc, LPARAM param, HINSTANCE instance) {
+INT_PTR RunModal(const win32::DialogResource& tmpl, HWND parent, DLGPROC proc, LPARAM param, HINSTANCE instance) {
+  const HWND owner = RootOf(parent);
   Window* ownerWindow = Find(owner);
   // The owner takes no input while the dialog is up.
   BOOL ownerWasDisabled = ownerWindow ? EnableWindow(owner, FALSE) : TRUE;
-  HWND dialog = CreateFromTemplate(tmpl, owner, proc, param, instance, true);
+  HWND dialog = CreateFromTemplate(tmpl, parent, proc, param, instance, true);
   INT_PTR result = -1;
   if (dialog) {
     Window* w = Find(dialog);
@@ -364,6 +385,39 @@ int ChildCount(HWND window) {
   return w ? int(w->children.size()) : 0;
 }
 
+HWND ChildAt(HWND window, int index) {
+  Window* w = Find(window);
+  return w && index >= 0 && index < int(w->children.size()) ? w->children[size_t(index)] : nullptr;
+}
+
+RECT ClientRectInParent(HWND control) {
+  Window* w = Find(control);
+  return w ? w->rect : RECT{};
+}
+
+RECT ClientArea(HWND window) {
+  Window* w = Find(window);
+  return w ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top} : RECT{};
+}
+
+bool DialogFont(HWND dialog, std::string* typeface, int* pointSize) {
+  Window* w = Find(dialog);
+  if (!w || w->typeface.empty()) return false;
+  *typeface = w->typeface;
+  *pointSize = w->pointSize;
+  return true;
+}
+
+RECT DialogUnitsToPixels(HWND, RECT units) {
+  return ::DialogUnitsToPixels(short(units.left), short(units.top), short(units.right - units.left),
+                             short(units.bottom - units.top));
+}
+
+// The stand-in platform has no screen, so there is no one to answer but the host, and it sees
+// every call of every module itself.
+void SetInteractive(bool) {}
+void WatchModule(HMODULE) {}
+
 }  // namespace win32
 
 extern "C" {
@@ -416,8 +470,10 @@ LRESULT SendMessageA(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = Find(h);
   if (!w) return 0;
   if (!w->proc) return ControlMessage(w, msg, wParam, lParam);
+  // A message the procedure handled answers with the dialog's message result, which is 0 here
+  // (the procedure's own value only for WM_INITDIALOG).
   INT_PTR handled = w->proc(h, msg, wParam, lParam);
-  if (handled) return handled;
+  if (handled) return msg == WM_INITDIALOG ? handled : 0;
   // What the platform's dialog procedure does with a message the dialog left alone.
   w = Find(h);
   if (!w) return 0;

@@ -3,15 +3,12 @@
 // its instance handle, as the platform's loader finds them in a module file. Dialogs are windows
 // with child controls created from a template; messages go to the dialog procedure at once.
 // A modal dialog's loop is run by the host: the modal driver acts as the user does (clicks a
-// button, types into an edit box, picks a combo-box entry) through the functions at the end.
+// button, types into an edit box, picks a combo-box entry) through win32/host_hooks.h.
 #pragma once
 
-#include "win32/windows.h"
-
-#if !defined(_WIN32)
-
-#include <functional>
 #include <string>
+
+#include "win32/windows.h"
 
 // Window, dialog and control styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -167,36 +164,6 @@ WINAPI_EXPORT HWND CreateDialogIndirect(const DialogResource& tmpl, HWND parent,
 WINAPI_EXPORT INT_PTR DialogBoxIndirect(const DialogResource& tmpl, HWND parent, DLGPROC proc, LPARAM param,
                                         HINSTANCE instance = nullptr);
 
-// A plain top-level window without a procedure (the host's main window, its panels).
-WINAPI_EXPORT HWND CreateHostWindow(const char* title, const RECT& rect, HWND parent = nullptr);
-
-// Runs a modal dialog's loop: called once the dialog is initialised and shown; it acts as the
-// user until the dialog ends. A dialog still open when the driver returns is closed as the
-// close box does (WM_CLOSE, then IDCANCEL). Without a driver the dialog is closed at once.
-using ModalDriver = std::function<void(HWND dialog)>;
-WINAPI_EXPORT ModalDriver SetModalDriver(ModalDriver driver);
-
-// The user's actions on a control of a dialog. Each returns false, doing nothing, when the
-// control is missing, disabled, or cannot take the action (a read-only edit box cannot be
-// typed into). A click runs the control's own behaviour (automatic check boxes toggle,
-// automatic radio buttons check themselves and clear their group) and then notifies the
-// dialog with WM_COMMAND (id, BN_CLICKED); typing replaces the text and notifies EN_CHANGE;
-// picking selects the entry and notifies CBN_SELCHANGE.
-WINAPI_EXPORT bool ClickButton(HWND dialog, int id);
-WINAPI_EXPORT bool TypeText(HWND dialog, int id, const std::string& text);
-WINAPI_EXPORT bool PickComboItem(HWND dialog, int id, int index);
-
-// What the user sees of a control.
-WINAPI_EXPORT std::string WindowText(HWND window);
-WINAPI_EXPORT std::string ComboItemText(HWND combo, int index);
-WINAPI_EXPORT std::string WindowClassName(HWND window);
-WINAPI_EXPORT bool IsModalDialog(HWND window);
-// Whether EndDialog was called on the dialog, and with what result (for a modal driver, which
-// sees the dialog until its loop returns).
-WINAPI_EXPORT bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
-// The number of child controls.
-WINAPI_EXPORT int ChildCount(HWND window);
-
 }  // namespace win32
 
 // What the platform's loader does for a module: a module's resource script publishes its
@@ -215,4 +182,3 @@ WINAPI_EXPORT int ChildCount(HWND window);
   } win32ModuleEntry;                                                                     \
   }
 
-#endif  // !_WIN32

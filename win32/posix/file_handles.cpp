@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "win32/posix_files.h"
+#include "win32/posix/posix_files.h"
 
 namespace fs = std::filesystem;
 using win32_posix::Fail;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "win32/posix_files.h"
+#include "win32/posix/posix_files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "win32/posix_host.h"
+#include "win32/host_hooks.h"
 
 namespace {
 std::string& searchPath() {
