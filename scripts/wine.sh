@@ -6,7 +6,7 @@
 # costs seconds); it and Wine's services are started away from the caller's output, which a
 # test runner waits on. `WINEPREFIX=PREFIX wineserver -k` ends them at once.
 set -euo pipefail
-prefix=$1
+prefix=$(realpath -m -- "$1")  # Wine takes an absolute prefix only
 shift
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}

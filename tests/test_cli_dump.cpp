@@ -121,17 +121,19 @@ TEST(CliDump, AFullStandardOutputExitsWithOne) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
   WriteFile(dir.file("model.zrf"), kModel);
+  const std::string model = " " + Quote(dir.file("model.zrf"));
   const struct {
-    const char* command;
+    std::string command;
     const char* err;
   } cases[] = {
-      {"dump",
+      {"dump" + model,
        "tarvold dump: the text could not be written to the standard output: There is not enough space on the disk.\n"},
-      {"info", "tarvold info: the summary could not be written to the standard output\n"},
+      {"info" + model, "tarvold info: the summary could not be written to the standard output\n"},
+      {"formats", "tarvold formats: the list could not be written to the standard output\n"},
   };
   for (const auto& c : cases) {
-    const std::string command = "'" + BinaryPath("tarvold") + "' " + c.command + " " + Quote(dir.file("model.zrf")) +
-                                " >/dev/full 2>" + Quote(dir.file("stderr"));
+    const std::string command =
+        "'" + BinaryPath("tarvold") + "' " + c.command + " >/dev/full 2>" + Quote(dir.file("stderr"));
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.command;
     EXPECT_EQ(ReadFile(dir.file("stderr")), c.err) << c.command;

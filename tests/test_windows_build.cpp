@@ -2,7 +2,8 @@
 // example and test scene exported by both in every form gives the same bytes and the same
 // messages, the preferences file written by either is read by the other, and the plug-in DLL
 // exports exactly the host's entry points and needs nothing but the system's DLLs and the
-// host's. The Windows build is found in $TARVOLD_WINDOWS_BUILD, else build-windows/.
+// host's; scripts/wine.sh runs them from relative names. The Windows build is found in
+// $TARVOLD_WINDOWS_BUILD, else build-windows/.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -156,6 +157,20 @@ TEST_F(WindowsBuild, EachBuildReadsThePreferencesTheOtherSaved) {
   ASSERT_EQ(Shell(dir, Windows({"export", scene, "-o", dir.file("win.zrf"), "-q", "--config-dir", linuxDir})).status, 0);
   EXPECT_TRUE(ReadFile(dir.file("win.zrf")) == ReadFile(dir.file("linux.zrf")));
   EXPECT_EQ(ReadFile(dir.file("win.zrf")).substr(0, 3), "ZRI");  // binary, as saved
+}
+
+// scripts/wine.sh as people type it, from a folder above the build with relative names (Wine
+// itself takes an absolute prefix only).
+TEST_F(WindowsBuild, TheWineScriptTakesARelativePrefix) {
+  NeedWine();
+  fs::path build = fs::absolute(windows).lexically_normal();
+  if (build.filename().empty()) build = build.parent_path();
+  const std::string name = build.filename().string();
+  const Outcome r = Shell(dir, "cd " + Quote(build.parent_path().string()) + " && " +
+                                   Quote(SourcePath("scripts/wine.sh")) + " " + Quote(name + "/wine") + " " +
+                                   Quote(name + "/tarvold.exe") + " --version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("tarvold ") + TARVOLD_VERSION + " (model file format version 3)\n");
 }
 
 // What objdump -p says of a DLL: its format, the names it exports, the DLLs it imports.

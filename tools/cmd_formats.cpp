@@ -13,5 +13,7 @@ int RunFormats(int argc, char** argv) {
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   for (const host::ReadableFormat& f : host::ReadableFormats())
     std::printf("%-14s %s\n", f.pattern.c_str(), f.reader.c_str());
-  return kExitOk;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+  std::fprintf(stderr, "tarvold formats: the list could not be written to the standard output\n");
+  return kExitFailed;
 }
