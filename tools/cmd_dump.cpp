@@ -78,7 +78,7 @@ int RunDump(int argc, char** argv) {
   app.add_option("FILE", input, "the binary model file to read")->required();
   app.add_option("-o,--output", output, "where to write the text form (default: the standard output)");
   bool quiet = false;  // dump prints nothing but the text and its errors anyway
-  app.add_flag("-q,--quiet", quiet, "Print nothing but the text and errors (as without it)");
+  app.add_flag("-q,--quiet", quiet, "Accepted as by every command: dump prints nothing but the text and its errors anyway");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
 
   std::error_code ec;

@@ -102,7 +102,9 @@ constexpr const char* kExportHelp =
     "the model files that were there as they were.\n"
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
-    "scene), 2 for a bad command line or a scene or model file that cannot be read.\n";
+    "scene), 2 for a bad command line or a scene or model file that cannot be read. Ctrl-C or\n"
+    "SIGTERM ends the run by that signal, and the model files that were there stay as they were.\n"
+    "What an export writes, its messages and batches: docs/exporting.md.\n";
 
 // The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
 std::string DefaultOutputName(const std::string& scene) {
@@ -133,15 +135,16 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "them); - reads a scene description from the standard input")
       ->required();
   app.add_option("-o,--output", o.output,
-                 "The model file to write (default: the scene file's name with the extension .zrf); - writes "
-                 "it to the standard output; a folder (ending in / or existing) receives every scene's model");
+                 "The model file to write (default: the scene file's name with the extension .zrf, beside it); "
+                 "- writes it to the standard output; a folder (ending in / or existing) receives every scene's "
+                 "model");
   app.add_option("--output-dir", o.outputDir,
                  "The folder that receives every scene's model file, named after its scene (created when "
                  "missing)")
       ->type_name("DIR");
   app.add_option("-j,--jobs", o.jobs,
                  "Export up to N scenes of a batch at a time, each in a process of its own (default 1; 0: one "
-                 "per processor)")
+                 "per processor; on Windows the scenes run one after the other)")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--depfile", o.depfile,
@@ -172,7 +175,7 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             o.copyTextures);
   app.add_option("--texture-subfolder", o.textureSubfolder,
                  "Optional Subfolder Path (for example maps/wood) below the model file's folder that "
-                 "receives the copied textures")
+                 "receives the copied textures (neither absolute nor with ..; missing folders are created)")
       ->type_name("DIR");
   app.add_option("--texture-root", o.textureRoot,
                  "The folder that relative bitmap file names are found in (default: the current folder)")
@@ -183,8 +186,8 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
             o.up);
   app.add_option("--config-dir", o.configDir,
-                 "Folder of the saved preferences (default: $XDG_CONFIG_HOME/tarvold, else "
-                 "~/.config/tarvold)")
+                 "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
+                 "~/.config/tarvold; on Windows %APPDATA%\\tarvold first)")
       ->type_name("DIR");
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "

@@ -10,6 +10,11 @@
 
 int RunFormats(int argc, char** argv) {
   CLI::App app("List the inputs tarvold export reads: file name patterns and the reader of each.", "tarvold formats");
+  app.footer(
+      "A name ending in .scene.json is a scene file (docs/scene-files.md); the other patterns, in a\n"
+      "build with Assimp, are the model files read through it (docs/interchange-files.md), and so is a\n"
+      "binary glTF or FBX file whatever its name.\n"
+      "Exit status: 0 listed, 1 the list could not be written, 2 for a bad command line.");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   for (const host::ReadableFormat& f : host::ReadableFormats())
     std::printf("%-14s %s\n", f.pattern.c_str(), f.reader.c_str());

@@ -43,7 +43,7 @@ void AddSwitch(CLI::App& app, const char* on, const char* off, const char* label
 void AddOptions(CLI::App& app, PrefsOptions& o) {
   app.add_option("--config-dir", o.configDir,
                  "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
-                 "~/.config/tarvold)")
+                 "~/.config/tarvold; on Windows %APPDATA%\\tarvold first)")
       ->type_name("DIR");
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder holding the plug-in module TarvoldMax.dlu (default: the folder of this program)")
@@ -67,8 +67,8 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
       "With flags the plug-in's Preferences dialog is opened, the controls are set as given (the\n"
       "others keep their saved values) and OK is pressed: the dialog saves the file, and the saved\n"
       "preferences are printed. tarvold export reads the same file; its flags change one run only.\n"
-      "Exit status: 0 when done, 1 when the plug-in cannot be loaded or the file cannot be saved,\n"
-      "2 for a bad command line.\n");
+      "Exit status: 0 when done, 1 when the plug-in cannot be loaded, the file cannot be saved or\n"
+      "the listing cannot be written, 2 for a bad command line.\n");
 }
 
 bool AnySetting(const CLI::App& app) {

@@ -31,6 +31,9 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "Commands:\n");
   for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+  std::fprintf(out,
+               "\n"
+               "Exit status: 0 done, 1 the work failed, 2 a bad command line or an input that cannot be read.\n");
 }
 
 // The command of that name; none, after saying so with the usage, for an unknown one.
