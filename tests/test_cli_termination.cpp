@@ -1,7 +1,8 @@
 // tarvold export ended from outside (Ctrl-C, SIGTERM, SIGHUP) while it writes: it ends by that
 // signal, says nothing more, leaves the files that were there byte for byte and no temporary
-// file, and a batch ends its worker processes before it ends itself. The signal comes at a
-// chosen output call, through the preloaded fault library.
+// file, and a batch ends its worker processes before it ends itself, as a single interchange
+// file's export ends the copy of tarvold that exports it. The signal comes at a chosen output
+// call, through the preloaded fault library.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/faults.h"
+#include "tests/support/interchange_files.h"
 
 namespace fs = std::filesystem;
 
@@ -114,4 +116,34 @@ TEST(CliTermination, ABatchEndedBySignalEndsItsWorkersFirst) {
   }
   // They were ended before their models were put in place, and left no temporary file.
   EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{});
+}
+
+// A model file of the interchange formats is exported by a copy of tarvold: the signal reaches
+// the copy itself (as Ctrl-C reaches every process of the terminal's job), or only tarvold,
+// which then ends the copy first.
+TEST(CliTermination, AnInterchangeFileEndedBySignalEndsTheCopyThatExportsIt) {
+  TempDir dir;
+  WriteFile(dir.file("tri.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}, {0, 1, 2}));
+  const std::string out = dir.file("out");
+  const Files earlier = {{"tri.zrf", "the earlier binary"}, {"tri_txt.zrf", "the earlier text"}};
+  for (int signal : {SIGINT, SIGTERM}) {
+    for (bool toTarvold : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (toTarvold ? " to tarvold" : " to the copy"));
+      fs::remove_all(out);
+      fs::create_directory(out);
+      for (const auto& [name, bytes] : earlier) WriteFile(out + "/" + name, bytes);
+      // At the copy's first write (its first call opens the temporary file).
+      std::vector<std::string> calls;
+      const CliResult r = RunTarvold({"export", dir.file("tri.gltf"), "-o", out + "/tri.zrf", "--format", "both",
+                                      "--no-prefs"},
+                                     {.dir = out, .at = 2, .signal = signal, .toParent = toTarvold}, &calls);
+      EXPECT_TRUE(EndedQuietlyBy(r, signal)) << r.status << "\n" << r.out << r.err;
+      EXPECT_EQ(Contents(out), earlier);  // and no temporary file
+      const std::vector<pid_t> copies = Senders(calls);
+      ASSERT_EQ(copies.size(), 1u);
+      errno = 0;
+      EXPECT_EQ(kill(copies[0], 0), -1) << "the copy outlived tarvold";
+      EXPECT_EQ(errno, ESRCH);
+    }
+  }
 }
