@@ -118,12 +118,26 @@ TEST(CliTermination, ABatchEndedBySignalEndsItsWorkersFirst) {
   EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{});
 }
 
+// A glTF grid of n by n squares, enough that writing its model takes many writes.
+std::string GridGltf(uint32_t n) {
+  std::vector<float> positions;
+  std::vector<uint32_t> indices;
+  for (uint32_t y = 0; y <= n; ++y)
+    for (uint32_t x = 0; x <= n; ++x) positions.insert(positions.end(), {float(x), float(y), 0});
+  for (uint32_t y = 0; y < n; ++y)
+    for (uint32_t x = 0; x < n; ++x) {
+      const uint32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      indices.insert(indices.end(), {a, b, d, a, d, c});
+    }
+  return OneMeshGltf("Grid", {{"POSITION", "VEC3", positions}}, indices);
+}
+
 // A model file of the interchange formats is exported by a copy of tarvold: the signal reaches
 // the copy itself (as Ctrl-C reaches every process of the terminal's job), or only tarvold,
 // which then ends the copy first.
 TEST(CliTermination, AnInterchangeFileEndedBySignalEndsTheCopyThatExportsIt) {
   TempDir dir;
-  WriteFile(dir.file("tri.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}, {0, 1, 2}));
+  WriteFile(dir.file("tri.gltf"), GridGltf(150));
   const std::string out = dir.file("out");
   const Files earlier = {{"tri.zrf", "the earlier binary"}, {"tri_txt.zrf", "the earlier text"}};
   for (int signal : {SIGINT, SIGTERM}) {

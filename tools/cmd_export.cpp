@@ -104,7 +104,8 @@ constexpr const char* kExportHelp =
     "the model files that were there as they were.\n"
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
-    "scene), 2 for a bad command line or a scene or model file that cannot be read.\n";
+    "scene), 2 for a bad command line or a scene or model file that cannot be read (a damaged\n"
+    "model file that crashes Assimp, which reads it in a process of its own, too).\n";
 
 // The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
 std::string DefaultOutputName(const std::string& scene) {
