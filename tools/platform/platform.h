@@ -17,8 +17,9 @@ struct WorkerOutput {
   std::string out;      // its standard output
   std::string err;      // its standard error
   std::string problem;  // why it could not run or how it ended (a signal), else empty
-  // The signal that ended it ("SIGSEGV", "SIGABRT") when it is not one of the termination
-  // signals (TerminationGuard): it crashed or was killed. Empty otherwise.
+  // The signal that ended it when the process brought it on itself ("SIGSEGV", "SIGABRT",
+  // SIGBUS, SIGFPE, SIGILL...): it crashed. Empty otherwise, also when it was ended from outside
+  // (a termination signal, SIGKILL).
   std::string crash;
 };
 

@@ -132,8 +132,8 @@ void Finish(Running& r) {
     r.signal = WTERMSIG(raw);
     r.output.problem = std::string("the worker process ended by signal ") + std::to_string(r.signal) + " (" +
                        strsignal(r.signal) + ")";
-    const sigset_t termination = TerminationSignals();
-    if (!sigismember(&termination, r.signal)) r.output.crash = SignalName(r.signal);
+    for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS})
+      if (r.signal == crash) r.output.crash = SignalName(r.signal);
   }
 }
 
