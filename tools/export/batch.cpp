@@ -65,8 +65,9 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
   if (platform::CanRunWorkers()) {
     std::vector<std::vector<std::string>> jobs;
     for (size_t i = 0; i < plan.scenes.size(); ++i) jobs.push_back(plan.workerArguments(i));
-    platform::RunWorkers(jobs, plan.jobs,
-                         [&](size_t i, const platform::WorkerOutput& output) { finished(i, ResultOfWorker(plan.scenes[i], output)); });
+    platform::RunWorkers(jobs, plan.jobs, [&](size_t i, const platform::WorkerOutput& output) {
+      finished(i, ResultOfWorker(plan.scenes[i], output));
+    });
   } else {
     for (size_t i = 0; i < plan.scenes.size() && !platform::TerminationRequested(); ++i) finished(i, plan.inProcess(i));
   }
