@@ -70,8 +70,9 @@ TEST(Printf, FloatingConversionsOfEveryNumberClass) {
   for (const char* format : formats)
     for (double v : values) {
       SCOPED_TRACE(testing::Message() << format << " of " << Bits(v));
-      EXPECT_LIKE_SNPRINTF(format, v);
+      if (LibraryPrintsLikeGlibc(v)) EXPECT_LIKE_SNPRINTF(format, v);
     }
+  EXPECT_EQ(Ours("%f|%F|%e|%g", -NAN, -NAN, -NAN, -NAN), "-nan|-NAN|-nan|-nan");
 }
 
 TEST(Printf, FixedOfRandomDoublesAndFloats) {
@@ -90,6 +91,8 @@ TEST(Printf, FixedOfRandomDoublesAndFloats) {
     float f;
     std::memcpy(&f, &fb, 4);
     SCOPED_TRACE(Bits(d));
+    if (!LibraryPrintsLikeGlibc(d)) d = std::fabs(d);
+    if (!LibraryPrintsLikeGlibc(f)) f = std::fabs(f);
     EXPECT_LIKE_SNPRINTF("%f %.2f %.9f %e %g", d, d, d, d, d);
     EXPECT_LIKE_SNPRINTF("%f", double(f));
     char ours[400], theirs[400];
@@ -107,6 +110,13 @@ TEST(Printf, IntegerConversions) {
   for (const char* format : formats)
     for (long long v : values) {
       SCOPED_TRACE(testing::Message() << format << " of " << v);
+#ifdef _WIN32
+      // MinGW's library prints nothing for a zero under "%#.0o"; the "#" asks for its 0.
+      if (std::strcmp(format, "%#.0o") == 0 && v == 0) {
+        EXPECT_EQ(Ours(format, 0), "0");
+        continue;
+      }
+#endif
       EXPECT_LIKE_SNPRINTF(format, int(v));
     }
   for (long long v : {0ll, -1ll, LLONG_MIN, LLONG_MAX, 1ll << 40}) {

@@ -264,10 +264,10 @@ TEST(HostLoaderErrors, NulBytesAreRefusedWithTheirOffset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(LoadError(c.json), "bad.json: " + c.error);
-    WriteFile(dir.file("nul.json"), c.json);
+    WriteFile(dir.file("zero.json"), c.json);
     std::string error;
-    EXPECT_EQ(host::LoadSceneFile(dir.file("nul.json"), &error), nullptr);
-    EXPECT_EQ(error, dir.file("nul.json") + ": " + c.error);
+    EXPECT_EQ(host::LoadSceneFile(dir.file("zero.json"), &error), nullptr);
+    EXPECT_EQ(error, dir.file("zero.json") + ": " + c.error);
   }
 }
 

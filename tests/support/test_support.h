@@ -1,6 +1,7 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -91,5 +92,18 @@ bool UnderWine();
 int RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // Component-wise comparisons within eps (failures name the component).
+// The tests compare the project's own number formatting with the C library's snprintf. A NaN
+// whose sign is set prints as "-nan" in both on Linux, but MinGW's library prints no sign for
+// it; ours prints "-nan" everywhere. Such a NaN is left out of those comparisons on Windows.
+template <class T>
+bool LibraryPrintsLikeGlibc(T v) {
+#ifdef _WIN32
+  return !(std::isnan(v) && std::signbit(v));
+#else
+  (void)v;
+  return true;
+#endif
+}
+
 void ExpectNear(const Point3& actual, const Point3& expected, float eps = 1e-5f);
 void ExpectNear(const Matrix3& actual, const Matrix3& expected, float eps = 1e-5f);
