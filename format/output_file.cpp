@@ -36,6 +36,15 @@ std::string TemporaryName(const std::string& target, int attempt) {
   return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + "." + unique + ".tmp";
 }
 
+std::function<void(const std::string&)>& Observer() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+
+void Made(const std::string& name) {
+  if (Observer()) Observer()(name);
+}
+
 bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A second name holding what target holds now, so that it can be given back: a hard link, or a
@@ -47,6 +56,7 @@ bool KeepCopyOf(const std::string& target, std::string& kept) {
     const std::string name = TemporaryName(target, attempt);
     if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) {
       kept = name;
+      Made(name);
       return true;
     }
     const DWORD error = GetLastError();
@@ -59,6 +69,7 @@ bool KeepCopyOf(const std::string& target, std::string& kept) {
     if (error != ERROR_INVALID_FUNCTION) return false;  // a file system with links that failed
     if (CopyFileA(target.c_str(), name.c_str(), TRUE)) {
       kept = name;
+      Made(name);
       return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS) return false;
@@ -67,6 +78,8 @@ bool KeepCopyOf(const std::string& target, std::string& kept) {
 }
 
 }  // namespace
+
+void ObserveTemporaryFiles(std::function<void(const std::string& name)> made) { Observer() = std::move(made); }
 
 std::string SystemErrorText(DWORD code) {
   char text[512];
@@ -114,6 +127,7 @@ bool OutputFile::Open(const std::string& name) {
     handle = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (IsOpen()) {
       temp = candidate;
+      Made(candidate);
       return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS) break;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ class OutputFile {
 // again), every temporary file is removed, *failed names the file that failed (its Error()
 // says why) and false is returned. Files written directly are already in place.
 bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed = nullptr);
+
+// Tells made the name of every temporary file this process makes from now on (empty: none), as
+// soon as it is there: a process that runs an export in another can remove what that one leaves
+// when it dies before it could.
+void ObserveTemporaryFiles(std::function<void(const std::string& name)> made);
 
 // The platform's text for an error code, without its line end ("There is not enough space on
 // the disk."); "error N" for a code without a text.

@@ -40,6 +40,9 @@ struct LoadOptions {
 SDKAPI std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
                                         std::string* information = nullptr);
 
+// Whether LoadScene reads path through the interchange loader (Assimp), not the scene file loader.
+SDKAPI bool UsesInterchangeLoader(const std::string& path);
+
 // The inputs LoadScene reads: a file name pattern ("*.scene.json", "*.glb") and what reads it.
 struct ReadableFormat {
   std::string pattern;

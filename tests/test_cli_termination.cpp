@@ -1,7 +1,8 @@
 // tarvold export ended from outside (Ctrl-C, SIGTERM, SIGHUP) while it writes: it ends by that
 // signal, says nothing more, leaves the files that were there byte for byte and no temporary
-// file, and a batch ends its worker processes before it ends itself. The signal comes at a
-// chosen output call, through the preloaded fault library.
+// file, and a batch ends its worker processes before it ends itself, as a single interchange
+// file's export ends the copy of tarvold that exports it. The signal comes at a chosen output
+// call, through the preloaded fault library.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/faults.h"
+#include "tests/support/interchange_files.h"
 
 namespace fs = std::filesystem;
 
@@ -114,4 +116,48 @@ TEST(CliTermination, ABatchEndedBySignalEndsItsWorkersFirst) {
   }
   // They were ended before their models were put in place, and left no temporary file.
   EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{});
+}
+
+// A glTF grid of n by n squares, enough that writing its model takes many writes.
+std::string GridGltf(uint32_t n) {
+  std::vector<float> positions;
+  std::vector<uint32_t> indices;
+  for (uint32_t y = 0; y <= n; ++y)
+    for (uint32_t x = 0; x <= n; ++x) positions.insert(positions.end(), {float(x), float(y), 0});
+  for (uint32_t y = 0; y < n; ++y)
+    for (uint32_t x = 0; x < n; ++x) {
+      const uint32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      indices.insert(indices.end(), {a, b, d, a, d, c});
+    }
+  return OneMeshGltf("Grid", {{"POSITION", "VEC3", positions}}, indices);
+}
+
+// A model file of the interchange formats is exported by a copy of tarvold: the signal reaches
+// the copy itself (as Ctrl-C reaches every process of the terminal's job), or only tarvold,
+// which then ends the copy first.
+TEST(CliTermination, AnInterchangeFileEndedBySignalEndsTheCopyThatExportsIt) {
+  TempDir dir;
+  WriteFile(dir.file("tri.gltf"), GridGltf(150));
+  const std::string out = dir.file("out");
+  const Files earlier = {{"tri.zrf", "the earlier binary"}, {"tri_txt.zrf", "the earlier text"}};
+  for (int signal : {SIGINT, SIGTERM}) {
+    for (bool toTarvold : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (toTarvold ? " to tarvold" : " to the copy"));
+      fs::remove_all(out);
+      fs::create_directory(out);
+      for (const auto& [name, bytes] : earlier) WriteFile(out + "/" + name, bytes);
+      // At the copy's first write (its first call opens the temporary file).
+      std::vector<std::string> calls;
+      const CliResult r = RunTarvold({"export", dir.file("tri.gltf"), "-o", out + "/tri.zrf", "--format", "both",
+                                      "--no-prefs"},
+                                     {.dir = out, .at = 2, .signal = signal, .toParent = toTarvold}, &calls);
+      EXPECT_TRUE(EndedQuietlyBy(r, signal)) << r.status << "\n" << r.out << r.err;
+      EXPECT_EQ(Contents(out), earlier);  // and no temporary file
+      const std::vector<pid_t> copies = Senders(calls);
+      ASSERT_EQ(copies.size(), 1u);
+      errno = 0;
+      EXPECT_EQ(kill(copies[0], 0), -1) << "the copy outlived tarvold";
+      EXPECT_EQ(errno, ESRCH);
+    }
+  }
 }

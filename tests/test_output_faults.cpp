@@ -243,13 +243,16 @@ TEST_F(OutputFaults, ParallelRunsLeaveWholeFiles) {
     for (const std::string& a : i % 2 ? small : Export("both")) command += " " + ShellQuote(a);
     script += "(" + command + "; echo $? >" + ShellQuote(dir.file("status" + std::to_string(i))) + ") & ";
   }
-  // Preferences saved while exports read them: no export ever sees half a file.
+  // Preferences saved while exports read them: no export ever sees half a file. They have a
+  // folder of their own, so that the exports above keep the preferences they were measured with.
+  const std::string config = dir.file("prefs");
+  fs::create_directory(config);
   std::string saves, exports;
   for (int i = 0; i < 10; ++i) {
-    saves += ShellQuote(BinaryPath("tarvold")) + " prefs --config-dir " + ShellQuote(dir.file("config")) +
+    saves += ShellQuote(BinaryPath("tarvold")) + " prefs --config-dir " + ShellQuote(config) +
              (i % 2 ? " --d3d" : " --no-d3d") + " >/dev/null; ";
     exports += ShellQuote(BinaryPath("tarvold")) + " export " + ShellQuote(dir.file("small.json")) + " -q -o " +
-               ShellQuote(dir.file("p.zrf")) + " --config-dir " + ShellQuote(dir.file("config")) + "; ";
+               ShellQuote(dir.file("p.zrf")) + " --config-dir " + ShellQuote(config) + "; ";
   }
   script += "(" + saves + ") & (" + exports + ") 2>" + ShellQuote(dir.file("exports.err")) + "; wait";
   Prepare({});

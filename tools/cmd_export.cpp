@@ -1,6 +1,7 @@
 // tarvold export: runs the export driver on scene files and writes the model files. One scene
-// is exported in this process; several (or any number into an output folder) form a batch whose
-// scenes are exported by worker processes (tools/export/batch.h).
+// is exported in this process (a model file of the interchange formats in a copy of it, so that
+// a reader that crashes on it is the file's failure); several (or any number into an output
+// folder) form a batch whose scenes are exported by worker processes (tools/export/batch.h).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "export/file_names.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
+#include "host/scene_api.h"
 #include "host/shell/plugin_loader.h"
 #include "tools/choice_option.h"
 #include "tools/command_line.h"
@@ -23,7 +25,7 @@
 #include "tools/export/report.h"
 #include "tools/export/scene_export.h"
 #include "tools/export/settings_used.h"
-#include "tools/export/worker_report.h"
+#include "tools/export/worker.h"
 #include "tools/platform/platform.h"
 #include "win32/paths.h"
 #include "win32/host_hooks.h"
@@ -102,7 +104,8 @@ constexpr const char* kExportHelp =
     "the model files that were there as they were.\n"
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
-    "scene), 2 for a bad command line or a scene or model file that cannot be read. Ctrl-C or\n"
+    "scene), 2 for a bad command line or a scene or model file that cannot be read (a damaged\n"
+    "model file that crashes Assimp, which reads it in a process of its own, too). Ctrl-C or\n"
     "SIGTERM ends the run by that signal, and the model files that were there stay as they were.\n"
     "What an export writes, its messages and batches: docs/exporting.md.\n";
 
@@ -349,9 +352,12 @@ int WriteDependencyFile(const std::string& path, const ExportOptions& o, const P
   return kExitFailed;
 }
 
-// A single scene, in this process.
+// A single scene: in this process, or a model file of the interchange formats in a copy of it
+// where there can be one (Assimp crashes on some damaged files).
 int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
-  result = ExportScene(job, load);
+  const bool inCopy =
+      job.scene != kStandardStream && host::UsesInterchangeLoader(job.scene) && ExportInCopy(job, load, result);
+  if (!inCopy) result = ExportScene(job, load);
   if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
   std::fputs(result.messages.c_str(), stderr);
   if (result.status != kExitOk) {
@@ -400,11 +406,7 @@ int RunExport(int argc, char** argv) {
   if (worker) {
     if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
     const size_t i = size_t(options.job);
-    const SceneResult result = ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
-    if (platform::TerminationRequested()) return kExitFailed;
-    const std::string report = EncodeResult(result);
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    return std::fflush(stdout) == 0 ? result.status : kExitFailed;
+    return ExportAndReport(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load, stdout);
   }
 
   if (!start.warning.empty()) {

@@ -11,12 +11,20 @@
 
 namespace host {
 
+bool UsesInterchangeLoader(const std::string& path) {
+#ifdef TARVOLD_WITH_ASSIMP
+  return !path.ends_with(".scene.json") && IsInterchangeFile(path);
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
                                  std::string* information) {
   if (information) information->clear();
 #ifdef TARVOLD_WITH_ASSIMP
-  if (!path.ends_with(".scene.json") && IsInterchangeFile(path))
-    return LoadInterchangeFile(path, options, error, information);
+  if (UsesInterchangeLoader(path)) return LoadInterchangeFile(path, options, error, information);
 #endif
   return LoadSceneFile(path, error);
 }

@@ -5,7 +5,7 @@
 
 #include "tools/commands.h"
 #include "tools/export/report.h"
-#include "tools/export/worker_report.h"
+#include "tools/export/worker.h"
 #include "tools/platform/platform.h"
 
 namespace {
@@ -40,20 +40,6 @@ class ProgressBar {
   bool drawn = false;
 };
 
-SceneResult FromWorker(const platform::WorkerOutput& output) {
-  SceneResult result;
-  if (DecodeResult(output.out, result)) {
-    result.messages += output.err;  // anything the worker printed itself
-    return result;
-  }
-  result.status = kExitFailed;
-  result.messages = output.err;
-  result.failure = !output.problem.empty() ? output.problem
-                                           : "the worker process ended without its report (exit status " +
-                                                 std::to_string(output.status) + ")";
-  return result;
-}
-
 }  // namespace
 
 std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
@@ -79,8 +65,9 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
   if (platform::CanRunWorkers()) {
     std::vector<std::vector<std::string>> jobs;
     for (size_t i = 0; i < plan.scenes.size(); ++i) jobs.push_back(plan.workerArguments(i));
-    platform::RunWorkers(jobs, plan.jobs,
-                         [&](size_t i, const platform::WorkerOutput& output) { finished(i, FromWorker(output)); });
+    platform::RunWorkers(jobs, plan.jobs, [&](size_t i, const platform::WorkerOutput& output) {
+      finished(i, ResultOfWorker(plan.scenes[i], output));
+    });
   } else {
     for (size_t i = 0; i < plan.scenes.size() && !platform::TerminationRequested(); ++i) finished(i, plan.inProcess(i));
   }

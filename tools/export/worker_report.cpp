@@ -84,3 +84,21 @@ bool DecodeResult(const std::string& text, SceneResult& r) {
   }
   return true;
 }
+
+std::string ProgressField(const char* key, const std::string& value) {
+  std::string text;
+  Put(text, key, value);
+  return text;
+}
+
+Progress ProgressOf(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  Fields(text, fields);  // those before a cut
+  Progress progress;
+  for (const auto& [key, value] : fields) {
+    if (key == "reading") progress.reading = true;
+    else if (key == "read") progress.reading = false;
+    else if (key == "temporary") progress.temporaries.push_back(value);
+  }
+  return progress;
+}

@@ -1,7 +1,7 @@
 // What the tool needs of the operating system beyond the C++ library: running copies of itself
-// as worker processes, and the console. POSIX (posix.cpp) runs workers with posix_spawn;
-// Windows (windows.cpp) has no workers, and the batch runs its scenes one at a time in the
-// tool's own process instead.
+// as worker processes, and the console. POSIX (posix.cpp) runs workers with posix_spawn and
+// copies of the running process with fork; Windows (windows.cpp) has neither, and the batch
+// runs its scenes one at a time in the tool's own process instead.
 #pragma once
 
 #include <cstdio>
@@ -17,6 +17,10 @@ struct WorkerOutput {
   std::string out;      // its standard output
   std::string err;      // its standard error
   std::string problem;  // why it could not run or how it ended (a signal), else empty
+  // The signal that ended it when the process brought it on itself ("SIGSEGV", "SIGABRT",
+  // SIGBUS, SIGFPE, SIGILL...): it crashed. Empty otherwise, also when it was ended from outside
+  // (a termination signal, SIGKILL).
+  std::string crash;
 };
 
 // Whether RunWorkers is available here.
@@ -27,6 +31,28 @@ bool CanRunWorkers();
 // in the calling thread as each one ends, in the order they end.
 void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
                 const std::function<void(size_t, const WorkerOutput&)>& done);
+
+// Runs work in a copy of this process made for it and waits for it as RunWorkers waits for a
+// worker: what work writes to report comes back in output.out, and what it returns is the
+// copy's exit status. The copy has this process's standard streams (output.err stays empty).
+// A termination signal noted here ends the copy too, and a copy ended by one ends this run
+// too: it is noted here as if this process had received it. False, without running work, where
+// no copy can be made (on Windows, or when the system has no room for another process).
+bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& output);
+
+// While it lives, a crash of this process leaves no core file: for reading a file with a
+// library that may crash on it, which is then reported as the file's fault.
+class NoCoreFiles {
+ public:
+  NoCoreFiles();
+  ~NoCoreFiles();
+  NoCoreFiles(const NoCoreFiles&) = delete;
+  NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+
+ private:
+  unsigned long long saved = 0;
+  bool lowered = false;
+};
 
 // Whether the stream is a terminal (for a progress bar).
 bool IsTerminal(std::FILE* stream);
@@ -66,5 +92,9 @@ class TerminationAllowed {
 
 // Whether a termination signal has been noted.
 bool TerminationRequested();
+
+// Notes a termination signal as if this process had received it (the platform's own files:
+// a process it ran ended by one).
+void NoteTermination(int signal);
 
 }  // namespace platform

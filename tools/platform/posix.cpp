@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,14 +21,20 @@ namespace platform {
 
 namespace {
 
-// A running worker: its process and the read ends of its output pipes (-1 once drained).
+// A running worker: its process and the read ends of its output pipes (-1 once drained, or
+// for a stream it shares with this process).
 struct Running {
   size_t job;
   pid_t pid;
   int out;
   int err;
   WorkerOutput output;
+  int signal = 0;  // the signal that ended it, 0 when it exited
 };
+
+// Starts job i with the signal mask `mask` into r; false (with r.output.problem) when it
+// cannot be started.
+using Starter = std::function<bool(size_t job, const sigset_t& mask, Running& r)>;
 
 std::string ProgramPath() {
   std::vector<char> buffer(4096);
@@ -46,6 +53,14 @@ sigset_t TerminationSignals() {
   sigemptyset(&set);
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, signal);
   return set;
+}
+
+// "SIGSEGV"; "signal 40" for one without a name.
+std::string SignalName(int signal) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 32)
+  if (const char* name = sigabbrev_np(signal)) return std::string("SIG") + name;
+#endif
+  return "signal " + std::to_string(signal);
 }
 
 // Starts a worker with the signal mask `mask`; false (with output.problem) when it cannot be
@@ -114,18 +129,17 @@ void Finish(Running& r) {
   if (WIFEXITED(raw)) {
     r.output.status = WEXITSTATUS(raw);
   } else if (WIFSIGNALED(raw)) {
-    r.output.problem = std::string("the worker process ended by signal ") + std::to_string(WTERMSIG(raw)) + " (" +
-                       strsignal(WTERMSIG(raw)) + ")";
+    r.signal = WTERMSIG(raw);
+    r.output.problem = std::string("the worker process ended by signal ") + std::to_string(r.signal) + " (" +
+                       strsignal(r.signal) + ")";
+    for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS})
+      if (r.signal == crash) r.output.crash = SignalName(r.signal);
   }
 }
 
-}  // namespace
-
-bool CanRunWorkers() { return true; }
-
-void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
-                const std::function<void(size_t, const WorkerOutput&)>& done) {
-  const std::string program = ProgramPath();
+// Runs `count` jobs, each started by start, at most `parallel` at a time; ended(r) is called in
+// the calling thread as each one ends, in the order they end.
+void Supervise(size_t count, int parallel, const Starter& start, const std::function<void(Running&)>& ended) {
   // A termination signal is taken only inside ppoll, so that none slips in between the check
   // and the wait; the workers start with the signal mask of the caller.
   const sigset_t termination = TerminationSignals();
@@ -134,25 +148,19 @@ void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
   std::vector<Running> running;
   size_t next = 0;
   bool stopping = false;
-  while ((next < jobs.size() && !stopping) || !running.empty()) {
+  while ((next < count && !stopping) || !running.empty()) {
     // Ended from outside: the running workers are ended too (each leaves its targets as they
     // were), and no new one starts.
     if (!stopping && TerminationRequested()) {
       stopping = true;
       for (const Running& r : running) kill(r.pid, SIGTERM);
     }
-    while (!stopping && next < jobs.size() && int(running.size()) < std::max(parallel, 1)) {
+    while (!stopping && next < count && int(running.size()) < std::max(parallel, 1)) {
       Running r{next, -1, -1, -1, {}};
-      if (program.empty()) {
-        r.output.problem = "the program's own file cannot be found (/proc/self/exe)";
-        done(next++, r.output);
+      if (!start(next++, callers, r)) {
+        ended(r);
         continue;
       }
-      if (!Start(program, jobs[next], callers, r)) {
-        done(next++, r.output);
-        continue;
-      }
-      ++next;
       running.push_back(std::move(r));
     }
     if (running.empty()) continue;
@@ -177,12 +185,83 @@ void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
         continue;
       }
       Finish(r);
-      const Running ended = std::move(r);
+      Running finished = std::move(r);
       running.erase(running.begin() + std::ptrdiff_t(i));
-      done(ended.job, ended.output);
+      ended(finished);
     }
   }
   pthread_sigmask(SIG_SETMASK, &callers, nullptr);
+}
+
+}  // namespace
+
+bool CanRunWorkers() { return true; }
+
+void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
+                const std::function<void(size_t, const WorkerOutput&)>& done) {
+  const std::string program = ProgramPath();
+  const Starter spawn = [&](size_t i, const sigset_t& mask, Running& r) {
+    if (program.empty()) {
+      r.output.problem = "the program's own file cannot be found (/proc/self/exe)";
+      return false;
+    }
+    return Start(program, jobs[i], mask, r);
+  };
+  Supervise(jobs.size(), parallel, spawn, [&](Running& r) { done(r.job, r.output); });
+}
+
+bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& output) {
+  // Nothing buffered is written twice, by this process and by the copy.
+  std::fflush(nullptr);
+  bool started = false;
+  const Starter copy = [&](size_t, const sigset_t& mask, Running& r) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    r.pid = fork();
+    if (r.pid == 0) {
+      // The copy: back to the caller's signal mask, its report into the pipe.
+      pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+      close(out[0]);
+      std::FILE* report = fdopen(out[1], "wb");
+      const int status = report ? work(report) : 1;
+      if (report) std::fclose(report);
+      std::fflush(nullptr);
+      // Ended from outside: by that signal, as this process would have been.
+      if (TerminationRequested()) {
+        const TerminationAllowed now;
+      }
+      _exit(status);
+    }
+    close(out[1]);
+    if (r.pid < 0) {
+      close(out[0]);
+      return false;
+    }
+    started = true;
+    r.out = out[0];
+    return true;
+  };
+  Supervise(1, 1, copy, [&](Running& r) {
+    output = std::move(r.output);
+    const sigset_t termination = TerminationSignals();
+    if (r.signal != 0 && sigismember(&termination, r.signal)) NoteTermination(r.signal);
+  });
+  return started;
+}
+
+NoCoreFiles::NoCoreFiles() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_CORE, &limit) != 0 || limit.rlim_cur == 0) return;
+  saved = limit.rlim_cur;
+  limit.rlim_cur = 0;
+  lowered = setrlimit(RLIMIT_CORE, &limit) == 0;
+}
+
+NoCoreFiles::~NoCoreFiles() {
+  rlimit limit{};
+  if (!lowered || getrlimit(RLIMIT_CORE, &limit) != 0) return;
+  limit.rlim_cur = rlim_t(saved);
+  setrlimit(RLIMIT_CORE, &limit);
 }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

@@ -36,8 +36,7 @@ extern "C" void Note(int signal) {
     std::raise(signal);
     return;
   }
-  int none = 0;
-  noted.compare_exchange_strong(none, signal);
+  NoteTermination(signal);
 #if defined(_WIN32)
   std::signal(signal, Note);  // the C library resets the handler before calling it
 #endif
@@ -94,5 +93,10 @@ TerminationAllowed::TerminationAllowed() : saved(guards.exchange(0)) { EndIfNote
 TerminationAllowed::~TerminationAllowed() { guards.store(saved); }
 
 bool TerminationRequested() { return noted.load() != 0; }
+
+void NoteTermination(int signal) {
+  int none = 0;
+  noted.compare_exchange_strong(none, signal);
+}
 
 }  // namespace platform

@@ -21,6 +21,12 @@ void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int,
   }
 }
 
+// Nor copies of a process: the work runs in this one.
+bool RunInCopy(const std::function<int(std::FILE*)>&, WorkerOutput&) { return false; }
+
+NoCoreFiles::NoCoreFiles() {}
+NoCoreFiles::~NoCoreFiles() {}
+
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
