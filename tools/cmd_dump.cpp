@@ -75,8 +75,8 @@ int RunDump(int argc, char** argv) {
   CLI::App app("Write the text form of a binary model file.", "tarvold dump");
   app.footer(kDumpHelp);
   std::string input, output;
-  app.add_option("FILE", input, "the binary model file to read")->required();
-  app.add_option("-o,--output", output, "where to write the text form (default: the standard output)");
+  app.add_option("FILE", input, "The binary model file to read")->required();
+  app.add_option("-o,--output", output, "Where to write the text form (default: the standard output)");
   bool quiet = false;  // dump prints nothing but the text and its errors anyway
   app.add_flag("-q,--quiet", quiet, "Accepted as by every command: dump prints nothing but the text and its errors anyway");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;

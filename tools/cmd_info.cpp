@@ -138,7 +138,7 @@ int RunInfo(int argc, char** argv) {
   app.footer(kInfoHelp);
   std::vector<std::string> inputs;
   bool json = false, quiet = false;
-  app.add_option("FILE", inputs, "the binary model files to read")->required();
+  app.add_option("FILE", inputs, "The binary model files to read")->required();
   app.add_flag("--json", json, "Print one JSON document instead of the text summary");
   app.add_flag("-q,--quiet", quiet, "Print nothing but errors: the exit status tells whether every file can be read");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
