@@ -70,7 +70,9 @@ TEST(Printf, FloatingConversionsOfEveryNumberClass) {
   for (const char* format : formats)
     for (double v : values) {
       SCOPED_TRACE(testing::Message() << format << " of " << Bits(v));
-      if (LibraryPrintsLikeGlibc(v)) EXPECT_LIKE_SNPRINTF(format, v);
+      if (LibraryPrintsLikeGlibc(v)) {
+        EXPECT_LIKE_SNPRINTF(format, v);
+      }
     }
   EXPECT_EQ(Ours("%f|%F|%e|%g", -NAN, -NAN, -NAN, -NAN), "-nan|-NAN|-nan|-nan");
 }

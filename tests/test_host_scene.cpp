@@ -8,6 +8,7 @@
 #include "host/scene/node.h"
 #include "host/scene/objects.h"
 #include "host/scene/scene.h"
+#include "host/scene_api.h"
 #include "sdk/mtl.h"
 #include "tests/support/test_support.h"
 
@@ -208,3 +209,18 @@ TEST(HostScene, DeepHierarchiesComposeEveryLevelUpToTheLimit) {
 }
 
 }  // namespace
+
+// A build without the interchange loader (the Windows one) names a model file it cannot read
+// as such, instead of failing on it as a scene file; tarvold formats says what it reads.
+TEST(HostScene, ABuildWithoutTheInterchangeLoaderNamesTheModelFilesItCannotRead) {
+  if (host::ReadableFormats().size() > 1) GTEST_SKIP() << "this build reads interchange files";
+  TempDir dir;
+  for (const char* name : {"level.gltf", "Level.GLB", "car.fbx"}) {
+    WriteFile(dir.file(name), "{}");
+    std::string error;
+    EXPECT_EQ(host::LoadScene(dir.file(name), {}, &error, nullptr), nullptr);
+    EXPECT_EQ(error, dir.file(name) +
+                         ": this build reads scene files only: it is made without Assimp, which reads interchange model files");
+  }
+  EXPECT_NE(host::ReadableFormats()[0].reader.find("made without Assimp"), std::string::npos);
+}

@@ -2,6 +2,7 @@
 // every name Assimp does not read, the interchange loader for the rest and for binary glTF and
 // FBX files of any name.
 #include <string>
+#include <string_view>
 
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
@@ -10,6 +11,21 @@
 #endif
 
 namespace host {
+namespace {
+#ifndef TARVOLD_WITH_ASSIMP
+// Model files a build with Assimp reads: without it they are named as such, not read as scene
+// files (which would fail on their first byte or key).
+bool HasInterchangeExtension(const std::string& path) {
+  const size_t dot = path.find_last_of("./\\");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::string_view known : {"gltf", "glb", "fbx", "obj", "dae", "3ds", "blend", "ply", "stl", "x", "lwo", "ase", "ms3d", "md5mesh"})
+    if (ext == known) return true;
+  return false;
+}
+#endif
+}  // namespace
 
 bool UsesInterchangeLoader(const std::string& path) {
 #ifdef TARVOLD_WITH_ASSIMP
@@ -25,17 +41,27 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
   if (information) information->clear();
 #ifdef TARVOLD_WITH_ASSIMP
   if (UsesInterchangeLoader(path)) return LoadInterchangeFile(path, options, error, information);
+#else
+  (void)options;
+  if (HasInterchangeExtension(path)) {
+    if (error)
+      *error = path + ": this build reads scene files only: it is made without Assimp, which reads interchange model files";
+    return nullptr;
+  }
 #endif
   return LoadSceneFile(path, error);
 }
 
 std::vector<ReadableFormat> ReadableFormats() {
+#ifdef TARVOLD_WITH_ASSIMP
   std::vector<ReadableFormat> formats{{"*.scene.json", "scene file (docs/scene-files.md); also any other name not listed here, "
                                                   "unless the file is binary glTF or FBX"}};
-#ifdef TARVOLD_WITH_ASSIMP
   for (ReadableFormat& f : InterchangeFormats()) formats.push_back(std::move(f));
-#endif
   return formats;
+#else
+  return {{"*.scene.json", "scene file (docs/scene-files.md), whatever the name; this build is made without Assimp "
+                           "and reads no interchange model files"}};
+#endif
 }
 
 }  // namespace host
