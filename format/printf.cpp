@@ -32,7 +32,7 @@ struct Sink {
   }
 };
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;  // none
@@ -40,7 +40,7 @@ struct Spec {
 };
 
 // A converted number: sign or prefix, leading zeros, digits; padded to the width.
-void Pad(Sink& s, const Spec& f, std::string_view prefix, size_t zeros, std::string_view body, bool zeroPad) {
+void Pad(Sink& s, const Conversion& f, std::string_view prefix, size_t zeros, std::string_view body, bool zeroPad) {
   const size_t length = prefix.size() + zeros + body.size();
   const size_t fill = size_t(f.width) > length ? size_t(f.width) - length : 0;
   if (!f.left && !zeroPad) s.out.append(fill, ' ');
@@ -50,7 +50,7 @@ void Pad(Sink& s, const Spec& f, std::string_view prefix, size_t zeros, std::str
   if (f.left) s.out.append(fill, ' ');
 }
 
-void Integer(Sink& s, const Spec& f, uintmax_t magnitude, bool negative) {
+void Integer(Sink& s, const Conversion& f, uintmax_t magnitude, bool negative) {
   char digits[72];
   const int base = f.conversion == 'o' ? 8 : (f.conversion == 'x' || f.conversion == 'X') ? 16 : 10;
   char* end = std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr;
@@ -81,7 +81,7 @@ int ExponentOf(const char* begin, const char* end) {
   return *e == '-' ? -x : x;
 }
 
-bool Floating(Sink& s, const Spec& f, double v) {
+bool Floating(Sink& s, const Conversion& f, double v) {
   const bool upper = f.conversion == 'F' || f.conversion == 'E' || f.conversion == 'G';
   const std::string_view sign = std::signbit(v) ? "-" : f.plus ? "+" : f.space ? " " : "";
   const double a = std::fabs(v);
@@ -137,7 +137,7 @@ bool AppendPrintf(std::string& out, bool crlf, const char* format, va_list args)
     }
     s.Text(p, size_t(percent - p));
     p = percent + 1;
-    Spec f;
+    Conversion f;
     for (;; ++p) {
       if (*p == '-') f.left = true;
       else if (*p == '+') f.plus = true;
