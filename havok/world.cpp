@@ -123,11 +123,13 @@ bool AddHavokRecords(ZR_ObjectList& objects, const HavokWorldInfo* info) {
   if (!info) return false;
   AppendNew<ZR_HavokSimulation>(objects, *info);
   const Tab<INode*>& collections = info->havokNodes[kRigidBodyCollections];
+  // The host's current time, not the export's.
+  Interface* ip = GetCOREInterface();
+  const TimeValue t = ip ? ip->GetTime() : 0;
   for (int i = 0; i < collections.Count(); ++i) {
-    // The host's current time, not the export's.
-    Interface* ip = GetCOREInterface();
-    const TimeValue t = ip ? ip->GetTime() : 0;
-    if (GetCollectionInfo(collections[i], t)) AppendNew<ZR_HavokRBCollection>(objects, collections[i], t);
+    // A node that is no longer a collection at t makes no record.
+    if (const auto collection = GetCollectionInfo(collections[i], t))
+      AppendNew<ZR_HavokRBCollection>(objects, collections[i], collection.get(), t);
   }
   return true;
 }
