@@ -1,6 +1,5 @@
 #include "havok/world.h"
 
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -81,15 +80,6 @@ void ReadSettings(HavokWorldInfo& info, Animatable* world) {
   info.updatesPerTimeStep = block->GetFloat(kUpdatesPerTimeStep, 0, 0);
 }
 
-// Constructs a record and appends it; a record that cannot be allocated is left out.
-template <class Record, class... Args>
-void AppendNew(ZR_ObjectList& objects, Args&&... args) {
-  try {
-    objects.Append(new Record(std::forward<Args>(args)...));
-  } catch (const std::bad_alloc&) {
-  }
-}
-
 }  // namespace
 
 HavokWorldInfo::~HavokWorldInfo() {
@@ -121,7 +111,7 @@ std::unique_ptr<HavokWorldInfo> GatherHavokWorld() {
 
 bool AddHavokRecords(ZR_ObjectList& objects, const HavokWorldInfo* info) {
   if (!info) return false;
-  AppendNew<ZR_HavokSimulation>(objects, *info);
+  objects.AppendNew<ZR_HavokSimulation>(*info);
   const Tab<INode*>& collections = info->havokNodes[kRigidBodyCollections];
   // The host's current time, not the export's.
   Interface* ip = GetCOREInterface();
@@ -129,7 +119,7 @@ bool AddHavokRecords(ZR_ObjectList& objects, const HavokWorldInfo* info) {
   for (int i = 0; i < collections.Count(); ++i) {
     // A node that is no longer a collection at t makes no record.
     if (const auto collection = GetCollectionInfo(collections[i], t))
-      AppendNew<ZR_HavokRBCollection>(objects, collections[i], collection.get(), t);
+      objects.AppendNew<ZR_HavokRBCollection>(collections[i], collection.get(), t);
   }
   return true;
 }
