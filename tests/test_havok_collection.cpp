@@ -5,6 +5,7 @@
 #include <string>
 
 #include "havok/collection.h"
+#include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
 #include "tests/test_havok_support.h"
 #include "tests/test_reader_support.h"
@@ -18,13 +19,6 @@ std::unique_ptr<host::Scene> CollectionScene(const std::string& blocks, const st
   return SceneFromJson(R"({"version": 1, "nodes": [{"name": "A"}, {"name": "B"}, {"name": "C"},
       {"name": "RB", "object": {"type": "helper", "class": "rigidBodyCollection", "paramBlocks": )" +
                        blocks + R"(, "disabledPairs": )" + pairs + "}}]}");
-}
-
-std::string TextOf(ZR_Object& record) {
-  return StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
-}
-std::string BytesOf(ZR_Object& record) {
-  return StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
 }
 
 }  // namespace
@@ -42,12 +36,12 @@ TEST(HavokCollection, EmptyEntriesOfTheBodyTableAreSkipped) {
   ASSERT_EQ(collection.rigidBodies.CountLinks(), 2);
   EXPECT_EQ(collection.rigidBodies.head->name, "A");
   EXPECT_EQ(collection.rigidBodies.tail->name, "C");
-  const std::string text = TextOf(collection);
+  const std::string text = WrittenBytes(collection, Text);
   EXPECT_EQ(text.substr(0, text.find("\t*ZRID_HAVOK_RIGIDBODY_LIST")),
             CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n\t*NODE_NAME\tRB\n\t*NUM_DISABLED_PAIRS\t0\n\t*SOLVER_TYPE\t0\n"
                  "\t*COUNT\t2\n"));
   // Header with the size 0, name, pair count, solver type, then the rigid-body list.
-  EXPECT_EQ(BytesOf(collection).substr(0, 43),
+  EXPECT_EQ(WrittenBytes(collection, Binary).substr(0, 43),
             I32(31) + I32(4) + I32(0) + Str("RB") + I32(0) + I32(0) + I32(33) + I32(2) + I32(0) + I32(2));
 }
 
@@ -63,7 +57,8 @@ TEST(HavokCollection, SolverTypeFromTheSettings) {
     auto scene = CollectionScene(R"({"1": )" + std::string(c.settings) + "}");
     ZR_HavokRBCollection collection(scene->FindNode("RB"), 0);
     EXPECT_EQ(collection.solverType, c.solverType);
-    EXPECT_NE(TextOf(collection).find("\t*SOLVER_TYPE\t" + std::to_string(c.solverType) + "\r\n"), std::string::npos);
+    EXPECT_NE(WrittenBytes(collection, Text).find("\t*SOLVER_TYPE\t" + std::to_string(c.solverType) + "\r\n"),
+              std::string::npos);
   }
 }
 
@@ -71,26 +66,26 @@ TEST(HavokCollection, TwoDisabledPairsInBothForms) {
   ModuleFolder folder(ModuleFolder::StandIn);
   auto scene = CollectionScene(R"({"0": {"0": {"nodes": []}}, "1": {"1": 3}})", R"([["A", "B"], ["A", "C"]])");
   ZR_HavokRBCollection collection(scene->FindNode("RB"), 0);
-  EXPECT_EQ(TextOf(collection), CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n"
-                                   "\t*NODE_NAME\tRB\n"
-                                   "\t*NUM_DISABLED_PAIRS\t2\n"
-                                   "\t*SOLVER_TYPE\t1\n"
-                                   "\t*COUNT\t0\n"
-                                   "\t*ZRID_HAVOK_DIS_COLLISION_PAIRS\n\t{\n"
-                                   "\t\t*COUNT\t2\n"
-                                   "\t\t{ A\tB  }\n"
-                                   "\t\t{ A\tC  }\n"
-                                   "\t}\n}\n"));
+  EXPECT_EQ(WrittenBytes(collection, Text), CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n"
+                                                 "\t*NODE_NAME\tRB\n"
+                                                 "\t*NUM_DISABLED_PAIRS\t2\n"
+                                                 "\t*SOLVER_TYPE\t1\n"
+                                                 "\t*COUNT\t0\n"
+                                                 "\t*ZRID_HAVOK_DIS_COLLISION_PAIRS\n\t{\n"
+                                                 "\t\t*COUNT\t2\n"
+                                                 "\t\t{ A\tB  }\n"
+                                                 "\t\t{ A\tC  }\n"
+                                                 "\t}\n}\n"));
   // No rigid-body list; each pair is its two names, without a header.
-  EXPECT_EQ(BytesOf(collection), I32(31) + I32(4) + I32(0) + Str("RB") + I32(2) + I32(1) + I32(51) + I32(2) + I32(0) +
-                                    I32(2) + Str("A") + Str("B") + Str("A") + Str("C"));
+  EXPECT_EQ(WrittenBytes(collection, Binary), I32(31) + I32(4) + I32(0) + Str("RB") + I32(2) + I32(1) + I32(51) +
+                                                  I32(2) + I32(0) + I32(2) + Str("A") + Str("B") + Str("A") + Str("C"));
 }
 
 TEST(HavokCollection, APairWithAMissingBody) {
   auto scene = CollectionScene("{}");
   ZR_HavokCollisionPair pair(nullptr, scene->FindNode("B"));
-  EXPECT_EQ(TextOf(pair), "{ (null)\tB  }\r\n");
-  EXPECT_EQ(BytesOf(pair), I32(0) + Str("B"));
+  EXPECT_EQ(WrittenBytes(pair, Text), "{ (null)\tB  }\r\n");
+  EXPECT_EQ(WrittenBytes(pair, Binary), I32(0) + Str("B"));
 }
 
 TEST(HavokCollection, DisabledPairsNeedThePhysicsModule) {
@@ -109,9 +104,10 @@ TEST(HavokCollection, DisabledPairsNeedThePhysicsModule) {
     ZR_HavokRBCollection collection(scene->FindNode("RB"), 0);
     EXPECT_EQ(collection.pairCount, c.count);
     EXPECT_EQ(collection.disabledPairs.head, nullptr);
-    EXPECT_EQ(TextOf(collection), CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n\t*NODE_NAME\tRB\n\t*NUM_DISABLED_PAIRS\t" +
-                                     std::to_string(c.count) + "\n\t*SOLVER_TYPE\t0\n\t*COUNT\t0\n}\n"));
-    EXPECT_EQ(BytesOf(collection), I32(31) + I32(4) + I32(0) + Str("RB") + I32(c.count) + I32(0));
+    EXPECT_EQ(WrittenBytes(collection, Text),
+              CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n\t*NODE_NAME\tRB\n\t*NUM_DISABLED_PAIRS\t" + std::to_string(c.count) +
+                   "\n\t*SOLVER_TYPE\t0\n\t*COUNT\t0\n}\n"));
+    EXPECT_EQ(WrittenBytes(collection, Binary), I32(31) + I32(4) + I32(0) + Str("RB") + I32(c.count) + I32(0));
     EXPECT_TRUE(capture.messages.empty());
   }
 }

@@ -9,6 +9,7 @@
 #include "format/settings.h"
 #include "havok/simulation.h"
 #include "havok/world.h"
+#include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
 #include "tests/test_havok_support.h"
 
@@ -35,18 +36,7 @@ std::string Scene(const std::string& nodes, const std::string& utilities = "") {
 
 class HavokWorld : public testing::Test {
  protected:
-  void SetUp() override {
-    saved = exportSettings;
-    savedScale = unitScale;
-    exportSettings = ExportSettings();
-    unitScale = 1.0;
-  }
-  void TearDown() override {
-    exportSettings = saved;
-    unitScale = savedScale;
-  }
-  ExportSettings saved;
-  double savedScale = 1.0;
+  ScopedExportDefaults defaults;
 };
 
 std::vector<std::string> NodeNames(const Tab<INode*>& table) {

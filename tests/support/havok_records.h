@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format/object.h"
+#include "format/settings.h"
 #include "format/stream.h"
 
 // The unit scale for as long as it lives; the previous one comes back afterwards.
@@ -16,6 +17,18 @@ class ScopedUnitScale {
 
  private:
   double saved;
+};
+
+// The default export settings and the unit scale 1 for as long as it lives; the previous ones
+// come back afterwards.
+class ScopedExportDefaults {
+ public:
+  ScopedExportDefaults() : saved(exportSettings) { exportSettings = ExportSettings(); }
+  ~ScopedExportDefaults() { exportSettings = saved; }
+
+ private:
+  ExportSettings saved;
+  ScopedUnitScale units{1.0};
 };
 
 // A node transform's text block at the given level, from its four rows as printed
