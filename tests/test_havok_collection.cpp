@@ -138,19 +138,13 @@ std::string ModelWith(int32_t count, int32_t listSize, const std::string& record
   return header + scene + I32(18) + I32(2) + I32(listSize) + I32(count) + records;
 }
 
-// The smallest body: defaults, an identity transform, no children.
-std::string Body(const std::string& name) {
-  std::string tm = I32(17) + I32(2) + I32(int32_t(name.size() + 53)) + Str(name);
-  for (float v : {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) tm += F32(v);
-  return I32(32) + I32(4) + I32(0) + Str(name) + F32(0) + F32(0.3f) + F32(0.3f) + F32(0.5f) + I32(0) + I32(2) + I32(0) +
-         std::string(3, '\0') + I32(0) + tm + I32(0) + I32(0);
-}
-
 std::string Collection(const std::string& name, int32_t pairs, const std::string& rest) {
   return I32(31) + I32(4) + I32(0) + Str(name) + I32(pairs) + I32(0) + rest;
 }
 
-const std::string kBodies = I32(33) + I32(2) + I32(0) + I32(1) + Body("Crate");
+// A list of the smallest body: defaults, an identity transform, no children.
+const std::string kBodies =
+    I32(33) + I32(2) + I32(0) + I32(1) + RigidBodyBytes("Crate", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
 const std::string kPairs = I32(51) + I32(2) + I32(0) + I32(1) + Str("Crate") + I32(0);
 
 }  // namespace

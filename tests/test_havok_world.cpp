@@ -168,7 +168,7 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
   unitScale = 2.0;
   ZR_HavokSimulation world(*info);
   // Gravity and tolerance are lengths; the world scale is not.
-  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(world.Write(&s), 1); }),
+  EXPECT_EQ(WrittenBytes(world, Text),
             CRLF("*ZRID_HAVOK_SIMOBJECT\n{\n"
                  "\t*NODE_NAME\t(null)\n"
                  "\t*GRAVITY\t0.000000 0.000000 -19.600000\n"
@@ -190,7 +190,7 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
                                             one + F32(0.1f) + F32(0.05f) + one + F32(0.2f) + F32(0.8f) + one +
                                             F32(2.0f) + I32(3);
   ASSERT_EQ(payload.size(), 55u);
-  const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(world.Write(&s), 1); });
+  const std::string bytes = WrittenBytes(world, Binary);
   EXPECT_EQ(bytes, I32(30) + I32(2) + I32(55) + payload);
 
   TempDir dir;

@@ -30,6 +30,14 @@ std::string NodeTMBytes(const std::string& name, float x, float y, float z) {
   return NodeTMBytes(name, {1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z});
 }
 
+std::string RigidBodyBytes(const std::string& name, std::initializer_list<float> tm, int childCount,
+                           const std::string& children, int isPlane) {
+  std::string b = I32(32) + I32(4) + I32(0) + Str(name) + Floats({0.0f, 0.3f, 0.3f, 0.5f}) + I32(0) + I32(2) + I32(0) +
+                  std::string(3, '\0') + I32(0) + NodeTMBytes(name, tm) + I32(isPlane) + I32(childCount);
+  if (childCount) b += I32(33) + I32(2) + I32(0) + I32(childCount) + children;
+  return b;
+}
+
 std::string WrittenBytes(ZR_Object& record, int mode) {
   return StreamBytes(mode, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
 }

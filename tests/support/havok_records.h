@@ -39,6 +39,11 @@ std::string NodeTMText(int level, const std::string& name, const std::string (&r
 std::string NodeTMBytes(const std::string& name, std::initializer_list<float> values);
 // The identity axes with a translation.
 std::string NodeTMBytes(const std::string& name, float x, float y, float z);
+// A rigid body's binary record with every default property: header (type 32, version 4, size
+// 0), its node transform's twelve values, the plane flag, the child count and, with children,
+// their list (type 33, version 2, size 0, the count) around the children's bytes.
+std::string RigidBodyBytes(const std::string& name, std::initializer_list<float> tm, int childCount = 0,
+                           const std::string& children = "", int isPlane = 0);
 
 // The bytes a record writes in the stream's mode (Binary or Text); the write must succeed.
 std::string WrittenBytes(ZR_Object& record, int mode);
