@@ -130,14 +130,6 @@ TEST(HavokCollection, ANodeThatIsNoCollection) {
 
 namespace {
 
-// A model file without materials whose object list holds the given records.
-std::string ModelWith(int32_t count, int32_t listSize, const std::string& records) {
-  const std::string header = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15);
-  const std::string scene =
-      I32(1) + I32(2) + I32(29) + Str("") + I32(0) + I32(20) + I32(30) + I32(160) + I32(0) + I32(0);
-  return header + scene + I32(18) + I32(2) + I32(listSize) + I32(count) + records;
-}
-
 std::string Collection(const std::string& name, int32_t pairs, const std::string& rest) {
   return I32(31) + I32(4) + I32(0) + Str(name) + I32(pairs) + I32(0) + rest;
 }
@@ -174,7 +166,7 @@ TEST(HavokCollectionReading, BodiesAreThereWhenTheNextWordIsTheirListsType) {
     SCOPED_TRACE(c.what);
     // The records give 0 as their size words: the list declares 4 + 12 per record.
     ZR_ModelFile model;
-    const auto result = ReadBytes(ModelWith(c.count, 4 + 12 * c.count, c.records), model);
+    const auto result = ReadBytes(PhysicsModelBytes(c.count, c.records), model);
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(model.objects.CountLinks(), c.count);
     int i = 0;
@@ -191,13 +183,14 @@ TEST(HavokCollectionReading, TheListsSizeWordFollowsItsMembersSizeWords) {
   using reader_test::ReadBytes;
   const std::string records = Collection("RB", 1, kBodies + kPairs);
   ZR_ModelFile model;
-  const auto result = ReadBytes(ModelWith(1, 40, records), model);
+  const auto result = ReadBytes(PhysicsModelBytes(1, records, 40), model);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error,
             "offset 72: *OBJECT_LIST: the size word says 40 payload bytes, its records declare 16 (4 + 12 and the "
             "size word of each)");
 
-  const auto damaged = ReadBytes(ModelWith(1, 16, Collection("RB", 1, kBodies + I32(50) + kPairs.substr(4))), model);
+  const auto damaged =
+      ReadBytes(PhysicsModelBytes(1, Collection("RB", 1, kBodies + I32(50) + kPairs.substr(4))), model);
   EXPECT_FALSE(damaged.ok);
   EXPECT_NE(damaged.error.find("expected *ZRID_HAVOK_DIS_COLLISION_PAIRS (type 51), found type 50"), std::string::npos)
       << damaged.error;

@@ -38,6 +38,13 @@ std::string RigidBodyBytes(const std::string& name, std::initializer_list<float>
   return b;
 }
 
+std::string PhysicsModelBytes(int32_t count, const std::string& records, int32_t listSize) {
+  // 19 header bytes, 41 scene bytes.
+  const std::string start = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) + I32(1) + I32(2) + I32(29) + Str("") + I32(0) +
+                            I32(100) + I32(30) + I32(160) + I32(0) + I32(0);
+  return start + I32(18) + I32(2) + I32(listSize < 0 ? 4 + 12 * count : listSize) + I32(count) + records;
+}
+
 std::string WrittenBytes(ZR_Object& record, int mode) {
   return StreamBytes(mode, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
 }

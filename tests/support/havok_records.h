@@ -45,6 +45,11 @@ std::string NodeTMBytes(const std::string& name, float x, float y, float z);
 std::string RigidBodyBytes(const std::string& name, std::initializer_list<float> tm, int childCount = 0,
                            const std::string& children = "", int isPlane = 0);
 
+// A model file without materials (header, a scene record without a file name) whose object list
+// holds count records, with listSize as its size word: by default 4 and 12 for each record, as
+// the physics records give 0 as theirs. The list starts at offset 60, its first record at 76.
+std::string PhysicsModelBytes(int32_t count, const std::string& records, int32_t listSize = -1);
+
 // The bytes a record writes in the stream's mode (Binary or Text); the write must succeed.
 std::string WrittenBytes(ZR_Object& record, int mode);
 // Reads back, from bytes that begin with the record's type, a record of the given kind into
