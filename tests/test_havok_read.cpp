@@ -152,12 +152,10 @@ TEST(HavokRead, FailuresShowTheRecordsTitle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TempDir dir;
-    WriteFile(dir.file("r.zrf"), c.bytes);
-    ZR_Stream stream;
-    ASSERT_EQ(stream.OpenRead(dir.file("r.zrf").c_str()), 1);
+    RecordBytesStream in(c.bytes);
+    ASSERT_EQ(in.opened, 1);
     MessageCapture capture;
-    EXPECT_EQ(c.record->Read(&stream), 0);
+    EXPECT_EQ(c.record->Read(&in.stream), 0);
     ASSERT_EQ(capture.messages.size(), 1u);
     EXPECT_EQ(capture.messages[0].text.rfind(c.text, 0), 0u) << capture.messages[0].text;
     EXPECT_EQ(capture.messages[0].caption, c.title);

@@ -165,13 +165,11 @@ TEST(HavokRigidBody, ChildrenNestWithTheirWorldTransforms) {
   EXPECT_EQ(bytes, expected);
 
   // Read back, the bodies nest as they were written.
-  TempDir dir;
-  WriteFile(dir.file("b.zrf"), bytes);
-  ZR_Stream in;
-  ASSERT_TRUE(in.OpenRead(dir.file("b.zrf").c_str()));
+  RecordBytesStream in(bytes);
+  ASSERT_TRUE(in.opened);
   ZR_HavokRigidBody back;
-  ASSERT_EQ(back.Read(&in), 1);
-  EXPECT_EQ(in.Remaining(), 0);
+  ASSERT_EQ(back.Read(&in.stream), 1);
+  EXPECT_EQ(in.stream.Remaining(), 0);
   EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { back.Write(&s); }), bytes);
 }
 
@@ -212,20 +210,18 @@ TEST(HavokRigidBody, DamagedBodiesAndLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    WriteFile(dir.file("b.zrf"), c.bytes);
-    ZR_Stream in;
-    ASSERT_TRUE(in.OpenRead(dir.file("b.zrf").c_str()));
+    RecordBytesStream in(c.bytes);
+    ASSERT_TRUE(in.opened);
     MessageCapture capture;
     ZR_HavokRigidBody body;
-    EXPECT_EQ(body.Read(&in), 0);
+    EXPECT_EQ(body.Read(&in.stream), 0);
     EXPECT_EQ(capture.debug, c.debug);
     ASSERT_EQ(capture.messages.size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
       EXPECT_EQ(capture.messages[0].text.rfind("Error Reading ZR_RigidBody Data", 0), 0u) << capture.messages[0].text;
     }
-    ASSERT_TRUE(in.ReadError());
-    EXPECT_NE(in.ReadError()->detail.find(c.failure), std::string::npos) << in.ReadError()->detail;
+    ASSERT_TRUE(in.stream.ReadError());
+    EXPECT_NE(in.stream.ReadError()->detail.find(c.failure), std::string::npos) << in.stream.ReadError()->detail;
   }
 }

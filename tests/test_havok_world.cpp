@@ -193,13 +193,11 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
   const std::string bytes = WrittenBytes(world, Binary);
   EXPECT_EQ(bytes, I32(30) + I32(2) + I32(55) + payload);
 
-  TempDir dir;
-  WriteFile(dir.file("w.zrf"), bytes.substr(4));  // the reader of the object list takes the type
-  ZR_Stream in;
-  ASSERT_TRUE(in.OpenRead(dir.file("w.zrf").c_str()));
+  RecordBytesStream in(bytes.substr(4));  // the reader of the object list takes the type
+  ASSERT_TRUE(in.opened);
   ZR_HavokSimulation back;
-  ASSERT_EQ(back.Read(&in), 1);
-  EXPECT_EQ(in.Remaining(), 0);
+  ASSERT_EQ(back.Read(&in.stream), 1);
+  EXPECT_EQ(in.stream.Remaining(), 0);
   EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { back.Write(&s); }), bytes);
 
   // A text stream is not read, and no message says so.

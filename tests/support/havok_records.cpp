@@ -49,12 +49,15 @@ std::string WrittenBytes(ZR_Object& record, int mode) {
   return StreamBytes(mode, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
 }
 
-bool ReadsBack(const std::string& bytes, ZR_Object& record) {
-  TempDir dir;
+RecordBytesStream::RecordBytesStream(const std::string& bytes) {
   WriteFile(dir.file("record.zrf"), bytes);
-  ZR_Stream stream;
-  if (!stream.OpenRead(dir.file("record.zrf").c_str())) return false;
+  opened = stream.OpenRead(dir.file("record.zrf").c_str());
+}
+
+bool ReadsBack(const std::string& bytes, ZR_Object& record) {
+  RecordBytesStream in(bytes);
+  if (!in.opened) return false;
   int32_t type = 0;
-  if (!ReadValue(&stream, type) || type != record.type) return false;
-  return record.Read(&stream) == 1 && stream.Remaining() == 0;
+  if (!ReadValue(&in.stream, type) || type != record.type) return false;
+  return record.Read(&in.stream) == 1 && in.stream.Remaining() == 0;
 }

@@ -8,6 +8,7 @@
 #include "format/object.h"
 #include "format/settings.h"
 #include "format/stream.h"
+#include "tests/support/test_support.h"
 
 // The unit scale for as long as it lives; the previous one comes back afterwards.
 class ScopedUnitScale {
@@ -49,6 +50,16 @@ std::string RigidBodyBytes(const std::string& name, std::initializer_list<float>
 // holds count records, with listSize as its size word: by default 4 and 12 for each record, as
 // the physics records give 0 as theirs. The list starts at offset 60, its first record at 76.
 std::string PhysicsModelBytes(int32_t count, const std::string& records, int32_t listSize = -1);
+
+// A binary stream over bytes, read from a temporary file that lives as long as it does.
+class RecordBytesStream {
+  TempDir dir;  // first, so that it is removed after the stream has closed its file
+
+ public:
+  explicit RecordBytesStream(const std::string& bytes);
+  ZR_Stream stream;
+  int opened = 0;  // what OpenRead gave
+};
 
 // The bytes a record writes in the stream's mode (Binary or Text); the write must succeed.
 std::string WrittenBytes(ZR_Object& record, int mode);
