@@ -104,13 +104,10 @@ ZR_HavokRBCollection::ZR_HavokRBCollection() {
   version = kCollectionVersion;
 }
 
-ZR_HavokRBCollection::ZR_HavokRBCollection(INode* node, TimeValue t)
-    : ZR_HavokRBCollection(node, GetCollectionInfo(node, t).get(), t) {}
-
-ZR_HavokRBCollection::ZR_HavokRBCollection(INode* node, const HavokCollectionInfo* info, TimeValue t)
-    : ZR_HavokRBCollection() {
+ZR_HavokRBCollection::ZR_HavokRBCollection(INode* node, TimeValue t) : ZR_HavokRBCollection() {
   if (!node) return;
   SetName(node->GetName());
+  const std::unique_ptr<HavokCollectionInfo> info = GetCollectionInfo(node, t);
   if (!info) return;
   pairCount = info->pairCount;
   solverType = info->solverType;

@@ -55,8 +55,6 @@ class ZR_HavokRBCollection : public ZR_Object {
   // The collection node at t, queried afresh; a node that is not a collection gives no bodies,
   // no pairs, pair count and solver type 0.
   ZR_HavokRBCollection(INode* node, TimeValue t);
-  // The same with the node's info as GetCollectionInfo gave it at t (none: not a collection).
-  ZR_HavokRBCollection(INode* node, const HavokCollectionInfo* info, TimeValue t);
 
   int Write(ZR_Stream* stream) override;
   int Read(ZR_Stream* stream) override;  // its type has been read by the caller

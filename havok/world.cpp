@@ -113,13 +113,12 @@ bool AddHavokRecords(ZR_ObjectList& objects, const HavokWorldInfo* info) {
   if (!info) return false;
   objects.AppendNew<ZR_HavokSimulation>(*info);
   const Tab<INode*>& collections = info->havokNodes[kRigidBodyCollections];
-  // The host's current time, not the export's.
-  Interface* ip = GetCOREInterface();
-  const TimeValue t = ip ? ip->GetTime() : 0;
   for (int i = 0; i < collections.Count(); ++i) {
-    // A node that is no longer a collection at t makes no record.
-    if (const auto collection = GetCollectionInfo(collections[i], t))
-      objects.AppendNew<ZR_HavokRBCollection>(collections[i], collection.get(), t);
+    // The host's current time, not the export's.
+    Interface* ip = GetCOREInterface();
+    const TimeValue t = ip ? ip->GetTime() : 0;
+    // Whether the node is a collection at t; the record queries its info afresh.
+    if (GetCollectionInfo(collections[i], t)) objects.AppendNew<ZR_HavokRBCollection>(collections[i], t);
   }
   return true;
 }
