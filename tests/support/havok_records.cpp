@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "format/io.h"
 #include "format/settings.h"
 #include "tests/support/test_support.h"
 
@@ -52,12 +51,4 @@ std::string WrittenBytes(ZR_Object& record, int mode) {
 RecordBytesStream::RecordBytesStream(const std::string& bytes) {
   WriteFile(dir.file("record.zrf"), bytes);
   opened = stream.OpenRead(dir.file("record.zrf").c_str());
-}
-
-bool ReadsBack(const std::string& bytes, ZR_Object& record) {
-  RecordBytesStream in(bytes);
-  if (!in.opened) return false;
-  int32_t type = 0;
-  if (!ReadValue(&in.stream, type) || type != record.type) return false;
-  return record.Read(&in.stream) == 1 && in.stream.Remaining() == 0;
 }

@@ -1,8 +1,9 @@
-// Helpers of the physics record tests: expected transform blocks, records built from a scene's
-// helper nodes, and the unit scale of one test.
+// Helpers of the physics record tests: expected transform blocks and record bytes, a stream
+// over bytes to read records back, and the export settings and unit scale of one test.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "format/object.h"
@@ -63,6 +64,3 @@ class RecordBytesStream {
 
 // The bytes a record writes in the stream's mode (Binary or Text); the write must succeed.
 std::string WrittenBytes(ZR_Object& record, int mode);
-// Reads back, from bytes that begin with the record's type, a record of the given kind into
-// record; true when it read and every byte was used.
-bool ReadsBack(const std::string& bytes, ZR_Object& record);
