@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "host/loaders/assimp/convert.h"
@@ -76,6 +77,11 @@ std::string NameTable::Unique(const std::string& wanted) {
   }
 }
 
+std::string Lower(std::string s) {
+  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
 Matrix3 HostMatrix(const aiMatrix4x4& m) {
   return Matrix3(Point3(m.a1, m.b1, m.c1), Point3(m.a2, m.b2, m.c2), Point3(m.a3, m.b3, m.c3), Point3(m.a4, m.b4, m.c4));
 }
@@ -94,12 +100,9 @@ bool NearlyEqual(const Matrix3& a, const Matrix3& b, float eps) {
 
 namespace {
 
-std::string Number(double v) {
-  char buffer[64];
-  const auto res = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, res.ptr);
-}
-std::string Number(float v) {
+// The shortest text that reads back as v.
+template <class T>
+std::string Number(T v) {
   char buffer[64];
   const auto res = std::to_chars(buffer, buffer + sizeof buffer, v);
   return std::string(buffer, res.ptr);

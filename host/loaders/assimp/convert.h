@@ -89,6 +89,9 @@ struct Context {
   std::set<std::string> embeddedNames;
 };
 
+// s with its letters in lower case.
+std::string Lower(std::string s);
+
 // The host matrix of an Assimp transform: Assimp's columns are the host's rows.
 Matrix3 HostMatrix(const aiMatrix4x4& m);
 inline Point3 HostPoint(const aiVector3D& v) { return Point3(v.x, v.y, v.z); }
@@ -104,7 +107,7 @@ bool Finite(const aiMatrix4x4& m);
 // what the top level is placed in (the axis turn), a rotation.
 void BuildNodes(Context& c, const Matrix3& turn);
 
-// One host mesh from the node's Assimp meshes; materialIds receives the Assimp material of each
+// One host mesh from the node's Assimp meshes; materials receives the Assimp material of each
 // material ID in order. False when none of them has triangles.
 bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>& materials, bool& colours);
 

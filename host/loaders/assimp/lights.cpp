@@ -4,7 +4,6 @@
 // look along their node's -Z with +Y up.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "host/loaders/assimp/convert.h"

@@ -11,13 +11,11 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -28,11 +26,6 @@
 namespace host {
 namespace {
 using namespace interchange;
-
-std::string Lower(std::string s) {
-  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 // Where the file part of a path starts ("/" and "\" both end a folder).
 size_t FileStart(const std::string& path) {

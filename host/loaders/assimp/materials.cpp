@@ -3,10 +3,8 @@
 // written to the scene's temporary folder and named as files like any other.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -70,11 +68,6 @@ bool IsFile(const std::string& path) {
 std::string BaseName(const std::string& path) {
   const size_t sep = path.find_last_of("/\\");
   return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
-std::string Lower(std::string s) {
-  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 // The file of folder whose name is name without regard to case, or "".

@@ -1,7 +1,6 @@
 // The node tree of an interchange file: every node with its transform (fixed or keyed), its
 // user properties, and its object: a light, a camera, a mesh, or a helper.
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -189,8 +188,7 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
     return;
   }
   if (!kind.empty()) {
-    std::string word = kind;
-    for (char& ch : word) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string word = Lower(kind);
     if (word == "attachment") {
       node->object = Helper(Class_ID(POINTHELP_CLASS_ID, 0), "Point");
     } else if (word == "datatag") {
