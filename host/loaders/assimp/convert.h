@@ -115,9 +115,10 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
 Mtl* MaterialFor(Context& c, unsigned i);
 Mtl* MultiMaterialFor(Context& c, const std::vector<unsigned>& list, const std::string& nodeName);
 
-// Lights and cameras. frame is the object's own place in its node (Assimp's direction and up);
-// *targetDistance the distance of a camera's target along its view.
-Object* LightFor(Context& c, const aiLight& light, Matrix3& frame);
+// Lights and cameras; node is the one that holds the light. frame is the object's own place in
+// its node (Assimp's direction and up); targetDistance the distance of a camera's target along
+// its view.
+Object* LightFor(Context& c, const aiLight& light, const aiNode& node, Matrix3& frame);
 Object* CameraFor(Context& c, const aiCamera& camera, Matrix3& frame, float& targetDistance);
 
 // The keys of a node's animation channel; rest is the node's own transform, used for what the

@@ -167,7 +167,7 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
     if (!kind.empty()) c.notes.Add("\"tarvold\" keys of lights and cameras, not used", node->name);
     Matrix3 frame(1);
     float targetDistance = 0;
-    Object* obj = camera ? CameraFor(c, *camera, frame, targetDistance) : LightFor(c, *light, frame);
+    Object* obj = camera ? CameraFor(c, *camera, frame, targetDistance) : LightFor(c, *light, n, frame);
     Node* holder = node;
     if (!NearlyEqual(frame, Matrix3(1))) {
       // The object's own turn in its node: taken into the node when nothing else hangs on it.
