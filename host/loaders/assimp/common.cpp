@@ -36,9 +36,9 @@ std::string InterchangeScene::TemporaryFile(const std::string& name) {
 }
 
 void Notes::Add(const std::string& kind, const std::string& name) {
-  auto [it, fresh] = names.try_emplace(kind);
+  auto [it, fresh] = byKind.try_emplace(kind);
   if (fresh) kinds.push_back(kind);
-  if (seen[kind].insert(name).second) it->second.push_back(name);
+  if (it->second.seen.insert(name).second) it->second.list.push_back(name);
 }
 
 std::string Notes::Text() const {
@@ -46,7 +46,7 @@ std::string Notes::Text() const {
   constexpr size_t kShown = 8;
   std::string text;
   for (const std::string& kind : kinds) {
-    const auto& list = names.at(kind);
+    const auto& list = byKind.at(kind).list;
     text += (text.empty() ? "" : "; ") + kind + ": ";
     for (size_t i = 0; i < list.size() && i < kShown; ++i) text += (i ? ", " : "") + list[i];
     if (list.size() > kShown) text += " and " + std::to_string(list.size() - kShown) + " more";

@@ -51,9 +51,12 @@ class Notes {
   std::string Text() const;
 
  private:
+  struct Names {
+    std::vector<std::string> list;  // in the order first met
+    std::set<std::string> seen;
+  };
   std::vector<std::string> kinds;  // in the order first met
-  std::map<std::string, std::vector<std::string>> names;
-  std::map<std::string, std::set<std::string>> seen;
+  std::map<std::string, Names> byKind;
 };
 
 // Node names unique within the scene: a name given twice (or not at all) is followed by "_2",
