@@ -15,7 +15,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::nanf("");
 
 const std::vector<float> kCorners = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-const std::vector<float> kUp = {0, 0, 1, 0, 0, 1, 0, 0, 1};
 
 // A node moved along X by the keys of one second: at 0, 0.5 and 1 second.
 std::string Slide(float middle) { return TranslationKeysGltf("Slide", {0, 0.5f, 1}, {0, 0, 0, middle, 0, 0, 3, 0, 0}); }
