@@ -189,37 +189,35 @@ JsonKind JsonReader::Peek() {
   }
 }
 
-void JsonReader::BeginObject() {
+void JsonReader::Open(char open, const char* expected) {
   SkipSpace();
-  if (*p != '{') Unexpected(p, "an object");
+  if (*p != open) Unexpected(p, expected);
   ++p;
   fresh = true;
 }
 
-void JsonReader::BeginArray() {
+void JsonReader::BeginObject() { Open('{', "an object"); }
+void JsonReader::BeginArray() { Open('[', "an array"); }
+
+TARVOLD_JSON_INLINE bool JsonReader::NextMember(char close, const char* expected) {
   SkipSpace();
-  if (*p != '[') Unexpected(p, "an array");
+  if (*p == close) {
+    fresh = false;
+    ++p;
+    return false;
+  }
+  if (fresh) {
+    fresh = false;
+    return true;
+  }
+  if (*p != ',') Unexpected(p, expected);
   ++p;
-  fresh = true;
+  return true;
 }
 
 bool JsonReader::NextKey() {
+  if (!NextMember('}', "',' or '}'")) return false;
   SkipSpace();
-  if (fresh) {
-    fresh = false;
-    if (*p == '}') {
-      ++p;
-      return false;
-    }
-  } else if (*p == ',') {
-    ++p;
-    SkipSpace();
-  } else if (*p == '}') {
-    ++p;
-    return false;
-  } else {
-    Unexpected(p, "',' or '}'");
-  }
   if (*p != '"') Unexpected(p, "a key (a string)");
   key.assign(ScanString());
   SkipSpace();
@@ -228,26 +226,7 @@ bool JsonReader::NextKey() {
   return true;
 }
 
-bool JsonReader::NextItem() {
-  SkipSpace();
-  if (fresh) {
-    fresh = false;
-    if (*p == ']') {
-      ++p;
-      return false;
-    }
-    return true;
-  }
-  if (*p == ',') {
-    ++p;
-    return true;
-  }
-  if (*p == ']') {
-    ++p;
-    return false;
-  }
-  Unexpected(p, "',' or ']'");
-}
+bool JsonReader::NextItem() { return NextMember(']', "',' or ']'"); }
 
 std::string_view JsonReader::String() {
   SkipSpace();
