@@ -63,7 +63,7 @@ void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>
     if (n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 && (n < 3 || std::fabs(d[2]) <= 3.4e38))
       p = Point3(float(d[0]), float(d[1]), n == 3 ? float(d[2]) : 0.0f);
     else if (n >= 0)
-      p = TuplePoint(d, n, minCount, Item(path, i));
+      p = TuplePoint(d, n, minCount, Item(path, i), PointShape(minCount));
     else
       p = Vec(in, Item(path, i), minCount);
   }

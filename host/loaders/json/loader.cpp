@@ -207,8 +207,10 @@ void Loader::Tuple(JsonReader& in, const std::string& path, size_t minCount, siz
   Replay(texts, path, element);
 }
 
-Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::string& path) const {
-  if (size_t(n) < minCount) Fail(path, minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]");
+const char* PointShape(size_t minCount) { return minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]"; }
+
+Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::string& path, const char* sizeError) const {
+  if (size_t(n) < minCount) Fail(path, sizeError);
   Point3 p;
   for (int i = 0; i < n; ++i) {
     if (!(std::fabs(d[i]) <= 3.4e38)) Fail(Item(path, size_t(i)), "number out of range");
@@ -217,25 +219,21 @@ Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::st
   return p;
 }
 
-Point3 Loader::Vec(JsonReader& in, const std::string& path, size_t minCount) const {
+Point3 Loader::Numbers(JsonReader& in, const std::string& path, size_t minCount, const char* sizeError) const {
   double d[3];
   const int n = in.NumberTuple(d, 3);
-  if (n >= 0) return TuplePoint(d, n, minCount, path);
+  if (n >= 0) return TuplePoint(d, n, minCount, path, sizeError);
   Point3 p;
-  Tuple(in, path, minCount, 3, minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]",
-        [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
+  Tuple(in, path, minCount, 3, sizeError, [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
   return p;
 }
 
+Point3 Loader::Vec(JsonReader& in, const std::string& path, size_t minCount) const {
+  return Numbers(in, path, minCount, PointShape(minCount));
+}
+
 Color Loader::Col(JsonReader& in, const std::string& path) const {
-  double d[3];
-  if (in.NumberTuple(d, 3) == 3) {
-    const Point3 p = TuplePoint(d, 3, 3, path);
-    return Color(p.x, p.y, p.z);
-  }
-  Point3 p;
-  Tuple(in, path, 3, 3, "expected a colour [r, g, b]",
-        [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
+  const Point3 p = Numbers(in, path, 3, "expected a colour [r, g, b]");
   return Color(p.x, p.y, p.z);
 }
 
