@@ -48,6 +48,24 @@ class Gather {
   size_t used = 0;  // elements in the last block
 };
 
+void SetSmoothingGroup(Face& f, DWORD g) { f.smGroup = g; }
+void SetMaterialId(Face& f, DWORD id) { f.setMatID(MtlID(id)); }
+
+// The error of a list whose count is not the mesh's: "has 3 entries, the mesh has 2 faces".
+std::string CountMismatch(size_t entries, size_t expected, const char* one, const char* many) {
+  return "has " + Count(entries, "entry", "entries") + ", the mesh has " + Count(expected, one, many);
+}
+
+// Every corner of the faces at path is one of nv vertices.
+template <class FaceT>
+void CheckCorners(const Loader& loader, const std::string& path, const std::vector<FaceT>& faces, DWORD (FaceT::*corners)[3],
+                  size_t nv) {
+  for (size_t i = 0; i < faces.size(); ++i)
+    for (DWORD c : faces[i].*corners)
+      if (c >= nv)
+        loader.Fail(Item(path, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+}
+
 }  // namespace
 
 void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>& out, size_t minCount) const {
@@ -157,12 +175,8 @@ void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, in
   if (!m.Has("vertices")) Fail(path, "missing required key \"vertices\"");
   if (!m.Has("faces")) Fail(path, "missing required key \"faces\"");
   const std::string fp = Child(path, "faces");
-  if (state.faces && map.tf.size() != mesh.faces.size())
-    Fail(fp, "has " + Count(map.tf.size(), "entry", "entries") + ", the mesh has " + Count(mesh.faces.size(), "face", "faces"));
-  const size_t nv = map.tv.size();
-  for (size_t i = 0; i < map.tf.size(); ++i)
-    for (DWORD c : map.tf[i].t)
-      if (c >= nv) Fail(Item(fp, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+  if (state.faces && map.tf.size() != mesh.faces.size()) Fail(fp, CountMismatch(map.tf.size(), mesh.faces.size(), "face", "faces"));
+  CheckCorners(*this, fp, map.tf, &TVFace::t, map.tv.size());
   if (!state.faces) state.channels.emplace_back(channel, path);
 }
 
@@ -178,9 +192,9 @@ void Loader::LoadMesh(JsonReader& in, const std::string& path, const std::string
     });
     state.faces = true;
   } else if (key == "smoothingGroups") {
-    LoadPerFace(in, p, 0xFFFFFFFFll, mesh, state, state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
+    LoadPerFace(in, p, 0xFFFFFFFFll, mesh, state, state.smoothingGroups, SetSmoothingGroup);
   } else if (key == "materialIds") {
-    LoadPerFace(in, p, 0xFFFF, mesh, state, state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });
+    LoadPerFace(in, p, 0xFFFF, mesh, state, state.materialIds, SetMaterialId);
   } else if (key == "uv") {
     LoadChannel(in, p, mesh, 1, state);
   } else if (key == "vertexColors") {
@@ -209,27 +223,21 @@ void Loader::FinishMesh(const std::string& path, Mesh& mesh, MeshState& state) c
   if (!state.vertices) Fail(path, "missing required key \"vertices\"");
   if (!state.faces) Fail(path, "missing required key \"faces\"");
   const size_t nv = mesh.verts.size(), nf = mesh.faces.size();
-  const std::string fp = Child(path, "faces");
-  for (size_t i = 0; i < nf; ++i)
-    for (DWORD c : mesh.faces[i].v)
-      if (c >= nv) Fail(Item(fp, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+  CheckCorners(*this, Child(path, "faces"), mesh.faces, &Face::v, nv);
   auto perFace = [&](const char* key, const PerFaceList& list, void (*set)(Face&, DWORD)) {
     if (!list.given) return;
-    if (list.count != nf)
-      Fail(Child(path, key), "has " + Count(list.count, "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
+    if (list.count != nf) Fail(Child(path, key), CountMismatch(list.count, nf, "face", "faces"));
     if (!list.applied)
       for (size_t i = 0; i < nf; ++i) set(mesh.faces[i], list.values[i]);
   };
-  perFace("smoothingGroups", state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
-  perFace("materialIds", state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });
+  perFace("smoothingGroups", state.smoothingGroups, SetSmoothingGroup);
+  perFace("materialIds", state.materialIds, SetMaterialId);
   for (const auto& [channel, cp] : state.channels) {
     const size_t n = mesh.Map(channel).tf.size();
-    if (n != nf) Fail(Child(cp, "faces"), "has " + Count(n, "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
+    if (n != nf) Fail(Child(cp, "faces"), CountMismatch(n, nf, "face", "faces"));
   }
   if (const auto& normals = state.specifiedNormals) {
-    if (normals->size() != nv)
-      Fail(Child(path, "specifiedNormals"),
-           "has " + Count(normals->size(), "entry", "entries") + ", the mesh has " + Count(nv, "vertex", "vertices"));
+    if (normals->size() != nv) Fail(Child(path, "specifiedNormals"), CountMismatch(normals->size(), nv, "vertex", "vertices"));
     for (size_t i = 0; i < nv; ++i)
       if ((*normals)[i]) mesh.setSpecifiedNormal(int(i), *(*normals)[i]);
   }
