@@ -198,8 +198,7 @@ void Loader::LoadMaterial(JsonReader& in, const std::string& path) {
 void Loader::LoadMapSlots(JsonReader& in, const std::string& path, MtlValues& v,
                           std::vector<std::pair<int, std::pair<std::string, std::string>>>& refs) {
   static constexpr const char* kSlotKeys[] = {"map", "amount", "enabled"};
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  Expect(in, path, JsonKind::Object);
   uint32_t given = 0;
   in.BeginObject();
   while (in.NextKey()) {

@@ -69,8 +69,7 @@ void CheckCorners(const Loader& loader, const std::string& path, const std::vect
 }  // namespace
 
 void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>& out, size_t minCount) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   Gather<Point3> points(blocks);
   in.BeginArray();
   double d[3];
@@ -100,8 +99,7 @@ void Loader::SlowCorners(JsonReader& in, const std::string& path, DWORD out[3]) 
 template <class FaceT, class CornersOf>
 void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners,
                      size_t expected) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   // With the count known (a channel's faces, one per mesh face), straight into place.
   Gather<FaceT> faces(blocks);
   std::vector<FaceT>().swap(out);
@@ -123,8 +121,7 @@ void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>
 
 template <class OnValue>
 size_t Loader::PerFace(JsonReader& in, const std::string& path, long long hi, OnValue on) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   in.BeginArray();
   uint32_t v;
   size_t i = 0;
@@ -161,8 +158,7 @@ void Loader::LoadPerFace(JsonReader& in, const std::string& path, long long hi, 
 void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, int channel, MeshState& state) {
   static constexpr const char* kKeys[] = {"vertices", "faces"};
   MeshMap& map = mesh.Map(channel);
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  Expect(in, path, JsonKind::Object);
   if (map.supported) Fail(path, "map channel " + std::to_string(channel) + " is given twice");
   map.supported = true;
   Members m(*this, in, path, kKeys);

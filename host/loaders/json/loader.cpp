@@ -105,9 +105,13 @@ void Loader::WrongType(JsonKind kind, const std::string& path, const char* expec
   Fail(path, std::string("expected ") + expected + ", got " + TypeName(kind));
 }
 
+void Loader::Expect(JsonReader& in, const std::string& path, JsonKind kind) const {
+  const JsonKind given = in.Peek();
+  if (given != kind) WrongType(given, path, TypeName(kind));
+}
+
 double Loader::Num(JsonReader& in, const std::string& path, JsonNumber* number) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Number) WrongType(kind, path, "a number");
+  Expect(in, path, JsonKind::Number);
   JsonNumber local;
   JsonNumber& n = number ? *number : local;
   in.Number(n);
@@ -152,14 +156,12 @@ JsonNumber Loader::Whole(JsonReader& in, const std::string& path) const {
 }
 
 bool Loader::Bool(JsonReader& in, const std::string& path) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Boolean) WrongType(kind, path, "a boolean");
+  Expect(in, path, JsonKind::Boolean);
   return in.Boolean();
 }
 
 std::string Loader::Str(JsonReader& in, const std::string& path) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::String) WrongType(kind, path, "a string");
+  Expect(in, path, JsonKind::String);
   const std::string_view s = in.String();
   if (s.find('\0') != std::string_view::npos) Fail(path, "a text cannot hold a NUL character (\\u0000)");
   return std::string(s);
@@ -245,16 +247,14 @@ Class_ID Loader::ClassId(JsonReader& in, const std::string& path) const {
 }
 
 void Loader::Each(JsonReader& in, const std::string& path, const Element& f) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   in.BeginArray();
   for (size_t i = 0; in.NextItem(); ++i) f(in, Item(path, i), i);
 }
 
 void Loader::EachMember(JsonReader& in, const std::string& path,
                         const std::function<void(const std::string&, const std::string&)>& f) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  Expect(in, path, JsonKind::Object);
   std::unordered_set<std::string> seen;
   in.BeginObject();
   while (in.NextKey()) {

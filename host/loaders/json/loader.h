@@ -122,6 +122,8 @@ class Loader {
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const;
   [[noreturn]] void WrongType(JsonKind kind, const std::string& path, const char* expected) const;
+  // The next value is of that kind, or an error names the kind expected and the one given.
+  void Expect(JsonReader& in, const std::string& path, JsonKind kind) const;
 
   // Values (loader.cpp). Each reads one value and checks its kind and range.
   double Num(JsonReader& in, const std::string& path, JsonNumber* number = nullptr) const;
