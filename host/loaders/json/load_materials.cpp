@@ -1,6 +1,5 @@
 // Scene files: texture maps, materials, and the check of how they nest.
 #include <algorithm>
-#include <cmath>
 
 #include "host/loaders/json/loader.h"
 

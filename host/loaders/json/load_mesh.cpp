@@ -3,7 +3,6 @@
 // that is not plain takes the general way with its paths and errors. Indices are checked
 // against their vertex lists once the whole object is read, as its keys may come in any order.
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <type_traits>
 
