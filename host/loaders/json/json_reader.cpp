@@ -189,7 +189,7 @@ JsonKind JsonReader::Peek() {
   }
 }
 
-void JsonReader::Open(char open, const char* expected) {
+TARVOLD_JSON_INLINE void JsonReader::Open(char open, const char* expected) {
   SkipSpace();
   if (*p != open) Unexpected(p, expected);
   ++p;
@@ -201,18 +201,17 @@ void JsonReader::BeginArray() { Open('[', "an array"); }
 
 TARVOLD_JSON_INLINE bool JsonReader::NextMember(char close, const char* expected) {
   SkipSpace();
-  if (*p == close) {
-    fresh = false;
-    ++p;
-    return false;
-  }
   if (fresh) {
     fresh = false;
+    if (*p != close) return true;
+  } else if (*p == ',') {
+    ++p;
     return true;
+  } else if (*p != close) {
+    Unexpected(p, expected);
   }
-  if (*p != ',') Unexpected(p, expected);
   ++p;
-  return true;
+  return false;
 }
 
 bool JsonReader::NextKey() {
