@@ -14,11 +14,8 @@
 #include <vector>
 
 #include "bench/scene_gen.h"
-#include "host/scene/scene.h"
-
-#if TARVOLD_BENCH_OWN_READER
 #include "host/loaders/json/json_reader.h"
-#endif
+#include "host/scene/scene.h"
 
 #if TARVOLD_BENCH_NLOHMANN
 #include <nlohmann/json.hpp>
@@ -83,7 +80,6 @@ void BM_LoadSceneFile(benchmark::State& state) {
   SetCounters(state, g);
 }
 
-#if TARVOLD_BENCH_OWN_READER
 void BM_ParseOwnReader(benchmark::State& state) {
   const Generated& g = Scene(state.range(0));
   for (auto _ : state) {
@@ -95,7 +91,6 @@ void BM_ParseOwnReader(benchmark::State& state) {
   SetCounters(state, g);
 }
 BENCHMARK(BM_ParseOwnReader)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-#endif
 
 #if TARVOLD_BENCH_NLOHMANN
 // Keeps nothing: the parser's own cost.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace bench {
@@ -29,8 +30,18 @@ inline SceneCounts WriteScene(std::FILE* out, int64_t faces) {
              "\"maps\": [{\"name\": \"Skin\", \"file\": \"textures/skin.bmp\", \"uvGen\": {\"uTiling\": 2}}],\n"
              "\"materials\": [{\"name\": \"Body\", \"diffuse\": [0.8, 0.7, 0.6], \"maps\": {\"diffuse\": {\"map\": \"Skin\"}}}],\n"
              "\"nodes\": [\n", out);
-  char line[128];
-  auto number = [&](char* p, float v) { return std::to_chars(p, p + 32, v).ptr; };
+  // One vertex a line, "[x, y, z]" or "[u, v]", and ",\n" but after the last of its array.
+  auto tuple = [&](std::initializer_list<float> values, bool last) {
+    char line[128];
+    char* p = line;
+    *p++ = '[';
+    for (float v : values) {
+      if (p > line + 1) p = std::copy_n(", ", 2, p);
+      p = std::to_chars(p, p + 32, v).ptr;
+    }
+    p = std::copy_n(last ? "]" : "],\n", last ? 1 : 3, p);
+    std::fwrite(line, 1, size_t(p - line), out);
+  };
   for (int64_t k = 0; k < nodes; ++k) {
     // A torus of rings x segments quads, two faces each.
     const int64_t share = faces / nodes + (k < faces % nodes ? 1 : 0);
@@ -42,15 +53,9 @@ inline SceneCounts WriteScene(std::FILE* out, int64_t faces) {
     for (int64_t r = 0; r < rings; ++r)
       for (int64_t s = 0; s < segments; ++s) {
         const double u = 2 * M_PI * double(r) / double(rings), v = 2 * M_PI * double(s) / double(segments);
-        char* p = line;
-        *p++ = '[';
-        p = number(p, float((big + small * std::cos(v)) * std::cos(u)));
-        p = std::copy_n(", ", 2, p);
-        p = number(p, float((big + small * std::cos(v)) * std::sin(u)));
-        p = std::copy_n(", ", 2, p);
-        p = number(p, float(small * std::sin(v)));
-        p = std::copy_n(r + 1 == rings && s + 1 == segments ? "]" : "],\n", r + 1 == rings && s + 1 == segments ? 1 : 3, p);
-        std::fwrite(line, 1, size_t(p - line), out);
+        tuple({float((big + small * std::cos(v)) * std::cos(u)), float((big + small * std::cos(v)) * std::sin(u)),
+               float(small * std::sin(v))},
+              r + 1 == rings && s + 1 == segments);
       }
     // Two faces per quad; the texture grid repeats its first row and column at the seam.
     auto facesOf = [&](bool wrap) {
@@ -73,16 +78,8 @@ inline SceneCounts WriteScene(std::FILE* out, int64_t faces) {
     for (int64_t f = 0; f < 2 * rings * segments; ++f) std::fputs(f ? (f / 2 % segments < segments / 2 ? ",0" : ",1") : "0", out);
     std::fputs("],\n\"uv\": {\"vertices\": [\n", out);
     for (int64_t r = 0; r <= rings; ++r)
-      for (int64_t s = 0; s <= segments; ++s) {
-        char* p = line;
-        *p++ = '[';
-        p = number(p, float(double(s) / double(segments)));
-        p = std::copy_n(", ", 2, p);
-        p = number(p, float(double(r) / double(rings)));
-        const bool last = r == rings && s == segments;
-        p = std::copy_n(last ? "]" : "],\n", last ? 1 : 3, p);
-        std::fwrite(line, 1, size_t(p - line), out);
-      }
+      for (int64_t s = 0; s <= segments; ++s)
+        tuple({float(double(s) / double(segments)), float(double(r) / double(rings))}, r == rings && s == segments);
     std::fputs("],\n\"faces\": [\n", out);
     facesOf(false);
     std::fputs("]}}}", out);

@@ -1,5 +1,6 @@
 #include "format/numbers.h"
 
+#include <charconv>
 #include <cmath>
 
 char* FormatFixed(char* out, double v, int precision, bool upper) {

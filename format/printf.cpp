@@ -50,6 +50,14 @@ void Pad(Sink& s, const Conversion& f, std::string_view prefix, size_t zeros, st
   if (f.left) s.out.append(fill, ' ');
 }
 
+// A text (%c, %s), padded with blanks to the width.
+void PadText(Sink& s, const Conversion& f, const char* text, size_t n) {
+  const size_t fill = size_t(f.width) > n ? size_t(f.width) - n : 0;
+  if (!f.left) s.out.append(fill, ' ');
+  s.Text(text, n);
+  if (f.left) s.out.append(fill, ' ');
+}
+
 void Integer(Sink& s, const Conversion& f, uintmax_t magnitude, bool negative) {
   char digits[72];
   const int base = f.conversion == 'o' ? 8 : (f.conversion == 'x' || f.conversion == 'X') ? 16 : 10;
@@ -213,10 +221,7 @@ bool AppendPrintf(std::string& out, bool crlf, const char* format, va_list args)
       case 'c': {
         if (length) return false;
         const char c = char(static_cast<unsigned char>(va_arg(args, int)));
-        const size_t fill = f.width > 1 ? size_t(f.width) - 1 : 0;
-        if (!f.left) out.append(fill, ' ');
-        s.Text(&c, 1);
-        if (f.left) out.append(fill, ' ');
+        PadText(s, f, &c, 1);
         break;
       }
       case 's': {
@@ -224,11 +229,7 @@ bool AppendPrintf(std::string& out, bool crlf, const char* format, va_list args)
         const char* text = va_arg(args, const char*);
         // glibc writes an absent text as "(null)", or nothing when the precision cuts it.
         if (!text) text = f.precision < 0 || f.precision >= 6 ? "(null)" : "";
-        size_t n = f.precision < 0 ? std::strlen(text) : strnlen(text, size_t(f.precision));
-        const size_t fill = size_t(f.width) > n ? size_t(f.width) - n : 0;
-        if (!f.left) out.append(fill, ' ');
-        s.Text(text, n);
-        if (f.left) out.append(fill, ' ');
+        PadText(s, f, text, f.precision < 0 ? std::strlen(text) : strnlen(text, size_t(f.precision)));
         break;
       }
       case 'f':

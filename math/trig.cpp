@@ -22,32 +22,39 @@ constexpr long double kHalfPi3 = 0x98cc51701b839a25p-132L;
 
 constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 
-// sin(r) and cos(r) for |r| <= pi/4: the terms up to r^25 and r^24 (the next are below
-// 2^-70 of the sum).
+// The Taylor series of sin(r) and cos(r) for |r| <= pi/4 beyond their first terms (r, and
+// 1 - r^2/2), as coefficients in r^2, highest first: the terms up to r^25 and r^24 (the next
+// are below 2^-70 of the sum).
+constexpr long double kSinTerms[] = {1.0L / 15511210043330985984000000.0L, -1.0L / 25852016738884976640000.0L,
+                                     1.0L / 51090942171709440000.0L,       -1.0L / 121645100408832000.0L,
+                                     1.0L / 355687428096000.0L,            -1.0L / 1307674368000.0L,
+                                     1.0L / 6227020800.0L,                 -1.0L / 39916800.0L,
+                                     1.0L / 362880.0L,                     -1.0L / 5040.0L,
+                                     1.0L / 120.0L,                        -1.0L / 6.0L};
+constexpr long double kCosTerms[] = {1.0L / 620448401733239439360000.0L, -1.0L / 1124000727777607680000.0L,
+                                     1.0L / 2432902008176640000.0L,      -1.0L / 6402373705728000.0L,
+                                     1.0L / 20922789888000.0L,           -1.0L / 87178291200.0L,
+                                     1.0L / 479001600.0L,                -1.0L / 3628800.0L,
+                                     1.0L / 40320.0L,                    -1.0L / 720.0L,
+                                     1.0L / 24.0L};
+
+// The polynomial of z with the coefficients c, highest first (Horner).
+template <size_t N>
+long double Horner(long double z, const long double (&c)[N]) {
+  long double p = c[0];
+  for (size_t i = 1; i < N; ++i) p = p * z + c[i];
+  return p;
+}
+
 long double SinSeries(long double r) {
   if (r == 0.0L) return r;  // keeps the sign of zero
   const long double z = r * r;
-  long double p = 1.0L / 15511210043330985984000000.0L;  // 1/25!
-  const long double c[] = {-1.0L / 25852016738884976640000.0L, 1.0L / 51090942171709440000.0L,
-                           -1.0L / 121645100408832000.0L,      1.0L / 355687428096000.0L,
-                           -1.0L / 1307674368000.0L,           1.0L / 6227020800.0L,
-                           -1.0L / 39916800.0L,                1.0L / 362880.0L,
-                           -1.0L / 5040.0L,                    1.0L / 120.0L,
-                           -1.0L / 6.0L};
-  for (long double k : c) p = p * z + k;
-  return r + r * z * p;
+  return r + r * z * Horner(z, kSinTerms);
 }
 
 long double CosSeries(long double r) {
   const long double z = r * r;
-  long double p = 1.0L / 620448401733239439360000.0L;  // 1/24!
-  const long double c[] = {-1.0L / 1124000727777607680000.0L, 1.0L / 2432902008176640000.0L,
-                           -1.0L / 6402373705728000.0L,       1.0L / 20922789888000.0L,
-                           -1.0L / 87178291200.0L,            1.0L / 479001600.0L,
-                           -1.0L / 3628800.0L,                1.0L / 40320.0L,
-                           -1.0L / 720.0L,                    1.0L / 24.0L};
-  for (long double k : c) p = p * z + k;
-  return 1.0L - (0.5L * z - z * z * p);
+  return 1.0L - (0.5L * z - z * z * Horner(z, kCosTerms));
 }
 
 // x = k pi/2 + r with |r| <= pi/4 (about); the quadrant k mod 4 in *quadrant.
@@ -75,13 +82,12 @@ long double AtanUnit(long double t) {
   return offset + 2.0L * (w + w * z * p);
 }
 
-}  // namespace
-
-long double Sin(long double x) {
+// sin(x + shift pi/2).
+long double SinShifted(long double x, int shift) {
   if (!std::isfinite(x)) return x - x;  // NaN for infinities, NaN stays NaN
   int q = 0;
   const long double r = Reduce(x, &q);
-  switch (q) {
+  switch ((q + shift) & 3) {
     case 0:
       return SinSeries(r);
     case 1:
@@ -93,21 +99,10 @@ long double Sin(long double x) {
   }
 }
 
-long double Cos(long double x) {
-  if (!std::isfinite(x)) return x - x;
-  int q = 0;
-  const long double r = Reduce(x, &q);
-  switch (q) {
-    case 0:
-      return CosSeries(r);
-    case 1:
-      return -SinSeries(r);
-    case 2:
-      return -CosSeries(r);
-    default:
-      return SinSeries(r);
-  }
-}
+}  // namespace
+
+long double Sin(long double x) { return SinShifted(x, 0); }
+long double Cos(long double x) { return SinShifted(x, 1); }
 
 long double Atan2(long double y, long double x) {
   if (std::isnan(x) || std::isnan(y)) return x + y;

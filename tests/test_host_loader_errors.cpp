@@ -106,6 +106,11 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
        "bad.json: nodes[0].object.vertices[1][2]: expected a number, got a string"},
       {"frame rate out of range", R"({"version": 1, "scene": {"frameRate": 0}})",
        "bad.json: scene.frameRate: 0 out of range (1 to 4800)"},
+      // A colour of too few plain numbers is a colour of the wrong size, not broken JSON.
+      {"colour of two numbers", R"({"version": 1, "scene": {"background": [1, 2]}})",
+       "bad.json: scene.background: expected a colour [r, g, b]"},
+      {"light colour of one number", R"({"version": 1, "nodes": [{"name": "L", "object": {"type": "light", "color": [1]}}]})",
+       "bad.json: nodes[0].object.color: expected a colour [r, g, b]"},
       {"unit scale out of range", R"({"version": 1, "scene": {"units": {"scale": -1}}})",
        "bad.json: scene.units.scale: -1 out of range (must be greater than 0)"},
       {"unknown unit", R"({"version": 1, "scene": {"units": {"system": "cubits"}}})",

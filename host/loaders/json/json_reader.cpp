@@ -189,37 +189,34 @@ JsonKind JsonReader::Peek() {
   }
 }
 
-void JsonReader::BeginObject() {
+TARVOLD_JSON_INLINE void JsonReader::Open(char open, const char* expected) {
   SkipSpace();
-  if (*p != '{') Unexpected(p, "an object");
+  if (*p != open) Unexpected(p, expected);
   ++p;
   fresh = true;
 }
 
-void JsonReader::BeginArray() {
-  SkipSpace();
-  if (*p != '[') Unexpected(p, "an array");
-  ++p;
-  fresh = true;
-}
+void JsonReader::BeginObject() { Open('{', "an object"); }
+void JsonReader::BeginArray() { Open('[', "an array"); }
 
-bool JsonReader::NextKey() {
+TARVOLD_JSON_INLINE bool JsonReader::NextMember(char close, const char* expected) {
   SkipSpace();
   if (fresh) {
     fresh = false;
-    if (*p == '}') {
-      ++p;
-      return false;
-    }
+    if (*p != close) return true;
   } else if (*p == ',') {
     ++p;
-    SkipSpace();
-  } else if (*p == '}') {
-    ++p;
-    return false;
-  } else {
-    Unexpected(p, "',' or '}'");
+    return true;
+  } else if (*p != close) {
+    Unexpected(p, expected);
   }
+  ++p;
+  return false;
+}
+
+bool JsonReader::NextKey() {
+  if (!NextMember('}', "',' or '}'")) return false;
+  SkipSpace();
   if (*p != '"') Unexpected(p, "a key (a string)");
   key.assign(ScanString());
   SkipSpace();
@@ -228,26 +225,7 @@ bool JsonReader::NextKey() {
   return true;
 }
 
-bool JsonReader::NextItem() {
-  SkipSpace();
-  if (fresh) {
-    fresh = false;
-    if (*p == ']') {
-      ++p;
-      return false;
-    }
-    return true;
-  }
-  if (*p == ',') {
-    ++p;
-    return true;
-  }
-  if (*p == ']') {
-    ++p;
-    return false;
-  }
-  Unexpected(p, "',' or ']'");
-}
+bool JsonReader::NextItem() { return NextMember(']', "',' or ']'"); }
 
 std::string_view JsonReader::String() {
   SkipSpace();

@@ -130,6 +130,10 @@ class JsonReader {
   std::string_view ScanString();
   std::string_view DecodeString(const char* start);
   void Literal(const char* word);
+  void Open(char open, const char* expected);  // '{' or '['
+  // Past the ',' before the next member of the object or array being read; false, past close
+  // ('}' or ']'), after the last.
+  bool NextMember(char close, const char* expected);
   const char* ElementStart();  // of the next element (see NextNumberTuple), or nullptr after the last
 
   JsonSource& source;

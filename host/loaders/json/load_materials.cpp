@@ -1,6 +1,5 @@
 // Scene files: texture maps, materials, and the check of how they nest.
 #include <algorithm>
-#include <cmath>
 
 #include "host/loaders/json/loader.h"
 
@@ -179,17 +178,16 @@ void Loader::LoadMaterial(JsonReader& in, const std::string& path) {
   v.className = m.Has("className") ? className : kClassNames[kind];
   MtlValues* values = nullptr;
   Mtl* mtl = nullptr;
-  if (kind == 0) {
-    auto standard = std::make_unique<StandardMtl>();
-    standard->v = std::move(v);
-    values = &standard->v;
-    mtl = scene.Own(std::move(standard));
-  } else {
-    auto other = std::make_unique<OtherMtl>();
-    other->v = std::move(v);
-    values = &other->v;
-    mtl = scene.Own(std::move(other));
-  }
+  // The scene owns the new material; its values go with it.
+  auto keep = [&](auto made) {
+    made->v = std::move(v);
+    values = &made->v;
+    mtl = scene.Own(std::move(made));
+  };
+  if (kind == 0)
+    keep(std::make_unique<StandardMtl>());
+  else
+    keep(std::make_unique<OtherMtl>());
   for (const auto& [slot, ref] : slotMaps) MapRef(ref.first, ref.second, &values->slots[slot].map);
   Register(*this, mtlsByName, values->name, mtl, path, "material");
   scene.materials.push_back(mtl);
@@ -199,8 +197,7 @@ void Loader::LoadMaterial(JsonReader& in, const std::string& path) {
 void Loader::LoadMapSlots(JsonReader& in, const std::string& path, MtlValues& v,
                           std::vector<std::pair<int, std::pair<std::string, std::string>>>& refs) {
   static constexpr const char* kSlotKeys[] = {"map", "amount", "enabled"};
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  Expect(in, path, JsonKind::Object);
   uint32_t given = 0;
   in.BeginObject();
   while (in.NextKey()) {

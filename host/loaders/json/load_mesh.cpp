@@ -3,7 +3,6 @@
 // that is not plain takes the general way with its paths and errors. Indices are checked
 // against their vertex lists once the whole object is read, as its keys may come in any order.
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -48,11 +47,28 @@ class Gather {
   size_t used = 0;  // elements in the last block
 };
 
+void SetSmoothingGroup(Face& f, DWORD g) { f.smGroup = g; }
+void SetMaterialId(Face& f, DWORD id) { f.setMatID(MtlID(id)); }
+
+// The error of a list whose count is not the mesh's: "has 3 entries, the mesh has 2 faces".
+std::string CountMismatch(size_t entries, size_t expected, const char* one, const char* many) {
+  return "has " + Count(entries, "entry", "entries") + ", the mesh has " + Count(expected, one, many);
+}
+
+// Every corner of the faces at path is one of nv vertices.
+template <class FaceT>
+void CheckCorners(const Loader& loader, const std::string& path, const std::vector<FaceT>& faces, DWORD (FaceT::*corners)[3],
+                  size_t nv) {
+  for (size_t i = 0; i < faces.size(); ++i)
+    for (DWORD c : faces[i].*corners)
+      if (c >= nv)
+        loader.Fail(Item(path, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+}
+
 }  // namespace
 
 void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>& out, size_t minCount) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   Gather<Point3> points(blocks);
   in.BeginArray();
   double d[3];
@@ -63,7 +79,7 @@ void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>
     if (n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 && (n < 3 || std::fabs(d[2]) <= 3.4e38))
       p = Point3(float(d[0]), float(d[1]), n == 3 ? float(d[2]) : 0.0f);
     else if (n >= 0)
-      p = TuplePoint(d, n, minCount, Item(path, i));
+      p = TuplePoint(d, n, minCount, Item(path, i), PointShape(minCount));
     else
       p = Vec(in, Item(path, i), minCount);
   }
@@ -82,8 +98,7 @@ void Loader::SlowCorners(JsonReader& in, const std::string& path, DWORD out[3]) 
 template <class FaceT, class CornersOf>
 void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>& out, CornersOf corners,
                      size_t expected) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   // With the count known (a channel's faces, one per mesh face), straight into place.
   Gather<FaceT> faces(blocks);
   std::vector<FaceT>().swap(out);
@@ -105,8 +120,7 @@ void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>
 
 template <class OnValue>
 size_t Loader::PerFace(JsonReader& in, const std::string& path, long long hi, OnValue on) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   in.BeginArray();
   uint32_t v;
   size_t i = 0;
@@ -143,8 +157,7 @@ void Loader::LoadPerFace(JsonReader& in, const std::string& path, long long hi, 
 void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, int channel, MeshState& state) {
   static constexpr const char* kKeys[] = {"vertices", "faces"};
   MeshMap& map = mesh.Map(channel);
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  Expect(in, path, JsonKind::Object);
   if (map.supported) Fail(path, "map channel " + std::to_string(channel) + " is given twice");
   map.supported = true;
   Members m(*this, in, path, kKeys);
@@ -157,12 +170,8 @@ void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, in
   if (!m.Has("vertices")) Fail(path, "missing required key \"vertices\"");
   if (!m.Has("faces")) Fail(path, "missing required key \"faces\"");
   const std::string fp = Child(path, "faces");
-  if (state.faces && map.tf.size() != mesh.faces.size())
-    Fail(fp, "has " + Count(map.tf.size(), "entry", "entries") + ", the mesh has " + Count(mesh.faces.size(), "face", "faces"));
-  const size_t nv = map.tv.size();
-  for (size_t i = 0; i < map.tf.size(); ++i)
-    for (DWORD c : map.tf[i].t)
-      if (c >= nv) Fail(Item(fp, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+  if (state.faces && map.tf.size() != mesh.faces.size()) Fail(fp, CountMismatch(map.tf.size(), mesh.faces.size(), "face", "faces"));
+  CheckCorners(*this, fp, map.tf, &TVFace::t, map.tv.size());
   if (!state.faces) state.channels.emplace_back(channel, path);
 }
 
@@ -178,9 +187,9 @@ void Loader::LoadMesh(JsonReader& in, const std::string& path, const std::string
     });
     state.faces = true;
   } else if (key == "smoothingGroups") {
-    LoadPerFace(in, p, 0xFFFFFFFFll, mesh, state, state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
+    LoadPerFace(in, p, 0xFFFFFFFFll, mesh, state, state.smoothingGroups, SetSmoothingGroup);
   } else if (key == "materialIds") {
-    LoadPerFace(in, p, 0xFFFF, mesh, state, state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });
+    LoadPerFace(in, p, 0xFFFF, mesh, state, state.materialIds, SetMaterialId);
   } else if (key == "uv") {
     LoadChannel(in, p, mesh, 1, state);
   } else if (key == "vertexColors") {
@@ -209,27 +218,21 @@ void Loader::FinishMesh(const std::string& path, Mesh& mesh, MeshState& state) c
   if (!state.vertices) Fail(path, "missing required key \"vertices\"");
   if (!state.faces) Fail(path, "missing required key \"faces\"");
   const size_t nv = mesh.verts.size(), nf = mesh.faces.size();
-  const std::string fp = Child(path, "faces");
-  for (size_t i = 0; i < nf; ++i)
-    for (DWORD c : mesh.faces[i].v)
-      if (c >= nv) Fail(Item(fp, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+  CheckCorners(*this, Child(path, "faces"), mesh.faces, &Face::v, nv);
   auto perFace = [&](const char* key, const PerFaceList& list, void (*set)(Face&, DWORD)) {
     if (!list.given) return;
-    if (list.count != nf)
-      Fail(Child(path, key), "has " + Count(list.count, "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
+    if (list.count != nf) Fail(Child(path, key), CountMismatch(list.count, nf, "face", "faces"));
     if (!list.applied)
       for (size_t i = 0; i < nf; ++i) set(mesh.faces[i], list.values[i]);
   };
-  perFace("smoothingGroups", state.smoothingGroups, [](Face& f, DWORD g) { f.smGroup = g; });
-  perFace("materialIds", state.materialIds, [](Face& f, DWORD id) { f.setMatID(MtlID(id)); });
+  perFace("smoothingGroups", state.smoothingGroups, SetSmoothingGroup);
+  perFace("materialIds", state.materialIds, SetMaterialId);
   for (const auto& [channel, cp] : state.channels) {
     const size_t n = mesh.Map(channel).tf.size();
-    if (n != nf) Fail(Child(cp, "faces"), "has " + Count(n, "entry", "entries") + ", the mesh has " + Count(nf, "face", "faces"));
+    if (n != nf) Fail(Child(cp, "faces"), CountMismatch(n, nf, "face", "faces"));
   }
   if (const auto& normals = state.specifiedNormals) {
-    if (normals->size() != nv)
-      Fail(Child(path, "specifiedNormals"),
-           "has " + Count(normals->size(), "entry", "entries") + ", the mesh has " + Count(nv, "vertex", "vertices"));
+    if (normals->size() != nv) Fail(Child(path, "specifiedNormals"), CountMismatch(normals->size(), nv, "vertex", "vertices"));
     for (size_t i = 0; i < nv; ++i)
       if ((*normals)[i]) mesh.setSpecifiedNormal(int(i), *(*normals)[i]);
   }

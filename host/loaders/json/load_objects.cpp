@@ -283,8 +283,7 @@ class ObjectLoader {
 };
 
 Object* Loader::LoadObject(JsonReader& in, const std::string& path) {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  Expect(in, path, JsonKind::Object);
   ObjectLoader object(*this, path);
   std::vector<std::pair<std::string, std::string>> early;  // members before the type: key, text
   in.BeginObject();
@@ -319,8 +318,7 @@ void Loader::LoadBlocks(JsonReader& in, const std::string& path, ObjectExtras& e
   };
   EachMember(in, path, [&](const std::string& key, const std::string& bp) {
     const int index = number(key, bp, 999);
-    const JsonKind kind = in.Peek();
-    if (kind != JsonKind::Object) WrongType(kind, bp, "an object");
+    Expect(in, bp, JsonKind::Object);
     auto& block = extras.blocks[index];
     if (block) Fail(bp, "block " + std::to_string(index) + " is given twice");
     block = std::make_unique<ParamBlock>();

@@ -105,9 +105,13 @@ void Loader::WrongType(JsonKind kind, const std::string& path, const char* expec
   Fail(path, std::string("expected ") + expected + ", got " + TypeName(kind));
 }
 
+void Loader::Expect(JsonReader& in, const std::string& path, JsonKind kind) const {
+  const JsonKind given = in.Peek();
+  if (given != kind) WrongType(given, path, TypeName(kind));
+}
+
 double Loader::Num(JsonReader& in, const std::string& path, JsonNumber* number) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Number) WrongType(kind, path, "a number");
+  Expect(in, path, JsonKind::Number);
   JsonNumber local;
   JsonNumber& n = number ? *number : local;
   in.Number(n);
@@ -152,14 +156,12 @@ JsonNumber Loader::Whole(JsonReader& in, const std::string& path) const {
 }
 
 bool Loader::Bool(JsonReader& in, const std::string& path) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Boolean) WrongType(kind, path, "a boolean");
+  Expect(in, path, JsonKind::Boolean);
   return in.Boolean();
 }
 
 std::string Loader::Str(JsonReader& in, const std::string& path) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::String) WrongType(kind, path, "a string");
+  Expect(in, path, JsonKind::String);
   const std::string_view s = in.String();
   if (s.find('\0') != std::string_view::npos) Fail(path, "a text cannot hold a NUL character (\\u0000)");
   return std::string(s);
@@ -207,8 +209,10 @@ void Loader::Tuple(JsonReader& in, const std::string& path, size_t minCount, siz
   Replay(texts, path, element);
 }
 
-Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::string& path) const {
-  if (size_t(n) < minCount) Fail(path, minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]");
+const char* PointShape(size_t minCount) { return minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]"; }
+
+Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::string& path, const char* sizeError) const {
+  if (size_t(n) < minCount) Fail(path, sizeError);
   Point3 p;
   for (int i = 0; i < n; ++i) {
     if (!(std::fabs(d[i]) <= 3.4e38)) Fail(Item(path, size_t(i)), "number out of range");
@@ -217,25 +221,21 @@ Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::st
   return p;
 }
 
-Point3 Loader::Vec(JsonReader& in, const std::string& path, size_t minCount) const {
+Point3 Loader::Numbers(JsonReader& in, const std::string& path, size_t minCount, const char* sizeError) const {
   double d[3];
   const int n = in.NumberTuple(d, 3);
-  if (n >= 0) return TuplePoint(d, n, minCount, path);
+  if (n >= 0) return TuplePoint(d, n, minCount, path, sizeError);
   Point3 p;
-  Tuple(in, path, minCount, 3, minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]",
-        [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
+  Tuple(in, path, minCount, 3, sizeError, [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
   return p;
 }
 
+Point3 Loader::Vec(JsonReader& in, const std::string& path, size_t minCount) const {
+  return Numbers(in, path, minCount, PointShape(minCount));
+}
+
 Color Loader::Col(JsonReader& in, const std::string& path) const {
-  double d[3];
-  if (in.NumberTuple(d, 3) == 3) {
-    const Point3 p = TuplePoint(d, 3, 3, path);
-    return Color(p.x, p.y, p.z);
-  }
-  Point3 p;
-  Tuple(in, path, 3, 3, "expected a colour [r, g, b]",
-        [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
+  const Point3 p = Numbers(in, path, 3, "expected a colour [r, g, b]");
   return Color(p.x, p.y, p.z);
 }
 
@@ -247,16 +247,14 @@ Class_ID Loader::ClassId(JsonReader& in, const std::string& path) const {
 }
 
 void Loader::Each(JsonReader& in, const std::string& path, const Element& f) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Array) WrongType(kind, path, "an array");
+  Expect(in, path, JsonKind::Array);
   in.BeginArray();
   for (size_t i = 0; in.NextItem(); ++i) f(in, Item(path, i), i);
 }
 
 void Loader::EachMember(JsonReader& in, const std::string& path,
                         const std::function<void(const std::string&, const std::string&)>& f) const {
-  const JsonKind kind = in.Peek();
-  if (kind != JsonKind::Object) WrongType(kind, path, "an object");
+  Expect(in, path, JsonKind::Object);
   std::unordered_set<std::string> seen;
   in.BeginObject();
   while (in.NextKey()) {
@@ -491,6 +489,37 @@ void Loader::LoadUserProps(JsonReader& in, const std::string& path, std::string&
   });
 }
 
+namespace {
+
+// The keys of a value that takes one of several forms: a form of one key ("matrix"), or the
+// form of several parts ("position", "rotation", "scale"). A key of another form than the
+// first given is refused.
+class Forms {
+ public:
+  Forms(const Loader& loader, const std::string& path) : loader(loader), path(path) {}
+  // The key of a form of its own, at p.
+  void Whole(const std::string& p, const char* key) {
+    if (whole) loader.Fail(p, Conflict(whole));
+    if (!firstPart.empty()) loader.Fail(Child(path, firstPart), Conflict(key));
+    whole = key;
+  }
+  // A key of the form of parts, at p.
+  void Part(const std::string& p, const std::string& key) {
+    if (whole) loader.Fail(p, Conflict(whole));
+    if (firstPart.empty()) firstPart = key;
+  }
+  bool WholeGiven() const { return whole != nullptr; }
+
+ private:
+  static std::string Conflict(const char* key) { return std::string("cannot be combined with \"") + key + "\""; }
+  const Loader& loader;
+  const std::string& path;
+  const char* whole = nullptr;  // the key of the form given, if any
+  std::string firstPart;        // the first key of the form of parts, if any
+};
+
+}  // namespace
+
 Matrix3 Loader::LoadMatrix(JsonReader& in, const std::string& path) const {
   Matrix3 m;
   Tuple(in, path, 4, 4, "expected four rows [[ax, ay, az], [bx, by, bz], [cx, cy, cz], [tx, ty, tz]]",
@@ -503,8 +532,7 @@ Quat Loader::LoadRotation(JsonReader& in, const std::string& path) const {
   // The keys of the other forms stand here to be refused as such.
   static constexpr const char* kKeys[] = {"euler", "quat", "axis", "angle", "matrix", "keys", "position", "rotation", "scale"};
   Members m(*this, in, path, kKeys, kExpected);
-  const char* form = nullptr;  // "euler" or "quat", once given
-  std::string firstAxisKey;    // of the axis-angle form
+  Forms forms(*this, path);
   Quat result;
   Point3 axis;
   float angle = 0;
@@ -512,34 +540,30 @@ Quat Loader::LoadRotation(JsonReader& in, const std::string& path) const {
   while (m.Next()) {
     empty = false;
     const std::string p = m.Path();
-    if (m.Is("euler") || m.Is("quat")) {
-      const char* mine = m.Is("euler") ? "euler" : "quat";
-      if (form) Fail(p, std::string("cannot be combined with \"") + form + "\"");
-      if (!firstAxisKey.empty()) Fail(Child(path, firstAxisKey), std::string("cannot be combined with \"") + mine + "\"");
-      form = mine;
-      if (m.Is("euler")) {
-        const Point3 e = Vec(in, p);
-        result = Quat(RotateXMatrix(DegToRad(e.x)) * RotateYMatrix(DegToRad(e.y)) * RotateZMatrix(DegToRad(e.z))).Normalize();
-      } else {
-        float q[4];
-        Tuple(in, p, 4, 4, "expected [x, y, z, w]", [&](JsonReader& r, const std::string& ip, size_t i) { q[i] = Float(r, ip); });
-        if (q[0] == 0 && q[1] == 0 && q[2] == 0 && q[3] == 0) Fail(p, "a rotation quaternion cannot be zero");
-        result = Quat(q[0], q[1], q[2], q[3]).Normalize();
-      }
-      continue;
-    }
-    if (form) Fail(p, std::string("cannot be combined with \"") + form + "\"");
-    if (!m.Is("axis") && !m.Is("angle")) Fail(p, "unknown key");
-    if (firstAxisKey.empty()) firstAxisKey = m.Key();
-    if (m.Is("axis")) {
-      axis = Vec(in, p);
-      if (axis.LengthSquared() == 0.0f) Fail(p, "a rotation axis cannot be zero");
+    if (m.Is("euler")) {
+      forms.Whole(p, "euler");
+      const Point3 e = Vec(in, p);
+      result = Quat(RotateXMatrix(DegToRad(e.x)) * RotateYMatrix(DegToRad(e.y)) * RotateZMatrix(DegToRad(e.z))).Normalize();
+    } else if (m.Is("quat")) {
+      forms.Whole(p, "quat");
+      float q[4];
+      Tuple(in, p, 4, 4, "expected [x, y, z, w]", [&](JsonReader& r, const std::string& ip, size_t i) { q[i] = Float(r, ip); });
+      if (q[0] == 0 && q[1] == 0 && q[2] == 0 && q[3] == 0) Fail(p, "a rotation quaternion cannot be zero");
+      result = Quat(q[0], q[1], q[2], q[3]).Normalize();
     } else {
-      angle = Float(in, p);
+      forms.Part(p, m.Key());
+      if (m.Is("axis")) {
+        axis = Vec(in, p);
+        if (axis.LengthSquared() == 0.0f) Fail(p, "a rotation axis cannot be zero");
+      } else if (m.Is("angle")) {
+        angle = Float(in, p);
+      } else {
+        Fail(p, "unknown key");
+      }
     }
   }
   if (empty) WrongType(JsonKind::Object, path, kExpected);
-  if (form) return result;
+  if (forms.WholeGiven()) return result;
   if (!m.Has("axis")) Fail(path, "missing required key \"axis\"");
   if (!m.Has("angle")) Fail(path, "missing required key \"angle\"");
   return QFromAngAxis(DegToRad(angle), axis);
@@ -567,20 +591,15 @@ void Loader::LoadTransform(JsonReader& in, const std::string& path, Transform& t
   // The keys of the rotation forms stand here to be refused as such.
   static constexpr const char* kKeys[] = {"matrix", "keys", "position", "rotation", "scale", "euler", "quat", "axis", "angle"};
   Members m(*this, in, path, kKeys);
-  const char* form = nullptr;  // "matrix" or "keys", once given
-  std::string firstPart;       // the first key of the position-rotation-scale form
+  Forms forms(*this, path);
   TransformKey key;
   while (m.Next()) {
     const std::string p = m.Path();
-    if (m.Is("matrix") || m.Is("keys")) {
-      const char* mine = m.Is("matrix") ? "matrix" : "keys";
-      if (form) Fail(p, std::string("cannot be combined with \"") + form + "\"");
-      if (!firstPart.empty()) Fail(Child(path, firstPart), std::string("cannot be combined with \"") + mine + "\"");
-      form = mine;
-      if (m.Is("matrix")) {
-        t.matrix = LoadMatrix(in, p);
-        continue;
-      }
+    if (m.Is("matrix")) {
+      forms.Whole(p, "matrix");
+      t.matrix = LoadMatrix(in, p);
+    } else if (m.Is("keys")) {
+      forms.Whole(p, "keys");
       KeyedTransform k{&t, p, {}};
       Each(in, p, [&](JsonReader& r, const std::string& kp, size_t) {
         TransformKey frameKey;
@@ -593,20 +612,19 @@ void Loader::LoadTransform(JsonReader& in, const std::string& path, Transform& t
       });
       if (t.keys.empty()) Fail(p, "an animated transform needs at least one key");
       keyed.push_back(std::move(k));
-      continue;
+    } else {
+      forms.Part(p, m.Key());
+      if (m.Is("position"))
+        key.position = Vec(in, p);
+      else if (m.Is("rotation"))
+        key.rotation = LoadRotation(in, p);
+      else if (m.Is("scale"))
+        key.scale = Vec(in, p);
+      else
+        Fail(p, "unknown key");
     }
-    if (form) Fail(p, std::string("cannot be combined with \"") + form + "\"");
-    if (m.Is("position"))
-      key.position = Vec(in, p);
-    else if (m.Is("rotation"))
-      key.rotation = LoadRotation(in, p);
-    else if (m.Is("scale"))
-      key.scale = Vec(in, p);
-    else
-      Fail(p, "unknown key");
-    if (firstPart.empty()) firstPart = m.Key();
   }
-  if (!form) t.matrix = ComposeTransform(key.position, key.rotation, key.scale);
+  if (!forms.WholeGiven()) t.matrix = ComposeTransform(key.position, key.rotation, key.scale);
 }
 
 namespace {

@@ -32,6 +32,8 @@ std::string Item(const std::string& path, size_t i);
 std::string Quoted(const std::string& s);
 std::string Count(size_t n, const char* one, const char* many);
 const char* TypeName(JsonKind kind);
+// The error of a point of minCount (3, or 2 for a texture vertex) to 3 numbers given another count.
+const char* PointShape(size_t minCount);
 // A number as a JSON library writes it back: whole numbers as they are, others in the
 // shortest form that reads back the same ("1000.0", "2.5", "1e+300").
 std::string Dump(const JsonNumber& n);
@@ -120,6 +122,8 @@ class Loader {
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const;
   [[noreturn]] void WrongType(JsonKind kind, const std::string& path, const char* expected) const;
+  // The next value is of that kind, or an error names the kind expected and the one given.
+  void Expect(JsonReader& in, const std::string& path, JsonKind kind) const;
 
   // Values (loader.cpp). Each reads one value and checks its kind and range.
   double Num(JsonReader& in, const std::string& path, JsonNumber* number = nullptr) const;
@@ -145,8 +149,9 @@ class Loader {
   void Tuple(JsonReader& in, const std::string& path, size_t minCount, size_t maxCount, const std::string& sizeError,
              const Element& element) const;
   Point3 Vec(JsonReader& in, const std::string& path, size_t minCount = 3) const;
-  // The point of n numbers read by JsonReader::NumberTuple, checked as Vec checks it.
-  Point3 TuplePoint(const double* d, int n, size_t minCount, const std::string& path) const;
+  // The point of n numbers read by JsonReader::NumberTuple, checked as Vec checks it; sizeError
+  // for fewer than minCount.
+  Point3 TuplePoint(const double* d, int n, size_t minCount, const std::string& path, const char* sizeError) const;
   Color Col(JsonReader& in, const std::string& path) const;
   Class_ID ClassId(JsonReader& in, const std::string& path) const;
   // The elements of an array, each read by f.
@@ -170,6 +175,8 @@ class Loader {
   void LoadUserProps(JsonReader& in, const std::string& path, std::string& out) const;
   void LoadTransform(JsonReader& in, const std::string& path, Transform& t);
   void LoadPRS(JsonReader& in, const std::string& path, TransformKey& key, JsonNumber* frame);
+  // Vec and Col: minCount to 3 numbers, sizeError for another count.
+  Point3 Numbers(JsonReader& in, const std::string& path, size_t minCount, const char* sizeError) const;
   Matrix3 LoadMatrix(JsonReader& in, const std::string& path) const;
   Quat LoadRotation(JsonReader& in, const std::string& path) const;
   // load_materials.cpp
