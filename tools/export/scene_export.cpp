@@ -12,6 +12,7 @@
 #include "plugin/plugin.h"
 #include "tools/commands.h"
 #include "tools/platform/platform.h"
+#include "tools/scoped_hook.h"
 #include "win32/paths.h"
 #include "win32/host_hooks.h"
 
@@ -35,38 +36,15 @@ class SettingsForThisRun {
   double savedScale;
 };
 
-// Answers the exporter's save dialog with the output name while it lives.
-class SaveDialogAnswer {
- public:
-  explicit SaveDialogAnswer(const std::string& name) {
-    previous = win32::SetSaveDialogHandler([name](OPENFILENAMEA& ofn) {
-      if (!ofn.lpstrFile || name.size() + 1 > ofn.nMaxFile) return false;
-      name.copy(ofn.lpstrFile, name.size());
-      ofn.lpstrFile[name.size()] = '\0';
-      return true;
-    });
-  }
-  ~SaveDialogAnswer() { win32::SetSaveDialogHandler(std::move(previous)); }
-
- private:
-  win32::SaveDialogHandler previous;
-};
-
-// Collects the messages the exporter shows into the result while it lives.
-class MessagesOfThisRun {
- public:
-  explicit MessagesOfThisRun(SceneResult& result) {
-    previous = win32::SetMessageSink([&result](HWND, const char* text, const char* caption, UINT) {
-      result.messages += std::string(caption) + ": " + text + "\n";
-      if (std::string(caption) == kInfoTitle) ++result.informationMessages;
-      return IDOK;
-    });
-  }
-  ~MessagesOfThisRun() { win32::SetMessageSink(std::move(previous)); }
-
- private:
-  win32::MessageSink previous;
-};
+// The answer to the exporter's save dialog: the output name.
+win32::SaveDialogHandler Answer(const std::string& name) {
+  return [name](OPENFILENAMEA& ofn) {
+    if (!ofn.lpstrFile || name.size() + 1 > ofn.nMaxFile) return false;
+    name.copy(ofn.lpstrFile, name.size());
+    ofn.lpstrFile[name.size()] = '\0';
+    return true;
+  };
+}
 
 // A new empty folder for a model on its way to the standard output; removed with what it holds
 // at the end.
@@ -180,7 +158,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   result.format = job.settings.outputFormat;
   bool ok;
   {
-    SaveDialogAnswer answer(output);
+    const ScopedHook answer(win32::SetSaveDialogHandler, Answer(output));
     // The model files wait beside their targets until the bitmaps are known to be copied.
     exporter.deferCommit = true;
     exporter.toStandardOutput = toStandardOutput && !temporary;
@@ -230,7 +208,12 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
 
 SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
   SceneResult result;
-  MessagesOfThisRun messages(result);
+  // The messages the exporter shows go into the result.
+  const ScopedHook messages(win32::SetMessageSink, [&result](HWND, const char* text, const char* caption, UINT) {
+    result.messages += std::string(caption) + ": " + text + "\n";
+    if (std::string(caption) == kInfoTitle) ++result.informationMessages;
+    return IDOK;
+  });
   Export(job, load, result);
   return result;
 }
