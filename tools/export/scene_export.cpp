@@ -119,14 +119,15 @@ void Drop(ZR_Exporter& exporter, SceneResult& result, bool toStandardOutput, con
   Fail(result, kExitFailed, why + "; " + names + (dropped.size() == 1 ? " was" : " were") + " not written");
 }
 
-void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
-  std::string error, information;
-  std::unique_ptr<host::Scene> scene = load(job.scene, &error, &information);
+// information counts the information messages shown (the loader's too).
+void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, int& information) {
+  std::string error, loaded;
+  std::unique_ptr<host::Scene> scene = load(job.scene, &error, &loaded);
   if (platform::TerminationRequested()) return Fail(result, kExitFailed, "interrupted");
   if (!scene) return Fail(result, kExitUsage, error);
-  if (!information.empty()) {
-    result.messages += "tarvold export: information: " + information + "\n";
-    ++result.informationMessages;
+  if (!loaded.empty()) {
+    result.messages += "tarvold export: information: " + loaded + "\n";
+    ++information;
   }
   scene->SetConfigDir(job.configDir);
   scene->MakeCurrent();
@@ -187,10 +188,9 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
     return Drop(exporter, result, toStandardOutput,
                 std::to_string(report.bitmapWriteErrors) +
                     (report.bitmapWriteErrors == 1 ? " bitmap copy" : " bitmap copies") + " could not be written");
-  if (job.strict && result.informationMessages > 0)
+  if (job.strict && information > 0)
     return Drop(exporter, result, toStandardOutput,
-                "--strict: " + std::to_string(result.informationMessages) + " information message" +
-                    (result.informationMessages == 1 ? "" : "s"));
+                "--strict: " + std::to_string(information) + " information message" + (information == 1 ? "" : "s"));
   if (!exporter.CommitModelFiles())
     return Fail(result, kExitFailed,
                 (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure);
@@ -208,12 +208,13 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
 
 SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
   SceneResult result;
+  int information = 0;
   // The messages the exporter shows go into the result.
-  const ScopedHook messages(win32::SetMessageSink, [&result](HWND, const char* text, const char* caption, UINT) {
+  const ScopedHook messages(win32::SetMessageSink, [&](HWND, const char* text, const char* caption, UINT) {
     result.messages += std::string(caption) + ": " + text + "\n";
-    if (std::string(caption) == kInfoTitle) ++result.informationMessages;
+    if (std::string(caption) == kInfoTitle) ++information;
     return IDOK;
   });
-  Export(job, load, result);
+  Export(job, load, result, information);
   return result;
 }

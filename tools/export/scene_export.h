@@ -35,7 +35,6 @@ struct SceneResult {
   int status = 0;                     // kExitOk, kExitFailed, or kExitUsage for a scene that cannot be read
   std::string failure;                // why it failed, naming the file; empty when it did not
   std::string messages;               // the messages shown while it ran, "Title: text" lines in order
-  int informationMessages = 0;        // of those, the information messages (the loader's too)
   int records = 0;
   int materials = 0;
   int32_t format = 0;                 // the OutputFormat written
