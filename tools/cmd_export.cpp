@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -31,20 +30,6 @@
 #include "win32/host_hooks.h"
 
 namespace fs = std::filesystem;
-
-// The user's configuration folder, shared with tarvold prefs.
-std::string DefaultConfigDir() {
-#if defined(_WIN32)
-  // The user's application data, as Windows programs keep their settings.
-  const char* appData = std::getenv("APPDATA");
-  if (appData && *appData) return std::string(appData) + kPathSeparator + "tarvold";
-#endif
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
-  return ".";
-}
 
 namespace {
 
@@ -188,10 +173,7 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
             "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
             o.up);
-  app.add_option("--config-dir", o.configDir,
-                 "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
-                 "~/.config/tarvold; on Windows %APPDATA%\\tarvold first)")
-      ->type_name("DIR");
+  AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
                  "is looked for (default: the folder of this program)")
@@ -334,7 +316,7 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   job.selected = o.selected;
   job.strict = o.strict;
   job.settings = settings;
-  job.configDir = o.configDir.empty() ? DefaultConfigDir() : o.configDir;
+  job.configDir = ConfigDir(o.configDir);
   return job;
 }
 
@@ -385,8 +367,7 @@ int RunExport(int argc, char** argv) {
   }
 
   const bool worker = options.job >= 0;
-  const StartingSettings start = ReadStartingSettings(options.configDir.empty() ? DefaultConfigDir() : options.configDir,
-                                                      options.noPrefs);
+  const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;

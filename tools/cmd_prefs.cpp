@@ -42,10 +42,7 @@ void AddSwitch(CLI::App& app, const char* on, const char* off, const char* label
 }
 
 void AddOptions(CLI::App& app, PrefsOptions& o) {
-  app.add_option("--config-dir", o.configDir,
-                 "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
-                 "~/.config/tarvold; on Windows %APPDATA%\\tarvold first)")
-      ->type_name("DIR");
+  AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder holding the plug-in module TarvoldMax.dlu (default: the folder of this program)")
       ->type_name("DIR");
@@ -234,7 +231,7 @@ int RunPrefs(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const std::string configDir = options.configDir.empty() ? DefaultConfigDir() : options.configDir;
+  const std::string configDir = ConfigDir(options.configDir);
   std::string error;
   std::unique_ptr<host::Scene> scene = host::LoadSceneText(R"({"version": 1})", "(no scene)", &error);
   if (!scene) {
