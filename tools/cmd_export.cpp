@@ -4,11 +4,13 @@
 // folder) form a batch whose scenes are exported by worker processes (tools/export/batch.h).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/file_names.h"
@@ -418,7 +420,7 @@ int RunExport(int argc, char** argv) {
     }
     BatchPlan batch;
     batch.scenes = options.scenes;
-    batch.jobs = options.jobs == 0 ? platform::ProcessorCount() : options.jobs;
+    batch.jobs = options.jobs == 0 ? std::max(1, int(std::thread::hardware_concurrency())) : options.jobs;
     batch.units = settings.units;
     batch.quiet = options.quiet;
     batch.verbose = options.verbose;

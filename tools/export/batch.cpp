@@ -62,15 +62,13 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
     std::fflush(stderr);
     progress.Advance();
   };
-  if (platform::CanRunWorkers()) {
-    std::vector<std::vector<std::string>> jobs;
-    for (size_t i = 0; i < plan.scenes.size(); ++i) jobs.push_back(plan.workerArguments(i));
-    platform::RunWorkers(jobs, plan.jobs, [&](size_t i, const platform::WorkerOutput& output) {
-      finished(i, ResultOfWorker(plan.scenes[i], output));
-    });
-  } else {
-    for (size_t i = 0; i < plan.scenes.size() && !platform::TerminationRequested(); ++i) finished(i, plan.inProcess(i));
-  }
+  std::vector<std::vector<std::string>> jobs;
+  for (size_t i = 0; i < plan.scenes.size(); ++i) jobs.push_back(plan.workerArguments(i));
+  const bool workers = platform::RunWorkers(jobs, plan.jobs, [&](size_t i, const platform::WorkerOutput& output) {
+    finished(i, ResultOfWorker(plan.scenes[i], output));
+  });
+  for (size_t i = 0; !workers && i < plan.scenes.size() && !platform::TerminationRequested(); ++i)
+    finished(i, plan.inProcess(i));
   progress.Clear();
   if (platform::TerminationRequested()) return results;
   for (const std::string& clash : CopyClashes(plan.scenes, results))
