@@ -35,8 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kStandardStream = "-";
-
 struct ExportOptions {
   std::vector<std::string> scenes;
   std::string output;
@@ -339,8 +337,7 @@ int WriteDependencyFile(const std::string& path, const ExportOptions& o, const P
 // A single scene: in this process, or a model file of the interchange formats in a copy of it
 // where there can be one (Assimp crashes on some damaged files).
 int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
-  const bool inCopy =
-      job.scene != kStandardStream && host::UsesInterchangeLoader(job.scene) && ExportInCopy(job, load, result);
+  const bool inCopy = ReadByInterchangeLoader(job.scene) && ExportInCopy(job, load, result);
   if (!inCopy) result = ExportScene(job, load);
   if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
   std::fputs(result.messages.c_str(), stderr);

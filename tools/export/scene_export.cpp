@@ -144,7 +144,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   // The model goes straight to the standard output, but under strict it waits in a temporary
   // folder until the export is known to stand: the information messages that fail it may come
   // once the first bytes are out.
-  const bool toStandardOutput = job.output == "-";
+  const bool toStandardOutput = job.output == kStandardStream;
   std::optional<TemporaryFolder> temporary;
   if (toStandardOutput && job.strict) {
     temporary.emplace();
@@ -198,7 +198,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
     result.files.push_back({report.writtenFiles[i], uint64_t(report.writtenBytes[i])});
   if (toStandardOutput) {
     const uint64_t bytes = result.files.empty() ? 0 : result.files[0].bytes;
-    result.files = {{"-", bytes}};
+    result.files = {{kStandardStream, bytes}};
     std::string why;
     if (temporary && !CopyToStandardOutput(output, &why)) Fail(result, kExitFailed, "the standard output: " + why);
   }

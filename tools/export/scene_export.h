@@ -15,6 +15,9 @@ namespace host {
 class Scene;
 }
 
+// The name that stands for the standard input as a scene and for the standard output as a model.
+constexpr const char* kStandardStream = "-";
+
 struct SceneJob {
   std::string scene;         // the scene file, or "-" for a scene on the standard input
   std::string output;        // the model file, or "-" for the standard output
