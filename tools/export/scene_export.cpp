@@ -176,12 +176,13 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
     if (!scene->MadeFile(bitmap)) result.bitmaps.push_back(bitmap);
   for (size_t i = 0; i < report.copiedBitmaps.size(); ++i)
     result.copies.push_back({report.copiedBitmaps[i], FileSize(report.copiedBitmaps[i]), report.copiedSources[i]});
-  if (!ok) {
-    const std::string failedFile = toStandardOutput ? "the standard output" : report.failedFile;
+  // The model file that could not be written or put in place, and why.
+  auto writeFailure = [&] {
+    return (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure;
+  };
+  if (!ok)
     return Fail(result, kExitFailed,
-                report.failedFile.empty() ? output + ": the name is too long to be written"
-                                          : failedFile + ": " + report.failure);
-  }
+                report.failedFile.empty() ? output + ": the name is too long to be written" : writeFailure());
   // Ended by a signal: the files that were there stay.
   if (platform::TerminationRequested()) return Drop(exporter, result, toStandardOutput, "interrupted");
   if (report.bitmapWriteErrors > 0)
@@ -191,9 +192,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   if (job.strict && information > 0)
     return Drop(exporter, result, toStandardOutput,
                 "--strict: " + std::to_string(information) + " information message" + (information == 1 ? "" : "s"));
-  if (!exporter.CommitModelFiles())
-    return Fail(result, kExitFailed,
-                (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure);
+  if (!exporter.CommitModelFiles()) return Fail(result, kExitFailed, writeFailure());
   for (size_t i = 0; i < report.writtenFiles.size(); ++i)
     result.files.push_back({report.writtenFiles[i], uint64_t(report.writtenBytes[i])});
   if (toStandardOutput) {
