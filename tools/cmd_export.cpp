@@ -429,11 +429,12 @@ int RunExport(int argc, char** argv) {
     batch.inProcess = [&](size_t i) {
       return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
     };
-    results = RunBatch(batch);
+    size_t clashes = 0;
+    results = RunBatch(batch, clashes);
     if (platform::TerminationRequested()) return kExitFailed;
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
-    if (const size_t clashes = CopyClashes(options.scenes, results).size(); clashes > 0 && options.strict) {
+    if (clashes > 0 && options.strict) {
       std::fprintf(stderr, "tarvold export: --strict: %zu information message%s of the batch (its model files stay)\n",
                    clashes, clashes == 1 ? "" : "s");
       status = kExitFailed;
