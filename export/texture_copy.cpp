@@ -1,13 +1,13 @@
 #include "export/texture_copy.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "export/exporter.h"
 #include "format/messages.h"
 #include "format/output_file.h"
 #include "format/settings.h"
 #include "records/common.h"
+#include "sdk/mtl.h"
 #include "win32/windows.h"
 
 namespace {
@@ -77,33 +77,35 @@ std::string EnsureFolder(const std::string& destination) {
 
 using Problem = TextureCopyReport::Problem;
 
-// Calls visit for a map and every map nested in it that is a bitmap, each before its sub-maps.
-void VisitBitmaps(Texmap* map, const std::function<void(BitmapTex*)>& visit) {
+// The file names of a map and of every map nested in it that is a bitmap, each before its
+// sub-maps, whatever the class of the maps between. A bitmap map without a file names none.
+void AddBitmaps(Texmap* map, std::vector<const char*>& names) {
   if (!map) return;
-  if (map->ClassID() == Class_ID(BMTEX_CLASS_ID, 0)) visit(static_cast<BitmapTex*>(map));
+  if (map->ClassID() == Class_ID(BMTEX_CLASS_ID, 0))
+    if (const char* name = static_cast<BitmapTex*>(map)->GetMapName(); name && *name) names.push_back(name);
   const int n = map->NumSubTexmaps();
-  for (int i = 0; i < n; ++i) VisitBitmaps(map->GetSubTexmap(i), visit);
+  for (int i = 0; i < n; ++i) AddBitmaps(map->GetSubTexmap(i), names);
 }
 
-// The bitmaps of a standard material's enabled slots (the slots the material record writes),
-// then those of its sub-materials.
-void VisitMaterialBitmaps(Mtl* material, const std::function<void(BitmapTex*)>& visit) {
+// The bitmap file names the model file names for a material, in the order it writes them: those
+// of a standard material's enabled slots (the slots the material record writes), then those of
+// its sub-materials.
+void AddMaterialBitmaps(Mtl* material, std::vector<const char*>& names) {
   if (!material) return;
   if (material->ClassID() == Class_ID(DMTL_CLASS_ID, 0)) {
     auto* standard = static_cast<StdMat*>(material);
     const int maps = material->NumSubTexmaps();
     for (int i = 0; i < maps; ++i)
-      if (Texmap* map = material->GetSubTexmap(i); map && standard->MapEnabled(i)) VisitBitmaps(map, visit);
+      if (Texmap* map = material->GetSubTexmap(i); map && standard->MapEnabled(i)) AddBitmaps(map, names);
   }
   const int subs = material->NumSubMtls();
-  for (int i = 0; i < subs; ++i) VisitMaterialBitmaps(material->GetSubMtl(i), visit);
+  for (int i = 0; i < subs; ++i) AddMaterialBitmaps(material->GetSubMtl(i), names);
 }
 
-// Copies one bitmap's file into destination. A target name is kept by the first source that
-// takes it: a different file of the same name is reported, not copied over it.
-void CopyOne(BitmapTex* bitmap, const std::string& destination, TextureCopyReport& report) {
-  const char* stored = bitmap->GetMapName();
-  if (!stored || !*stored) return;  // a bitmap map without a file has nothing to copy
+// Copies one bitmap's file into destination (never onto itself, replacing an older copy). A
+// target name is kept by the first source that takes it: a different file of the same name is
+// reported, not copied over it.
+void CopyOne(const char* stored, const std::string& destination, TextureCopyReport& report) {
   const std::string source = BitmapSource(stored, exportSettings.textureRoot);
   const std::string target = destination + LastPathComponent(stored);
   const std::string key = Comparable(target);
@@ -169,37 +171,22 @@ std::string BitmapSource(const std::string& stored, const std::string& root) {
   return IsPathSeparator(root.back()) ? root + stored : root + kPathSeparator + stored;
 }
 
-std::vector<BitmapTex*> MaterialBitmaps(Mtl* material) {
-  std::vector<BitmapTex*> bitmaps;
-  VisitMaterialBitmaps(material, [&](BitmapTex* bitmap) { bitmaps.push_back(bitmap); });
-  return bitmaps;
-}
-
-void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport& report) {
-  VisitBitmaps(map, [&](BitmapTex* bitmap) { CopyOne(bitmap, destination, report); });
-}
-
-void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport& report) {
-  VisitMaterialBitmaps(material, [&](BitmapTex* bitmap) { CopyOne(bitmap, destination, report); });
-}
-
 void ZR_Exporter::CopyTextures() {
-  // The bitmaps the model file names, for callers that track what an export depends on.
-  for (Mtl* material : materialList.mtlTable)
-    for (BitmapTex* bitmap : MaterialBitmaps(material)) {
-      const char* stored = bitmap->GetMapName();
-      if (!stored || !*stored) continue;
-      const std::string source = BitmapSource(stored, exportSettings.textureRoot);
-      std::vector<std::string>& named = lastReport.bitmaps;
-      if (std::find(named.begin(), named.end(), source) == named.end()) named.push_back(source);
-    }
+  std::vector<const char*> stored;  // the bitmap file names of the model file
+  for (Mtl* material : materialList.mtlTable) AddMaterialBitmaps(material, stored);
+  // Their files, for callers that track what an export depends on.
+  for (const char* name : stored) {
+    const std::string source = BitmapSource(name, exportSettings.textureRoot);
+    std::vector<std::string>& named = lastReport.bitmaps;
+    if (std::find(named.begin(), named.end(), source) == named.end()) named.push_back(source);
+  }
   if (!exportSettings.copyTextures) return;
   // Only after this export wrote its model file: a cancelled or failed write leaves the name of
   // an earlier export, whose folder has nothing to do with this one.
   if (!modelWritten || modelFileName.empty()) return;
   const std::string destination = TextureDestination(modelFileName, exportSettings.textureSubfolder);
   TextureCopyReport report;
-  for (Mtl* material : materialList.mtlTable) CopyMaterialBitmaps(material, destination, report);
+  for (const char* name : stored) CopyOne(name, destination, report);
   lastReport.copiedBitmaps = report.copied;
   lastReport.copiedSources = report.copiedFrom;
   lastReport.bitmapsNotCopied = int(report.failures.size());

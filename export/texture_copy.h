@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "sdk/mtl.h"
-
 // What one round of copying did, and what it could not do.
 struct TextureCopyReport {
   enum class Problem {
@@ -38,14 +36,3 @@ std::string TextureDestination(const std::string& modelFileName, const std::stri
 // The file a bitmap name stands for: a relative name is found below root (the current folder
 // when root is empty), an absolute one is kept.
 std::string BitmapSource(const std::string& stored, const std::string& root);
-
-// Every bitmap map the model file names for a material, in the order it writes them: the maps
-// of a standard material's enabled slots with every map nested in them, whatever their kind,
-// then the same for each sub-material.
-std::vector<BitmapTex*> MaterialBitmaps(Mtl* material);
-
-// Copies the bitmaps of a standard material's enabled slots, then visits its sub-materials.
-void CopyMaterialBitmaps(Mtl* material, const std::string& destination, TextureCopyReport& report);
-// Copies a bitmap map's file into destination (never onto itself, replacing an older copy),
-// then visits every sub-map of the map, whatever its class.
-void CopyBitmap(Texmap* map, const std::string& destination, TextureCopyReport& report);

@@ -22,10 +22,6 @@ void Put(const TempDir& dir, const std::string& name, const std::string& text) {
   WriteFile(dir.file(name), text);
 }
 
-void PutScene(const TempDir& dir, const std::string& name, const std::string& testScene) {
-  Put(dir, name, ReadFile(SourcePath("tests/scenes/" + testScene)));
-}
-
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
   std::error_code ec;
@@ -37,9 +33,9 @@ std::set<std::string> FilesIn(const std::string& folder) {
 
 TEST(CliBatch, ABrokenSceneFailsAloneAndTheOthersAreWritten) {
   TempDir dir;
-  PutScene(dir, "scenes/a.scene.json", "driver_empty.scene.json");
+  CopyTestScene(dir, "driver_empty.scene.json", "scenes/a.scene.json");
   Put(dir, "scenes/broken.scene.json", "{\"version\": 1, ");
-  PutScene(dir, "scenes/b.scene.json", "driver_points.scene.json");
+  CopyTestScene(dir, "driver_points.scene.json", "scenes/b.scene.json");
   const CliResult r = Tarvold({"export", "scenes/a.scene.json", "scenes/broken.scene.json", "scenes/b.scene.json",
                                "--output-dir", "out", "--no-prefs"},
                               dir);
@@ -70,7 +66,7 @@ TEST(CliBatch, AnyNumberOfJobsWritesTheSameBytes) {
                                            "material_mix.scene.json",  "reader_every_kind.scene.json"};
   std::vector<std::string> args{"export", "--no-prefs", "--format", "both", "--d3d", "--units", "meters"};
   for (const std::string& scene : scenes) {
-    PutScene(dir, "scenes/" + scene, scene);
+    CopyTestScene(dir, scene, "scenes/" + scene);
     args.push_back("scenes/" + scene);
   }
   for (const char* jobs : {"1", "4"}) {
@@ -105,7 +101,7 @@ TEST(CliBatch, TheDependencyFileNamesTheSceneAndEveryBitmap) {
     "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}, "bump": {"map": "Gone"},
                                          "opacity": {"map": "Mask"}}}],
     "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
-  PutScene(dir, "scenes/empty.scene.json", "driver_empty.scene.json");
+  CopyTestScene(dir, "driver_empty.scene.json", "scenes/empty.scene.json");
   Put(dir, "scenes/broken.scene.json", "[");
   const CliResult r = Tarvold({"export", "scenes/crate.scene.json", "scenes/empty.scene.json",
                                "scenes/broken.scene.json", "--output-dir", "out", "--depfile", "out/deps.d",
@@ -154,7 +150,7 @@ TEST(CliBatch, ConflictingOutputsAreRefusedBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.says);
     TempDir dir;
     for (const char* scene : {"a.scene.json", "b.scene.json", "a_txt.scene.json", "x/a.scene.json", "y/a.scene.json"})
-      PutScene(dir, scene, "driver_empty.scene.json");
+      CopyTestScene(dir, "driver_empty.scene.json", scene);
     std::vector<std::string> args{"export", "--no-prefs"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliResult r = Tarvold(args, dir);
@@ -168,7 +164,7 @@ TEST(CliBatch, ConflictingOutputsAreRefusedBeforeAnythingIsWritten) {
 
 TEST(CliBatch, AFolderAsOutputNamesTheModelsAfterTheirScenes) {
   TempDir dir;
-  PutScene(dir, "levels/intro.scene.json", "driver_empty.scene.json");
+  CopyTestScene(dir, "driver_empty.scene.json", "levels/intro.scene.json");
   fs::create_directory(dir.file("existing"));
   for (const char* output : {"new/deeper/", "existing"}) {
     SCOPED_TRACE(output);
@@ -226,7 +222,7 @@ TEST(CliBatch, NinjaRebuildsOnlyTheModelsOfWhatChanged) {
   Put(dir, "scenes/a.scene.json", R"({"version": 1, "maps": [{"name": "Wood", "file": "art/my wood.bmp"}],
     "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
     "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
-  PutScene(dir, "scenes/b.scene.json", "driver_points.scene.json");
+  CopyTestScene(dir, "driver_points.scene.json", "scenes/b.scene.json");
   Put(dir, "build.ninja", "rule zrf\n  command = " + ShellQuote(BinaryPath("tarvold")) +
                               " export $in -o $out --depfile $out.d --no-prefs --strict -q\n"
                               "  description = EXPORT $out\n  depfile = $out.d\n  deps = gcc\n"

@@ -52,7 +52,7 @@ TEST(CliConventions, MistakesNameTheCommandAndTheNearestWord) {
 
 TEST(CliConventions, QuietOnEveryCommand) {
   TempDir dir;
-  WriteFile(dir.file("e.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
+  CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
   const CliResult exported = Tarvold({"export", "e.scene.json", "-o", "e.zrf", "--format", "binary", "-q"}, dir);
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out, "");

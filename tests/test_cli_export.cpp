@@ -24,11 +24,6 @@ std::set<std::string> Written(const TempDir& dir) {
   return names;
 }
 
-std::string CopyScene(const TempDir& dir, const std::string& scene, const std::string& as) {
-  WriteFile(dir.file(as), ReadFile(SourcePath("tests/scenes/" + scene)));
-  return dir.file(as);
-}
-
 const std::string kSceneText = EmptySceneRecordText();
 const std::string kEmptyText = EmptySceneText();
 const std::string kEmptyBinary = EmptySceneBinary();
@@ -59,7 +54,7 @@ TEST(CliExport, EmptySceneInEachForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     TempDir dir;
-    const std::string scene = CopyScene(dir, "driver_empty.scene.json", "empty.scene.json");
+    const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "empty.scene.json");
     CliResult r = Tarvold({"export", scene, "-o", "out.zrf", "--format", c.format}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.summary);
@@ -86,7 +81,7 @@ TEST(CliExport, DefaultOutputIsTheSceneNameWithZrf) {
     SCOPED_TRACE(c.scene);
     TempDir dir;
     fs::create_directory(dir.file("sub.dir"));
-    CopyScene(dir, "driver_empty.scene.json", c.scene);
+    CopyTestScene(dir, "driver_empty.scene.json", c.scene);
     // The text form is the default; --quiet prints nothing on success.
     CliResult r = Tarvold({"export", c.scene, "--quiet"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -97,7 +92,7 @@ TEST(CliExport, DefaultOutputIsTheSceneNameWithZrf) {
 
 TEST(CliExport, CommentGoesIntoTheHeader) {
   TempDir dir;
-  const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+  const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
   CliResult r = Tarvold({"export", scene, "-o", "c.zrf", "--comment", "batch 12: 100%"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.file("c.zrf")),
@@ -126,7 +121,7 @@ TEST(CliExport, FlagsReachTheExport) {
     for (const std::string& f : c.flags) label += f + " ";
     SCOPED_TRACE(label);
     TempDir dir;
-    const std::string scene = CopyScene(dir, "driver_points.scene.json", "points.scene.json");
+    const std::string scene = CopyTestScene(dir, "driver_points.scene.json", "points.scene.json");
     std::vector<std::string> args{"export", scene, "-o", "p.zrf", "-q"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     CliResult r = Tarvold(args, dir);
@@ -141,7 +136,7 @@ TEST(CliExport, UnwritableOutputFolder) {
   for (const char* format : {"text", "binary", "both"}) {
     SCOPED_TRACE(format);
     TempDir dir;
-    const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+    const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
     CliResult r = Tarvold({"export", scene, "-o", "missing/out.zrf", "--format", format}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -196,7 +191,7 @@ TEST(CliExport, BadCommandLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     TempDir dir;
-    CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+    CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
     CliResult r = Tarvold(c.args, dir);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -223,7 +218,7 @@ TEST(CliExport, HelpExplainsEveryOption) {
 
 TEST(CliExport, ConfigurationIsNotWrittenByARun) {
   TempDir dir;
-  const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+  const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
   fs::create_directory(dir.file("prefs"));
   CliResult r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "--format", "both", "--d3d"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -235,7 +230,7 @@ TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
   // A file holding only the version (2): too short for its values, so it is not used; the run
   // says so instead of silently exporting with the defaults.
   TempDir dir;
-  const std::string scene = CopyScene(dir, "driver_empty.scene.json", "e.scene.json");
+  const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
   fs::create_directory(dir.file("prefs"));
   WriteFile(dir.file("prefs/TarvoldMax.cfg"), I32(2));
   CliResult r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir);

@@ -1,41 +1,23 @@
 // tarvold prefs end to end: showing the saved preferences, setting them through the plug-in's
 // dialog, the bytes saved, tarvold export using them, and the failures it reports.
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/cli.h"
 #include "tests/test_plugin_fixture.h"
 
 namespace {
 
 using plugin_test::ConfigBytes;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = CliResult;
 
-// Runs the built tool in dir with a configuration home of its own below dir.
-Outcome Tarvold(const TempDir& dir, const std::vector<std::string>& args) {
-  auto quote = [](const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-  };
-  std::string command = "cd " + quote(dir.path()) + " && XDG_CONFIG_HOME=" + quote(dir.file("home")) + " " +
-                        quote(BinaryPath("tarvold")) + " prefs";
-  for (const std::string& a : args) command += " " + quote(a);
-  command += " >" + quote(dir.file("out.txt")) + " 2>" + quote(dir.file("err.txt"));
-  const int raw = std::system(command.c_str());
-  Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.file("out.txt")), ReadFile(dir.file("err.txt"))};
-  std::filesystem::remove(dir.file("out.txt"));
-  std::filesystem::remove(dir.file("err.txt"));
-  return r;
+// Runs tarvold prefs in dir with a configuration home of its own, dir/home; output as CliRun's.
+Outcome TarvoldPrefs(const TempDir& dir, std::vector<std::string> args, const std::string& output = "") {
+  args.insert(args.begin(), "prefs");
+  // The later assignment of the configuration home wins over the runner's own.
+  return Tarvold(args, dir, {.environment = "XDG_CONFIG_HOME=" + ShellQuote(dir.file("home")), .output = output});
 }
 
 std::string Listing(const std::string& path, const std::string& state, const char* format, const char* d3d,
@@ -50,9 +32,9 @@ std::string Listing(const std::string& path, const std::string& state, const cha
 class CliPrefs : public ::testing::Test {
  protected:
   std::string Cfg() const { return dir.file("cfg/TarvoldMax.cfg"); }
-  Outcome Prefs(std::vector<std::string> args) {
+  Outcome Prefs(std::vector<std::string> args, const std::string& output = "") {
     args.insert(args.begin(), {"--config-dir", dir.file("cfg")});
-    return Tarvold(dir, args);
+    return TarvoldPrefs(dir, args, output);
   }
   TempDir dir;
 };
@@ -92,7 +74,7 @@ TEST_F(CliPrefs, SubfolderIsSetWhileCopyingStaysOff) {
 }
 
 TEST_F(CliPrefs, DefaultFolderIsTheUsersConfigurationFolder) {
-  const Outcome r = Tarvold(dir, {"--format", "both"});
+  const Outcome r = TarvoldPrefs(dir, {"--format", "both"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.file("home/tarvold/TarvoldMax.cfg")), ConfigBytes(2, 2, 0, 0, 0, 0, 0));
 }
@@ -101,15 +83,16 @@ TEST_F(CliPrefs, ExportUsesTheSavedPreferences) {
   ASSERT_EQ(Prefs({"--format", "binary"}).status, 0);
   WriteFile(dir.file("one.scene.json"), plugin_test::kMovingScene);
   auto exportRun = [&](const std::vector<std::string>& extra) {
-    std::string command = "cd '" + dir.path() + "' && '" + BinaryPath("tarvold") + "' export one.scene.json -q " +
-                          "--config-dir cfg -o out.zrf";
-    for (const std::string& a : extra) command += " " + a;
-    return std::system((command + " 2>err.txt").c_str());
+    std::vector<std::string> args{"export", "one.scene.json", "-q", "--config-dir", "cfg", "-o", "out.zrf"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Tarvold(args, dir);
   };
-  ASSERT_EQ(exportRun({}), 0) << ReadFile(dir.file("err.txt"));
+  const CliResult saved = exportRun({});
+  ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(ReadFile(dir.file("out.zrf")).substr(0, 3), "ZRI");
   // A flag changes that run only.
-  ASSERT_EQ(exportRun({"--format", "text"}), 0) << ReadFile(dir.file("err.txt"));
+  const CliResult flagged = exportRun({"--format", "text"});
+  ASSERT_EQ(flagged.status, 0) << flagged.err;
   EXPECT_EQ(ReadFile(dir.file("out.zrf")).substr(0, 3), "ZRA");
   EXPECT_EQ(ReadFile(Cfg()), ConfigBytes(2, 0, 0, 0, 0, 0, 0));
 }
@@ -126,11 +109,9 @@ TEST_F(CliPrefs, AFileThatCannotBeSavedExitsOne) {
 TEST_F(CliPrefs, AFullStandardOutputExitsOne) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   for (const bool set : {false, true}) {
-    const std::string command = "'" + BinaryPath("tarvold") + "' prefs --config-dir '" + dir.file("cfg") + "'" +
-                                (set ? " --d3d" : "") + " >/dev/full 2>'" + dir.file("err.txt") + "'";
-    const int raw = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << set;
-    EXPECT_EQ(ReadFile(dir.file("err.txt")),
+    const Outcome r = Prefs(set ? std::vector<std::string>{"--d3d"} : std::vector<std::string>{}, "/dev/full");
+    EXPECT_EQ(r.status, 1) << set;
+    EXPECT_EQ(r.err,
               "tarvold prefs: the preferences could not be written to the standard output: No space left on device\n");
   }
   EXPECT_EQ(ReadFile(Cfg()), ConfigBytes(2, 1, 1, 0, 0, 0, 0));  // the save itself was done
@@ -198,7 +179,7 @@ TEST_F(CliPrefs, MissingPluginExitsOne) {
 }
 
 TEST_F(CliPrefs, HelpExplainsTheCommand) {
-  const Outcome r = Tarvold(dir, {"--help"});
+  const Outcome r = TarvoldPrefs(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* part : {"--config-dir", "--plugin-dir", "--format", "--d3d", "--no-d3d", "--world-space",
                            "--units", "--remove-scaling", "--keep-scaling", "--copy-textures", "--texture-subfolder",

@@ -19,8 +19,8 @@ struct CliSettings : ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir.file(".config/tarvold"));
     WriteFile(dir.file(".config/tarvold/TarvoldMax.cfg"), kSavedBinary);
-    WriteFile(dir.file("e.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
-    WriteFile(dir.file("p.scene.json"), ReadFile(SourcePath("tests/scenes/driver_points.scene.json")));
+    CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
+    CopyTestScene(dir, "driver_points.scene.json", "p.scene.json");
   }
   TempDir dir;
 };

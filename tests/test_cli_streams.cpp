@@ -15,13 +15,13 @@ TEST(CliStreams, TheStandardOutputGetsTheFilesBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     TempDir dir;
-    WriteFile(dir.file("e.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
+    CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
     const CliResult r = Tarvold({"export", "e.scene.json", "-o", "-", "--no-prefs", "--format", c.format}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.bytes);
     EXPECT_EQ(r.err, std::string("Wrote the standard output (") + c.format + ", 0 records, 0 materials)\n");
     // The same bytes as the file of the same export.
-    WriteFile(dir.file("p.scene.json"), ReadFile(SourcePath("tests/scenes/material_mix.scene.json")));
+    CopyTestScene(dir, "material_mix.scene.json", "p.scene.json");
     const CliResult piped = Tarvold({"export", "p.scene.json", "-o", "-", "--no-prefs", "--format", c.format, "-q"}, dir);
     const CliResult file = Tarvold({"export", "p.scene.json", "-o", "p.zrf", "--no-prefs", "--format", c.format, "-q"}, dir);
     ASSERT_EQ(piped.status, 0) << piped.err;
@@ -33,7 +33,7 @@ TEST(CliStreams, TheStandardOutputGetsTheFilesBytes) {
 
 TEST(CliStreams, TheStandardInputGivesTheScene) {
   TempDir dir;
-  WriteFile(dir.file("e.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
+  CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
   CliResult r = Tarvold({"export", "-", "-o", "m.zrf", "--no-prefs", "-q"}, dir, {.input = dir.file("e.scene.json")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.file("m.zrf")), EmptySceneText());
@@ -62,7 +62,7 @@ TEST(CliStreams, WhatTheStandardOutputCannotTake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     TempDir dir;
-    WriteFile(dir.file("e.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
+    CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
     std::vector<std::string> args{"export", "--no-prefs"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliResult r = Tarvold(args, dir, {.input = dir.file("e.scene.json")});
@@ -78,8 +78,7 @@ TEST(CliStreams, WhatTheStandardOutputCannotTake) {
 // nothing there.
 TEST(CliStreams, TheModelGoesStraightToTheStandardOutput) {
   TempDir dir;
-  WriteFile(dir.file("e.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
-  const std::string scene = dir.file("e.scene.json");
+  const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
   std::vector<std::string> calls;
   const CliResult r = RunTarvold({"export", scene, "-o", "-", "--no-prefs", "--format", "binary", "-q"},
                                  {std::filesystem::temp_directory_path().string(), 0}, &calls);

@@ -22,12 +22,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-Files Contents(const std::string& dir) {
-  Files files;
-  for (const std::string& name : FilesBelow(dir)) files[name] = ReadFile(dir + "/" + name);
-  return files;
-}
-
 // Spheres enough that writing the model takes many writes.
 std::string Spheres() {
   std::string nodes;
@@ -89,7 +83,7 @@ TEST(CliTermination, AnExportEndedBySignalLeavesTheEarlierFiles) {
       for (const auto& [name, bytes] : earlier) WriteFile(out + "/" + name, bytes);
       const CliResult r = RunTarvold(args, {.dir = out, .at = at, .signal = signal});
       EXPECT_TRUE(EndedQuietlyBy(r, signal)) << r.status << "\n" << r.out << r.err;
-      EXPECT_EQ(Contents(out), earlier);  // and no temporary file
+      EXPECT_EQ(FileContentsBelow(out), earlier);  // and no temporary file
     }
   }
 }
@@ -152,7 +146,7 @@ TEST(CliTermination, AnInterchangeFileEndedBySignalEndsTheCopyThatExportsIt) {
                                       "--no-prefs"},
                                      {.dir = out, .at = 2, .signal = signal, .toParent = toTarvold}, &calls);
       EXPECT_TRUE(EndedQuietlyBy(r, signal)) << r.status << "\n" << r.out << r.err;
-      EXPECT_EQ(Contents(out), earlier);  // and no temporary file
+      EXPECT_EQ(FileContentsBelow(out), earlier);  // and no temporary file
       const std::vector<pid_t> copies = Senders(calls);
       ASSERT_EQ(copies.size(), 1u);
       errno = 0;

@@ -21,12 +21,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-Files Contents(const std::string& dir) {
-  Files files;
-  for (const std::string& name : FilesBelow(dir)) files[name] = ReadFile(dir + "/" + name);
-  return files;
-}
-
 // Debian's FBX box with its texture embedded: eight of its bytes flipped make Assimp 5.2.5 free
 // one block twice ("double free detected"), which aborts the process that reads it.
 const std::string kBox = "/usr/share/assimp/models/FBX/embedded_ascii/box.FBX";
@@ -79,7 +73,7 @@ TEST(CliWorkerCrash, AReaderThatCrashesOnADamagedFileFailsThatFile) {
   if (!fs::exists(kBox)) GTEST_SKIP() << "assimp-testmodels is not installed";
   TempDir dir;
   WriteFile(dir.file("bad.fbx"), DamagedBox());
-  WriteFile(dir.file("good.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
+  CopyTestScene(dir, "driver_empty.scene.json", "good.scene.json");
   const CoreFilesAllowed cores;
   struct Case {
     const char* label;
@@ -113,7 +107,7 @@ TEST(CliWorkerCrash, AReaderThatCrashesOnADamagedFileFailsThatFile) {
     }
     Files expected = {{"bad.zrf", "the earlier model"}};
     if (c.status == 1) expected["good.zrf"] = EmptySceneText();
-    EXPECT_EQ(Contents(dir.file("out")), expected);  // and no temporary file
+    EXPECT_EQ(FileContentsBelow(dir.file("out")), expected);  // and no temporary file
     EXPECT_FALSE(HasCoreFile(dir.path()));
   }
 }
@@ -171,8 +165,8 @@ TEST(CliWorkerCrash, AGoodInterchangeFileWritesThePluginsBytes) {
 // writing and says how it ended.
 TEST(CliWorkerCrash, AWorkerThatDiesWhileWritingLeavesNoTemporaryFile) {
   TempDir dir;
-  WriteFile(dir.file("a.scene.json"), ReadFile(SourcePath("tests/scenes/driver_points.scene.json")));
-  WriteFile(dir.file("b.scene.json"), ReadFile(SourcePath("tests/scenes/driver_empty.scene.json")));
+  CopyTestScene(dir, "driver_points.scene.json", "a.scene.json");
+  CopyTestScene(dir, "driver_empty.scene.json", "b.scene.json");
   WriteFile(dir.file("tri.gltf"), Triangle());
   const std::string out = dir.file("out");
   struct Case {
@@ -206,7 +200,7 @@ TEST(CliWorkerCrash, AWorkerThatDiesWhileWritingLeavesNoTemporaryFile) {
           EXPECT_NE(r.err.find("tarvold export: " + scene + ": failed: " + death), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.starts_with("2 scenes: 0 written, 2 failed; ")) << r.out;
       }
-      EXPECT_EQ(Contents(out), earlier);
+      EXPECT_EQ(FileContentsBelow(out), earlier);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/read_model.h"
+#include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
 
 namespace {
@@ -30,24 +31,15 @@ constexpr const char* kDumpHelp =
     "Exit status: 0 written, 1 the output could not be written, 2 bad arguments or a model file\n"
     "that cannot be read.";
 
-// Keeps the stream's own failure messages quiet while it lives: the command names the
-// failure itself, with the platform's reason.
-class QuietMessages {
- public:
-  QuietMessages() : previous(win32::SetMessageSink([](HWND, const char*, const char*, UINT) { return IDOK; })) {}
-  ~QuietMessages() { win32::SetMessageSink(std::move(previous)); }
-
- private:
-  win32::MessageSink previous;
-};
-
 std::string Because(DWORD error) { return error ? ": " + SystemErrorText(error) : std::string(); }
 
 // Writes the model's text form to path, or to the standard output when path is empty; false
 // with a message on stderr when it cannot. A file appears only when written in full: a
 // failure leaves what was there.
 bool WriteText(ZR_ModelFile& model, const std::string& path) {
-  QuietMessages quiet;
+  // The stream's own failure messages stay quiet: the command names the failure itself, with
+  // the platform's reason.
+  const ScopedHook quiet(win32::SetMessageSink, [](HWND, const char*, const char*, UINT) { return IDOK; });
   ZR_Stream stream;
   const bool toStdout = path.empty();
   if (!(toStdout ? stream.OpenStandardOutput(Text) : stream.Open(path.c_str(), Text))) {

@@ -4,12 +4,13 @@
 // folder) form a batch whose scenes are exported by worker processes (tools/export/batch.h).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/file_names.h"
@@ -32,23 +33,7 @@
 
 namespace fs = std::filesystem;
 
-// The user's configuration folder, shared with tarvold prefs.
-std::string DefaultConfigDir() {
-#if defined(_WIN32)
-  // The user's application data, as Windows programs keep their settings.
-  const char* appData = std::getenv("APPDATA");
-  if (appData && *appData) return std::string(appData) + kPathSeparator + "tarvold";
-#endif
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
-  return ".";
-}
-
 namespace {
-
-constexpr const char* kStandardStream = "-";
 
 struct ExportOptions {
   std::vector<std::string> scenes;
@@ -188,10 +173,7 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
             "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
             o.up);
-  app.add_option("--config-dir", o.configDir,
-                 "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
-                 "~/.config/tarvold; on Windows %APPDATA%\\tarvold first)")
-      ->type_name("DIR");
+  AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
                  "is looked for (default: the folder of this program)")
@@ -334,7 +316,7 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   job.selected = o.selected;
   job.strict = o.strict;
   job.settings = settings;
-  job.configDir = o.configDir.empty() ? DefaultConfigDir() : o.configDir;
+  job.configDir = ConfigDir(o.configDir);
   return job;
 }
 
@@ -355,8 +337,7 @@ int WriteDependencyFile(const std::string& path, const ExportOptions& o, const P
 // A single scene: in this process, or a model file of the interchange formats in a copy of it
 // where there can be one (Assimp crashes on some damaged files).
 int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
-  const bool inCopy =
-      job.scene != kStandardStream && host::UsesInterchangeLoader(job.scene) && ExportInCopy(job, load, result);
+  const bool inCopy = ReadByInterchangeLoader(job.scene) && ExportInCopy(job, load, result);
   if (!inCopy) result = ExportScene(job, load);
   if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
   std::fputs(result.messages.c_str(), stderr);
@@ -385,8 +366,7 @@ int RunExport(int argc, char** argv) {
   }
 
   const bool worker = options.job >= 0;
-  const StartingSettings start = ReadStartingSettings(options.configDir.empty() ? DefaultConfigDir() : options.configDir,
-                                                      options.noPrefs);
+  const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;
@@ -437,7 +417,7 @@ int RunExport(int argc, char** argv) {
     }
     BatchPlan batch;
     batch.scenes = options.scenes;
-    batch.jobs = options.jobs == 0 ? platform::ProcessorCount() : options.jobs;
+    batch.jobs = options.jobs == 0 ? std::max(1, int(std::thread::hardware_concurrency())) : options.jobs;
     batch.units = settings.units;
     batch.quiet = options.quiet;
     batch.verbose = options.verbose;
@@ -449,11 +429,12 @@ int RunExport(int argc, char** argv) {
     batch.inProcess = [&](size_t i) {
       return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
     };
-    results = RunBatch(batch);
+    size_t clashes = 0;
+    results = RunBatch(batch, clashes);
     if (platform::TerminationRequested()) return kExitFailed;
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
-    if (const size_t clashes = CopyClashes(options.scenes, results).size(); clashes > 0 && options.strict) {
+    if (clashes > 0 && options.strict) {
       std::fprintf(stderr, "tarvold export: --strict: %zu information message%s of the batch (its model files stay)\n",
                    clashes, clashes == 1 ? "" : "s");
       status = kExitFailed;

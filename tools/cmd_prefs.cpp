@@ -18,6 +18,7 @@
 #include "tools/choice_option.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
 
 namespace {
@@ -41,10 +42,7 @@ void AddSwitch(CLI::App& app, const char* on, const char* off, const char* label
 }
 
 void AddOptions(CLI::App& app, PrefsOptions& o) {
-  app.add_option("--config-dir", o.configDir,
-                 "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
-                 "~/.config/tarvold; on Windows %APPDATA%\\tarvold first)")
-      ->type_name("DIR");
+  AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder holding the plug-in module TarvoldMax.dlu (default: the folder of this program)")
       ->type_name("DIR");
@@ -184,20 +182,21 @@ int Set(const CLI::App& app, const PrefsOptions& o, const std::string& configDir
   std::string problem;
   // The plug-in says on the debugger output why a save failed.
   std::string saveProblem;
-  win32::DebugSink previousDebug = win32::SetDebugSink([&saveProblem](const char* text) {
-    std::string line = text ? text : "";
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.rfind("could not save the preferences", 0) == 0) saveProblem = line;
-  });
-  win32::ModalDriver previous = win32::SetModalDriver([&](HWND dialog) {
-    opened = true;
-    filled = FillDialog(dialog, app, o, &problem);
-    win32::ClickButton(dialog, filled ? IDOK : IDCANCEL);
-    win32::DialogEnded(dialog, &result);
-  });
-  const bool clicked = page && win32::ClickButton(page, IDC_PREFERENCES);
-  win32::SetModalDriver(std::move(previous));
-  win32::SetDebugSink(std::move(previousDebug));
+  bool clicked;
+  {
+    const ScopedHook debug(win32::SetDebugSink, [&saveProblem](const char* text) {
+      std::string line = text ? text : "";
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      if (line.rfind("could not save the preferences", 0) == 0) saveProblem = line;
+    });
+    const ScopedHook driver(win32::SetModalDriver, [&](HWND dialog) {
+      opened = true;
+      filled = FillDialog(dialog, app, o, &problem);
+      win32::ClickButton(dialog, filled ? IDOK : IDCANCEL);
+      win32::DialogEnded(dialog, &result);
+    });
+    clicked = page && win32::ClickButton(page, IDC_PREFERENCES);
+  }
   loader.CloseUtility();
   if (!clicked || !opened) {
     std::fprintf(stderr, "tarvold prefs: the plug-in's Preferences dialog did not open\n");
@@ -232,7 +231,7 @@ int RunPrefs(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const std::string configDir = options.configDir.empty() ? DefaultConfigDir() : options.configDir;
+  const std::string configDir = ConfigDir(options.configDir);
   std::string error;
   std::unique_ptr<host::Scene> scene = host::LoadSceneText(R"({"version": 1})", "(no scene)", &error);
   if (!scene) {

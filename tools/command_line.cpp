@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/commands.h"
+#include "win32/paths.h"
 
 namespace {
 
@@ -79,4 +81,25 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
   }
   std::fprintf(stderr, "Run '%s --help' for its options.\n", app.get_name().c_str());
   return kExitUsage;
+}
+
+void AddConfigDirOption(CLI::App& app, std::string& dir) {
+  app.add_option("--config-dir", dir,
+                 "Folder of the saved preferences, TarvoldMax.cfg (default: $XDG_CONFIG_HOME/tarvold, else "
+                 "~/.config/tarvold; on Windows %APPDATA%\\tarvold first)")
+      ->type_name("DIR");
+}
+
+std::string ConfigDir(const std::string& dir) {
+  if (!dir.empty()) return dir;
+#if defined(_WIN32)
+  // The user's application data, as Windows programs keep their settings.
+  const char* appData = std::getenv("APPDATA");
+  if (appData && *appData) return std::string(appData) + kPathSeparator + "tarvold";
+#endif
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::string(xdg) + kPathSeparator + "tarvold";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + kPathSeparator + ".config" + kPathSeparator + "tarvold";
+  return ".";
 }

@@ -17,3 +17,10 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
 // command ends here: 0 after --help (printed on stdout), 2 after a bad command line (explained
 // on stderr); nothing when the command goes on.
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv);
+
+// --config-dir DIR: the folder of the saved preferences, for the commands that read or save them.
+void AddConfigDirOption(CLI::App& app, std::string& dir);
+// The folder of the saved preferences: dir as given with --config-dir, else the user's
+// configuration folder ($XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold; on Windows
+// %APPDATA%\tarvold first).
+std::string ConfigDir(const std::string& dir);

@@ -2,8 +2,6 @@
 // the table in main.cpp.
 #pragma once
 
-#include <string>
-
 // Exit status of every command.
 constexpr int kExitOk = 0;      // everything asked for was done
 constexpr int kExitFailed = 1;  // the work failed; a message says why
@@ -21,7 +19,3 @@ int RunDump(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunPrefs(int argc, char** argv);
 int RunFormats(int argc, char** argv);
-
-// The user's configuration folder: $XDG_CONFIG_HOME/tarvold, else ~/.config/tarvold (on Windows
-// %APPDATA%\tarvold first).
-std::string DefaultConfigDir();

@@ -7,11 +7,7 @@
 #include "format/stream.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "tools/platform/platform.h"
 
 namespace {
 
@@ -64,12 +60,10 @@ int Run(const Command& command, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
   // The same bytes as on every platform: no CR before each LF (a model's text form written to
   // the standard output keeps its own CR LF).
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  platform::SetBinary(stdout);
+  platform::SetBinary(stderr);
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;

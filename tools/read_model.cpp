@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
 
 namespace {
@@ -16,17 +17,13 @@ std::string Trimmed(std::string text) {
 // Collects the reports while it lives, each once, in order.
 class Reports {
  public:
-  Reports() {
-    oldMessages = win32::SetMessageSink([this](HWND, const char* text, const char* caption, UINT) {
-      Add(std::string(caption ? caption : "") + ": " + Trimmed(text ? text : ""));
-      return IDOK;
-    });
-    oldDebug = win32::SetDebugSink([this](const char* text) { Add(Trimmed(text ? text : "")); });
-  }
-  ~Reports() {
-    win32::SetMessageSink(std::move(oldMessages));
-    win32::SetDebugSink(std::move(oldDebug));
-  }
+  Reports()
+      : messages(win32::SetMessageSink,
+                 [this](HWND, const char* text, const char* caption, UINT) {
+                   Add(std::string(caption ? caption : "") + ": " + Trimmed(text ? text : ""));
+                   return IDOK;
+                 }),
+        debug(win32::SetDebugSink, [this](const char* text) { Add(Trimmed(text ? text : "")); }) {}
   std::string Joined() const {
     std::string all;
     for (const std::string& r : reports) all += (all.empty() ? "" : "; ") + r;
@@ -41,9 +38,9 @@ class Reports {
       if (r == report) return;
     reports.push_back(report);
   }
-  std::vector<std::string> reports;
-  win32::MessageSink oldMessages;
-  win32::DebugSink oldDebug;
+  std::vector<std::string> reports;  // before the hooks, which add to it
+  const ScopedHook<win32::MessageSink> messages;
+  const ScopedHook<win32::DebugSink> debug;
 };
 
 }  // namespace

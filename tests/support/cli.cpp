@@ -19,6 +19,12 @@ std::string EmptySceneBinary() {
          std::string(1, '\0') + I32(0) + I32(100) + I32(30) + I32(160) + I32(0) + I32(0);
 }
 
+std::string CopyTestScene(const TempDir& dir, const std::string& testScene, const std::string& as) {
+  std::filesystem::create_directories(std::filesystem::path(dir.file(as)).parent_path());
+  WriteFile(dir.file(as), ReadFile(SourcePath("tests/scenes/" + testScene)));
+  return dir.file(as);
+}
+
 std::string ShellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -26,6 +26,10 @@ std::string EmptySceneRecordText();
 std::string EmptySceneText();
 std::string EmptySceneBinary();
 
+// Copies the test scene tests/scenes/testScene to dir/as (its folders made as needed); returns
+// the copy's path.
+std::string CopyTestScene(const TempDir& dir, const std::string& testScene, const std::string& as);
+
 // Quoted for the shell.
 std::string ShellQuote(const std::string& s);
 

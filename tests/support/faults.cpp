@@ -40,6 +40,12 @@ long FirstCall(const std::vector<std::string>& calls, const std::string& kind) {
   return 0;
 }
 
+std::map<std::string, std::string> FileContentsBelow(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : FilesBelow(dir)) files[name] = ReadFile(dir + "/" + name);
+  return files;
+}
+
 std::set<std::string> FilesBelow(const std::string& dir) {
   std::set<std::string> names;
   std::error_code ec;

@@ -42,7 +42,8 @@ class ProgressBar {
 
 }  // namespace
 
-std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
+std::vector<SceneResult> RunBatch(const BatchPlan& plan, size_t& clashes) {
+  clashes = 0;
   const auto started = std::chrono::steady_clock::now();
   std::vector<SceneResult> results(plan.scenes.size());
   ProgressBar progress(plan.scenes.size(), !plan.quiet && platform::IsTerminal(stderr));
@@ -62,19 +63,18 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan) {
     std::fflush(stderr);
     progress.Advance();
   };
-  if (platform::CanRunWorkers()) {
-    std::vector<std::vector<std::string>> jobs;
-    for (size_t i = 0; i < plan.scenes.size(); ++i) jobs.push_back(plan.workerArguments(i));
-    platform::RunWorkers(jobs, plan.jobs, [&](size_t i, const platform::WorkerOutput& output) {
-      finished(i, ResultOfWorker(plan.scenes[i], output));
-    });
-  } else {
-    for (size_t i = 0; i < plan.scenes.size() && !platform::TerminationRequested(); ++i) finished(i, plan.inProcess(i));
-  }
+  std::vector<std::vector<std::string>> jobs;
+  for (size_t i = 0; i < plan.scenes.size(); ++i) jobs.push_back(plan.workerArguments(i));
+  const bool workers = platform::RunWorkers(jobs, plan.jobs, [&](size_t i, const platform::WorkerOutput& output) {
+    finished(i, ResultOfWorker(plan.scenes[i], output));
+  });
+  for (size_t i = 0; !workers && i < plan.scenes.size() && !platform::TerminationRequested(); ++i)
+    finished(i, plan.inProcess(i));
   progress.Clear();
   if (platform::TerminationRequested()) return results;
-  for (const std::string& clash : CopyClashes(plan.scenes, results))
-    std::fprintf(stderr, "tarvold export: information: %s\n", clash.c_str());
+  const std::vector<std::string> clashLines = CopyClashes(plan.scenes, results);
+  for (const std::string& clash : clashLines) std::fprintf(stderr, "tarvold export: information: %s\n", clash.c_str());
+  clashes = clashLines.size();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!plan.quiet) std::printf("%s\n", SummaryLine(results, seconds).c_str());
   return results;

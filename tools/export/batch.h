@@ -21,6 +21,7 @@ struct BatchPlan {
   std::function<SceneResult(size_t)> inProcess;
 };
 
-// Runs the plan; the results come back in the order of the scenes. Ended by a termination
-// signal, it ends the running workers, starts no more and says nothing more.
-std::vector<SceneResult> RunBatch(const BatchPlan& plan);
+// Runs the plan; the results come back in the order of the scenes, and clashes counts the
+// information lines it printed about bitmap copies that took one name (CopyClashes). Ended by a
+// termination signal, it ends the running workers, starts no more and says nothing more.
+std::vector<SceneResult> RunBatch(const BatchPlan& plan, size_t& clashes);

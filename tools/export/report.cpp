@@ -14,7 +14,7 @@ std::string Plural(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string FileName(const std::string& path) { return path == "-" ? "the standard output" : path; }
+std::string FileName(const std::string& path) { return path == kStandardStream ? "the standard output" : path; }
 
 std::string Files(const SceneResult& result) {
   std::string files;

@@ -12,6 +12,7 @@
 #include "plugin/plugin.h"
 #include "tools/commands.h"
 #include "tools/platform/platform.h"
+#include "tools/scoped_hook.h"
 #include "win32/paths.h"
 #include "win32/host_hooks.h"
 
@@ -35,38 +36,15 @@ class SettingsForThisRun {
   double savedScale;
 };
 
-// Answers the exporter's save dialog with the output name while it lives.
-class SaveDialogAnswer {
- public:
-  explicit SaveDialogAnswer(const std::string& name) {
-    previous = win32::SetSaveDialogHandler([name](OPENFILENAMEA& ofn) {
-      if (!ofn.lpstrFile || name.size() + 1 > ofn.nMaxFile) return false;
-      name.copy(ofn.lpstrFile, name.size());
-      ofn.lpstrFile[name.size()] = '\0';
-      return true;
-    });
-  }
-  ~SaveDialogAnswer() { win32::SetSaveDialogHandler(std::move(previous)); }
-
- private:
-  win32::SaveDialogHandler previous;
-};
-
-// Collects the messages the exporter shows into the result while it lives.
-class MessagesOfThisRun {
- public:
-  explicit MessagesOfThisRun(SceneResult& result) {
-    previous = win32::SetMessageSink([&result](HWND, const char* text, const char* caption, UINT) {
-      result.messages += std::string(caption) + ": " + text + "\n";
-      if (std::string(caption) == kInfoTitle) ++result.informationMessages;
-      return IDOK;
-    });
-  }
-  ~MessagesOfThisRun() { win32::SetMessageSink(std::move(previous)); }
-
- private:
-  win32::MessageSink previous;
-};
+// The answer to the exporter's save dialog: the output name.
+win32::SaveDialogHandler Answer(const std::string& name) {
+  return [name](OPENFILENAMEA& ofn) {
+    if (!ofn.lpstrFile || name.size() + 1 > ofn.nMaxFile) return false;
+    name.copy(ofn.lpstrFile, name.size());
+    ofn.lpstrFile[name.size()] = '\0';
+    return true;
+  };
+}
 
 // A new empty folder for a model on its way to the standard output; removed with what it holds
 // at the end.
@@ -141,14 +119,15 @@ void Drop(ZR_Exporter& exporter, SceneResult& result, bool toStandardOutput, con
   Fail(result, kExitFailed, why + "; " + names + (dropped.size() == 1 ? " was" : " were") + " not written");
 }
 
-void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
-  std::string error, information;
-  std::unique_ptr<host::Scene> scene = load(job.scene, &error, &information);
+// information counts the information messages shown (the loader's too).
+void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, int& information) {
+  std::string error, loaded;
+  std::unique_ptr<host::Scene> scene = load(job.scene, &error, &loaded);
   if (platform::TerminationRequested()) return Fail(result, kExitFailed, "interrupted");
   if (!scene) return Fail(result, kExitUsage, error);
-  if (!information.empty()) {
-    result.messages += "tarvold export: information: " + information + "\n";
-    ++result.informationMessages;
+  if (!loaded.empty()) {
+    result.messages += "tarvold export: information: " + loaded + "\n";
+    ++information;
   }
   scene->SetConfigDir(job.configDir);
   scene->MakeCurrent();
@@ -165,7 +144,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   // The model goes straight to the standard output, but under strict it waits in a temporary
   // folder until the export is known to stand: the information messages that fail it may come
   // once the first bytes are out.
-  const bool toStandardOutput = job.output == "-";
+  const bool toStandardOutput = job.output == kStandardStream;
   std::optional<TemporaryFolder> temporary;
   if (toStandardOutput && job.strict) {
     temporary.emplace();
@@ -180,7 +159,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   result.format = job.settings.outputFormat;
   bool ok;
   {
-    SaveDialogAnswer answer(output);
+    const ScopedHook answer(win32::SetSaveDialogHandler, Answer(output));
     // The model files wait beside their targets until the bitmaps are known to be copied.
     exporter.deferCommit = true;
     exporter.toStandardOutput = toStandardOutput && !temporary;
@@ -197,30 +176,28 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
     if (!scene->MadeFile(bitmap)) result.bitmaps.push_back(bitmap);
   for (size_t i = 0; i < report.copiedBitmaps.size(); ++i)
     result.copies.push_back({report.copiedBitmaps[i], FileSize(report.copiedBitmaps[i]), report.copiedSources[i]});
-  if (!ok) {
-    const std::string failedFile = toStandardOutput ? "the standard output" : report.failedFile;
+  // The model file that could not be written or put in place, and why.
+  auto writeFailure = [&] {
+    return (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure;
+  };
+  if (!ok)
     return Fail(result, kExitFailed,
-                report.failedFile.empty() ? output + ": the name is too long to be written"
-                                          : failedFile + ": " + report.failure);
-  }
+                report.failedFile.empty() ? output + ": the name is too long to be written" : writeFailure());
   // Ended by a signal: the files that were there stay.
   if (platform::TerminationRequested()) return Drop(exporter, result, toStandardOutput, "interrupted");
   if (report.bitmapWriteErrors > 0)
     return Drop(exporter, result, toStandardOutput,
                 std::to_string(report.bitmapWriteErrors) +
                     (report.bitmapWriteErrors == 1 ? " bitmap copy" : " bitmap copies") + " could not be written");
-  if (job.strict && result.informationMessages > 0)
+  if (job.strict && information > 0)
     return Drop(exporter, result, toStandardOutput,
-                "--strict: " + std::to_string(result.informationMessages) + " information message" +
-                    (result.informationMessages == 1 ? "" : "s"));
-  if (!exporter.CommitModelFiles())
-    return Fail(result, kExitFailed,
-                (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure);
+                "--strict: " + std::to_string(information) + " information message" + (information == 1 ? "" : "s"));
+  if (!exporter.CommitModelFiles()) return Fail(result, kExitFailed, writeFailure());
   for (size_t i = 0; i < report.writtenFiles.size(); ++i)
     result.files.push_back({report.writtenFiles[i], uint64_t(report.writtenBytes[i])});
   if (toStandardOutput) {
     const uint64_t bytes = result.files.empty() ? 0 : result.files[0].bytes;
-    result.files = {{"-", bytes}};
+    result.files = {{kStandardStream, bytes}};
     std::string why;
     if (temporary && !CopyToStandardOutput(output, &why)) Fail(result, kExitFailed, "the standard output: " + why);
   }
@@ -230,7 +207,13 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
 
 SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
   SceneResult result;
-  MessagesOfThisRun messages(result);
-  Export(job, load, result);
+  int information = 0;
+  // The messages the exporter shows go into the result.
+  const ScopedHook messages(win32::SetMessageSink, [&](HWND, const char* text, const char* caption, UINT) {
+    result.messages += std::string(caption) + ": " + text + "\n";
+    if (std::string(caption) == kInfoTitle) ++information;
+    return IDOK;
+  });
+  Export(job, load, result, information);
   return result;
 }

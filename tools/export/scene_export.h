@@ -15,6 +15,9 @@ namespace host {
 class Scene;
 }
 
+// The name that stands for the standard input as a scene and for the standard output as a model.
+constexpr const char* kStandardStream = "-";
+
 struct SceneJob {
   std::string scene;         // the scene file, or "-" for a scene on the standard input
   std::string output;        // the model file, or "-" for the standard output
@@ -35,7 +38,6 @@ struct SceneResult {
   int status = 0;                     // kExitOk, kExitFailed, or kExitUsage for a scene that cannot be read
   std::string failure;                // why it failed, naming the file; empty when it did not
   std::string messages;               // the messages shown while it ran, "Title: text" lines in order
-  int informationMessages = 0;        // of those, the information messages (the loader's too)
   int records = 0;
   int materials = 0;
   int32_t format = 0;                 // the OutputFormat written

@@ -9,6 +9,10 @@
 #include "tools/commands.h"
 #include "tools/export/worker_report.h"
 
+bool ReadByInterchangeLoader(const std::string& scene) {
+  return scene != kStandardStream && host::UsesInterchangeLoader(scene);
+}
+
 int ExportAndReport(const SceneJob& job, const SceneLoader& load, std::FILE* report) {
   // Each field reaches the waiting process at once, before whatever may end this one.
   auto say = [report](const char* key, const std::string& value) {
@@ -18,7 +22,7 @@ int ExportAndReport(const SceneJob& job, const SceneLoader& load, std::FILE* rep
   };
   ObserveTemporaryFiles([&say](const std::string& name) { say("temporary", name); });
   const SceneLoader reading = [&](const std::string& path, std::string* error, std::string* information) {
-    if (path == "-" || !host::UsesInterchangeLoader(path)) return load(path, error, information);
+    if (!ReadByInterchangeLoader(path)) return load(path, error, information);
     say("reading", path);
     std::unique_ptr<host::Scene> scene;
     {

@@ -12,6 +12,10 @@
 #include "tools/export/scene_export.h"
 #include "tools/platform/platform.h"
 
+// Whether the scene is a model file of the interchange formats, which is read by a library that
+// may crash on a damaged one.
+bool ReadByInterchangeLoader(const std::string& scene);
+
 // The worker's side: exports the job's scene, writing the report to report as it goes; returns
 // the export's exit status.
 int ExportAndReport(const SceneJob& job, const SceneLoader& load, std::FILE* report);

@@ -43,7 +43,6 @@ std::string EncodeResult(const SceneResult& r) {
   Put(text, "status", std::to_string(r.status));
   Put(text, "failure", r.failure);
   Put(text, "messages", r.messages);
-  Put(text, "information", std::to_string(r.informationMessages));
   Put(text, "records", std::to_string(r.records));
   Put(text, "materials", std::to_string(r.materials));
   Put(text, "format", std::to_string(r.format));
@@ -71,7 +70,6 @@ bool DecodeResult(const std::string& text, SceneResult& r) {
     if (key == "status") r.status = number;
     else if (key == "failure") r.failure = value;
     else if (key == "messages") r.messages = value;
-    else if (key == "information") r.informationMessages = number;
     else if (key == "records") r.records = number;
     else if (key == "materials") r.materials = number;
     else if (key == "format") r.format = number;

@@ -1,11 +1,13 @@
 // What the tool needs of the operating system beyond the C++ library: running copies of itself
-// as worker processes, and the console. POSIX (posix.cpp) runs workers with posix_spawn and
-// copies of the running process with fork; Windows (windows.cpp) has neither, and the batch
-// runs its scenes one at a time in the tool's own process instead.
+// as worker processes, the console, and the signals that end a run (termination.cpp). POSIX
+// (posix.cpp) runs workers with posix_spawn and copies of the running process with fork;
+// Windows (windows.cpp) has neither, and the batch runs its scenes one at a time in the tool's
+// own process instead.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,13 +25,11 @@ struct WorkerOutput {
   std::string crash;
 };
 
-// Whether RunWorkers is available here.
-bool CanRunWorkers();
-
 // Runs this program once per entry of jobs (each entry is the arguments after the program's
 // name), at most `parallel` at a time, with an empty standard input. done(i, output) is called
-// in the calling thread as each one ends, in the order they end.
-void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
+// in the calling thread as each one ends, in the order they end. False, without running any,
+// where there are no worker processes (on Windows).
+bool RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
                 const std::function<void(size_t, const WorkerOutput&)>& done);
 
 // Runs work in a copy of this process made for it and waits for it as RunWorkers waits for a
@@ -59,9 +59,6 @@ bool IsTerminal(std::FILE* stream);
 // Sets a standard stream to binary (no line-end translation), where the platform has a
 // difference.
 void SetBinary(std::FILE* stream);
-
-// The number of processors, at least 1.
-int ProcessorCount();
 
 // The signals that end a run from outside: Ctrl-C, SIGTERM, SIGHUP, and SIGPIPE (the reader of
 // the standard output has gone). While a TerminationGuard lives such a signal is noted instead
@@ -96,5 +93,8 @@ bool TerminationRequested();
 // Notes a termination signal as if this process had received it (the platform's own files:
 // a process it ran ended by one).
 void NoteTermination(int signal);
+
+// The termination signals this platform has (the platform's own files).
+std::span<const int> TerminationSignals();
 
 }  // namespace platform

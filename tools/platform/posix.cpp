@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "tools/platform/platform.h"
 
@@ -48,11 +47,19 @@ void CloseBoth(int fds[2]) {
 }
 
 // The termination signals, held back while the batch is between its waits.
-sigset_t TerminationSignals() {
+sigset_t TerminationSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, signal);
+  for (int signal : TerminationSignals()) sigaddset(&set, signal);
   return set;
+}
+
+// A pipe whose ends are closed in a program the process starts; false (with r.output.problem)
+// when there is none.
+bool OpenPipe(int fds[2], Running& r) {
+  if (pipe2(fds, O_CLOEXEC) == 0) return true;
+  r.output.problem = std::string("no pipe: ") + std::strerror(errno);
+  return false;
 }
 
 // "SIGSEGV"; "signal 40" for one without a name.
@@ -67,12 +74,8 @@ std::string SignalName(int signal) {
 // started.
 bool Start(const std::string& program, const std::vector<std::string>& args, const sigset_t& mask, Running& r) {
   int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    r.output.problem = std::string("no pipe: ") + std::strerror(errno);
-    return false;
-  }
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    r.output.problem = std::string("no pipe: ") + std::strerror(errno);
+  if (!OpenPipe(out, r)) return false;
+  if (!OpenPipe(err, r)) {
     CloseBoth(out);
     return false;
   }
@@ -142,7 +145,7 @@ void Finish(Running& r) {
 void Supervise(size_t count, int parallel, const Starter& start, const std::function<void(Running&)>& ended) {
   // A termination signal is taken only inside ppoll, so that none slips in between the check
   // and the wait; the workers start with the signal mask of the caller.
-  const sigset_t termination = TerminationSignals();
+  const sigset_t termination = TerminationSet();
   sigset_t callers;
   pthread_sigmask(SIG_BLOCK, &termination, &callers);
   std::vector<Running> running;
@@ -195,9 +198,7 @@ void Supervise(size_t count, int parallel, const Starter& start, const std::func
 
 }  // namespace
 
-bool CanRunWorkers() { return true; }
-
-void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
+bool RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
                 const std::function<void(size_t, const WorkerOutput&)>& done) {
   const std::string program = ProgramPath();
   const Starter spawn = [&](size_t i, const sigset_t& mask, Running& r) {
@@ -208,6 +209,7 @@ void RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
     return Start(program, jobs[i], mask, r);
   };
   Supervise(jobs.size(), parallel, spawn, [&](Running& r) { done(r.job, r.output); });
+  return true;
 }
 
 bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& output) {
@@ -216,7 +218,7 @@ bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& 
   bool started = false;
   const Starter copy = [&](size_t, const sigset_t& mask, Running& r) {
     int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return false;
+    if (!OpenPipe(out, r)) return false;
     r.pid = fork();
     if (r.pid == 0) {
       // The copy: back to the caller's signal mask, its report into the pipe.
@@ -243,7 +245,7 @@ bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& 
   };
   Supervise(1, 1, copy, [&](Running& r) {
     output = std::move(r.output);
-    const sigset_t termination = TerminationSignals();
+    const sigset_t termination = TerminationSet();
     if (r.signal != 0 && sigismember(&termination, r.signal)) NoteTermination(r.signal);
   });
   return started;
@@ -267,8 +269,6 @@ NoCoreFiles::~NoCoreFiles() {
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 void SetBinary(std::FILE*) {}
-
-int ProcessorCount() { return std::max(1, int(std::thread::hardware_concurrency())); }
 
 }  // namespace platform
 #endif

@@ -94,6 +94,8 @@ TerminationAllowed::~TerminationAllowed() { guards.store(saved); }
 
 bool TerminationRequested() { return noted.load() != 0; }
 
+std::span<const int> TerminationSignals() { return kSignals; }
+
 void NoteTermination(int signal) {
   int none = 0;
   noted.compare_exchange_strong(none, signal);
