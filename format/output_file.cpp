@@ -136,7 +136,7 @@ bool OutputFile::Open(const std::string& name) {
 }
 
 bool OutputFile::OpenStandardOutput() {
-  Reset("(standard output)");
+  Reset(kStandardOutputName);
   standardOutput = true;
   handle = GetStdHandle(STD_OUTPUT_HANDLE);
   return IsOpen() || Fail(GetLastError());

@@ -13,6 +13,9 @@
 
 #include "win32/windows.h"
 
+// The name an output to the process's standard output goes by (its Target()).
+constexpr const char* kStandardOutputName = "(standard output)";
+
 class OutputFile {
  public:
   OutputFile() = default;
