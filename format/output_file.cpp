@@ -81,15 +81,6 @@ bool KeepCopyOf(const std::string& target, std::string& kept) {
 
 void ObserveTemporaryFiles(std::function<void(const std::string& name)> made) { Observer() = std::move(made); }
 
-std::string SystemErrorText(DWORD code) {
-  char text[512];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                           DWORD(sizeof text), nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) --n;
-  if (n == 0) return "error " + std::to_string(code);
-  return std::string(text, n);
-}
-
 OutputFile::~OutputFile() {
   if (!committed) Discard();
 }

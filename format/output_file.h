@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/error_text.h"  // SystemErrorText, the text of Error()
 #include "win32/windows.h"
 
 // The name an output to the process's standard output goes by (its Target()).
@@ -75,7 +76,3 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed = 
 // soon as it is there: a process that runs an export in another can remove what that one leaves
 // when it dies before it could.
 void ObserveTemporaryFiles(std::function<void(const std::string& name)> made);
-
-// The platform's text for an error code, without its line end ("There is not enough space on
-// the disk."); "error N" for a code without a text.
-std::string SystemErrorText(DWORD code);
