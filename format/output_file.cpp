@@ -1,12 +1,9 @@
 #include "format/output_file.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 
 #include "win32/paths.h"
+#include "win32/temporary_names.h"
 
 namespace {
 
@@ -16,15 +13,7 @@ constexpr int kNameAttempts = 100;
 
 // A name in the folder of target that no file has yet: "~", the start of the target's file
 // name, a number made for this call and ".tmp" ("out/~car.zrf.3f2a9c01.tmp").
-std::string TemporaryName(const std::string& target, int attempt) {
-  static std::atomic<unsigned> counter{0};
-  static const int here = 0;  // its address differs between processes
-  const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-  uint64_t mix = now * 0x9E3779B97F4A7C15ull ^ uint64_t(reinterpret_cast<uintptr_t>(&here)) ^
-                 (uint64_t(counter++) << 32) ^ uint64_t(attempt);
-  mix ^= mix >> 29;
-  char unique[16];
-  std::snprintf(unique, sizeof unique, "%08x", unsigned(mix & 0xFFFFFFFFu));
+std::string TemporaryName(const std::string& target, unsigned attempt) {
   const char* separator = LastPathSeparator(target.c_str());
   const size_t leafStart = separator ? size_t(separator - target.c_str()) + 1 : 0;
   // A short part of the file name is enough to tell whose file it is; a long one could make
@@ -33,7 +22,8 @@ std::string TemporaryName(const std::string& target, int attempt) {
   while (leafLength > 0 && leafStart + leafLength < target.size() &&
          (static_cast<unsigned char>(target[leafStart + leafLength]) & 0xC0) == 0x80)
     --leafLength;  // not inside a UTF-8 character
-  return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + "." + unique + ".tmp";
+  return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + "." +
+         UniqueNamePart(attempt) + ".tmp";
 }
 
 std::function<void(const std::string&)>& Observer() {
