@@ -159,19 +159,12 @@ bool OutputFile::Write(const void* data, size_t size) {
   return WriteOut(p, size);
 }
 
-void OutputFile::CloseHandleOnly() {
-  if (IsOpen() && !standardOutput) CloseHandle(handle);
-  handle = INVALID_HANDLE_VALUE;
-}
-
 bool OutputFile::Finish() {
   if (!IsOpen()) return finished || Fail(ERROR_INVALID_HANDLE);
   Flush();
   // A temporary file must be on the disk before it takes the target's place.
   if (!error && !temp.empty() && !FlushFileBuffers(handle)) Fail(GetLastError());
-  if (!standardOutput) {
-    if (!CloseHandle(handle)) Fail(GetLastError());
-  }
+  if (!standardOutput && !CloseHandle(handle)) Fail(GetLastError());
   handle = INVALID_HANDLE_VALUE;
   if (error) {
     Discard();
@@ -183,7 +176,8 @@ bool OutputFile::Finish() {
 }
 
 void OutputFile::Discard() {
-  CloseHandleOnly();
+  if (IsOpen() && !standardOutput) CloseHandle(handle);
+  handle = INVALID_HANDLE_VALUE;
   buffer.clear();
   if (!temp.empty() && !committed) DeleteFileA(temp.c_str());
   temp.clear();

@@ -53,7 +53,6 @@ class OutputFile {
   bool Fail(DWORD code);
   bool Flush();
   bool WriteOut(const char* data, size_t size);  // unbuffered
-  void CloseHandleOnly();
 
   std::string target;
   std::string temp;        // empty when written directly
