@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -38,18 +37,6 @@ void SetUnitScale(int32_t units) {
   // A value outside the table (a damaged configuration file) keeps the previous factor.
   if (units < 0 || units >= int32_t(std::size(kUnitTypes))) return;
   unitScale = units == int32_t(ExportUnits::MaxGeneric) ? 1.0 : GetMasterScale(kUnitTypes[units]);
-}
-
-// Constructs a record and appends it; a record that cannot be allocated is skipped.
-template <class Record, class... Args>
-void AppendNew(ZR_Exporter& exporter, Args&&... args) {
-  ZR_Object* record = nullptr;
-  try {
-    record = new Record(std::forward<Args>(args)...);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  exporter.AppendRecord(record);
 }
 
 // The save dialog: the chosen name, or false when the user cancels.
@@ -151,15 +138,15 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
   if (!object) return;
   if (object->CanConvertToType(Class_ID(TRIOBJ_CLASS_ID, 0))) {
     materialList.Add(node->GetMtl());
-    AppendNew<ZR_GeoObject>(*this, node, object, &materialList, time);
+    objectList.AppendNew<ZR_GeoObject>(node, object, &materialList, time);
     return;
   }
   switch (object->SuperClassID()) {
     case LIGHT_CLASS_ID:
-      AppendNew<ZR_Light>(*this, node, object, time);
+      objectList.AppendNew<ZR_Light>(node, object, time);
       return;
     case CAMERA_CLASS_ID:
-      AppendNew<ZR_Camera>(*this, node, object, time);
+      objectList.AppendNew<ZR_Camera>(node, object, time);
       return;
     case HELPER_CLASS_ID:
       break;
@@ -169,13 +156,13 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
   const Class_ID id = object->ClassID();
   if (id == Class_ID(DUMMY_CLASS_ID, 0)) {
     // A dummy is exported as a geometry object, without a material.
-    AppendNew<ZR_GeoObject>(*this, node, object, &materialList, time);
+    objectList.AppendNew<ZR_GeoObject>(node, object, &materialList, time);
   } else if (id == Class_ID(POINTHELP_CLASS_ID, 0)) {
-    AppendNew<ZR_AttachmentPt>(*this, node, object, time);
+    objectList.AppendNew<ZR_AttachmentPt>(node, object, time);
   } else if (id == DATATAG_CLASS_ID) {
-    AppendNew<ZR_DataTag>(*this, node, object, time);
+    objectList.AppendNew<ZR_DataTag>(node, object, time);
   } else if (id == HK_CONSTRAINTSOLVER_CLASS_ID) {
-    AppendNew<ZR_HavokConstraintSolver>(*this, node, time);
+    objectList.AppendNew<ZR_HavokConstraintSolver>(node, time);
   } else if (id == HK_DASHPOT_CLASS_ID) {
     if (ZR_Object* dashpot = MakeDashpotRecord(node, time)) AppendRecord(dashpot);
   }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "format/stream.h"
 
@@ -74,6 +76,14 @@ class ZR_ObjectList {
 
   // Tail insertion; the list takes ownership.
   void Append(ZR_Object* record);
+  // Constructs a Record from args and appends it; a record that cannot be allocated is left out.
+  template <class Record, class... Args>
+  void AppendNew(Args&&... args) {
+    try {
+      Append(new Record(std::forward<Args>(args)...));
+    } catch (const std::bad_alloc&) {
+    }
+  }
   // Destroys every member and empties the list.
   void Clear();
   // Number of members, counted along the links.

@@ -47,7 +47,6 @@ class ZR_HavokCollisionPair : public ZR_Object {
 class ZR_HavokCollisionPairList : public ZR_HavokList {
  public:
   ZR_HavokCollisionPairList();
-  int Read(ZR_Stream* stream, bool typeRead = false) { return ReadMembers(stream, typeRead); }
 };
 
 class ZR_HavokRBCollection : public ZR_Object {

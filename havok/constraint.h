@@ -20,13 +20,11 @@ class ZR_HavokConstraint : public ZR_HavokJoint {
 
 // The constraints of one solver, in the order of its table. Binary: type 44, version 2, the size
 // word 0, the count, the members; text: "*ZRID_HAVOK_CONSTRAINT_LIST" with "*COUNT" and the
-// members. An empty list writes nothing and returns 0.
+// members. An empty list writes nothing and returns 0. Read takes each member's type and makes
+// the constraint of that type.
 class ZR_HavokConstraintList : public ZR_HavokList {
  public:
   ZR_HavokConstraintList();
-  // Reads the list header (its type too) and creates each member by its type. The first member
-  // that cannot be read ends the read with 0 (the bytes after it cannot be trusted).
-  int Read(ZR_Stream* stream) { return ReadMembers(stream, false); }
   // Each member's ConvertToD3D, in list order.
   void ConvertToD3D();
 };

@@ -15,7 +15,7 @@ int ZR_HavokList::Write(ZR_Stream* stream) {
   return WriteMembers(stream, kind.type, "*COUNT", kind.writeError, nullptr, SizeWord::Zero);
 }
 
-int ZR_HavokList::ReadMembers(ZR_Stream* stream, bool typeRead) {
+int ZR_HavokList::Read(ZR_Stream* stream, bool typeRead) {
   if (!stream || stream->mode != Binary) return 0;
   ReadScope scope(stream, ZR_TypeName(kind.type));
   auto headerFailed = [&](int64_t at, const std::string& detail) {

@@ -12,6 +12,11 @@ class ZR_HavokList : public ZR_ObjectList {
   // Nothing is written, and 0 returned, for an empty list; the members' results are not looked
   // at.
   int Write(ZR_Stream* stream);
+  // Reads the header (the type unless typeRead, the version, the size from version 2 on, the
+  // count), then the members in order. A member that cannot be read is dropped with its
+  // debugger text and ends the read, as the stream is out of step after it; so does a header
+  // that cannot be read, with the list's debugger text. 1 when every member was read.
+  int Read(ZR_Stream* stream, bool typeRead = false);
 
   // What one kind of list is.
   struct Kind {
@@ -29,11 +34,6 @@ class ZR_HavokList : public ZR_ObjectList {
 
  protected:
   explicit ZR_HavokList(const Kind& kind) : ZR_ObjectList(kind.type), kind(kind) {}
-  // Reads the header (the type unless typeRead, the version, the size from version 2 on, the
-  // count), then the members in order. A member that cannot be read is dropped with its
-  // debugger text and ends the read, as the stream is out of step after it; so does a header
-  // that cannot be read, with the list's debugger text. 1 when every member was read.
-  int ReadMembers(ZR_Stream* stream, bool typeRead);
 
  private:
   const Kind& kind;

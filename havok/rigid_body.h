@@ -14,8 +14,6 @@
 class ZR_RigidBodyList : public ZR_HavokList {
  public:
   ZR_RigidBodyList();
-  // typeRead: the list's type has been read by the caller.
-  int Read(ZR_Stream* stream, bool typeRead = false) { return ReadMembers(stream, typeRead); }
   // Converts every body and its children to the Direct3D axes.
   void ConvertToD3D();
 };

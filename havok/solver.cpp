@@ -22,9 +22,10 @@ enum : ParamID {
 };
 
 constexpr const char* kRecord = "ZR_HavokConstraintSolver";
+constexpr const char* kWriteError = "Error Writing ZR_HavokConstraintSolver Data";
 
 int WriteFailed() {
-  ShowMessage("Error Writing ZR_HavokConstraintSolver Data", kAppErrorTitle);
+  ShowMessage(kWriteError, kAppErrorTitle);
   return 0;
 }
 
@@ -76,10 +77,7 @@ ZR_HavokConstraintSolver::ZR_HavokConstraintSolver(INode* helperNode, TimeValue 
 }
 
 int ZR_HavokConstraintSolver::Write(ZR_Stream* stream) {
-  if (!stream) return 0;
-  Size();
-  if (stream->mode != Binary && stream->mode != Text) return WriteFailed();
-  if (!ZR_Object::Write(stream)) return WriteFailed();
+  if (!ZR_WriteHeader(*this, stream, kWriteError, kAppErrorTitle)) return 0;
   if (stream->mode == Binary) {
     if (!WriteString(stream, name) || !WriteFloat(stream, threshold) || !WriteString(stream, collectionName) ||
         !WriteInt(stream, constraints.CountLinks()))

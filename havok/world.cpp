@@ -1,6 +1,5 @@
 #include "havok/world.h"
 
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -18,7 +17,9 @@ constexpr Class_ID kHavokClasses[kHavokNodeTables] = {
     HK_RBCOLLECTION_CLASS_ID, HK_CLOTHCOLLECTION_CLASS_ID, HK_SOFTCOLLECTION_CLASS_ID, HK_ROPECOLLECTION_CLASS_ID,
     HK_DEFORMCOLLECTION_CLASS_ID};
 
-// World settings utility parameters.
+// World settings utility parameter blocks and parameters.
+constexpr int kWorldGravityBlock = 1;
+constexpr int kWorldSettingsBlock = 3;
 enum : ParamID {
   kGravity = 14,  // in the gravity block
   kIncludeDrag = 35, kLinearDrag = 36, kAngularDrag = 37, kTolerance = 39, kResolver = 40, kWorldScale = 41,
@@ -81,15 +82,6 @@ void ReadSettings(HavokWorldInfo& info, Animatable* world) {
   info.updatesPerTimeStep = block->GetFloat(kUpdatesPerTimeStep, 0, 0);
 }
 
-// Constructs a record and appends it; a record that cannot be allocated is left out.
-template <class Record, class... Args>
-void AppendNew(ZR_ObjectList& objects, Args&&... args) {
-  try {
-    objects.Append(new Record(std::forward<Args>(args)...));
-  } catch (const std::bad_alloc&) {
-  }
-}
-
 }  // namespace
 
 HavokWorldInfo::~HavokWorldInfo() {
@@ -121,13 +113,14 @@ std::unique_ptr<HavokWorldInfo> GatherHavokWorld() {
 
 bool AddHavokRecords(ZR_ObjectList& objects, const HavokWorldInfo* info) {
   if (!info) return false;
-  AppendNew<ZR_HavokSimulation>(objects, *info);
+  objects.AppendNew<ZR_HavokSimulation>(*info);
   const Tab<INode*>& collections = info->havokNodes[kRigidBodyCollections];
   for (int i = 0; i < collections.Count(); ++i) {
     // The host's current time, not the export's.
     Interface* ip = GetCOREInterface();
     const TimeValue t = ip ? ip->GetTime() : 0;
-    if (GetCollectionInfo(collections[i], t)) AppendNew<ZR_HavokRBCollection>(objects, collections[i], t);
+    // Whether the node is a collection at t; the record queries its info afresh.
+    if (GetCollectionInfo(collections[i], t)) objects.AppendNew<ZR_HavokRBCollection>(collections[i], t);
   }
   return true;
 }

@@ -13,10 +13,6 @@
 enum HavokNodeTable { kRigidBodyCollections, kSecondHavokClass, kThirdHavokClass, kFourthHavokClass,
                       kFifthHavokClass, kHavokNodeTables };
 
-// Host objects of the physics world settings utility.
-constexpr int kWorldGravityBlock = 1;
-constexpr int kWorldSettingsBlock = 3;
-
 struct HavokWorldInfo {
   HavokWorldInfo() = default;
   HavokWorldInfo(const HavokWorldInfo&) = delete;

@@ -97,7 +97,7 @@ int ZR_FieldReader::Fail(const char* record, const char* detail, const char* tit
   text += ": ";
   text += detail ? detail : "the data ends early";
   text += ")";
-  ShowMessage(text.c_str(), title ? title : kErrorTitle);
+  ShowMessage(text.c_str(), title);
   // The stream keeps it as its first failure (unless a read failed before), so that a reader
   // of the whole file reports it where it stands.
   stream->FailRead(offset, std::string(record) + ": " + (detail ? detail : "the data ends early"));

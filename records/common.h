@@ -77,8 +77,8 @@ class ZR_FieldReader {
   bool Version(int32_t& version, int32_t newest);
 
   // Shows "Error Reading <record> Data" with the file, the offset and the detail (by default:
-  // the data ends early), under title (by default "Quorvex Error"); returns 0.
-  int Fail(const char* record, const char* detail = nullptr, const char* title = nullptr) const;
+  // the data ends early), under title; returns 0.
+  int Fail(const char* record, const char* detail = nullptr, const char* title = kErrorTitle) const;
   int64_t offset = 0;  // where the last field began
 
  private:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "havok/collection.h"
+#include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
 #include "tests/test_havok_support.h"
 #include "tests/test_reader_support.h"
@@ -18,13 +19,6 @@ std::unique_ptr<host::Scene> CollectionScene(const std::string& blocks, const st
   return SceneFromJson(R"({"version": 1, "nodes": [{"name": "A"}, {"name": "B"}, {"name": "C"},
       {"name": "RB", "object": {"type": "helper", "class": "rigidBodyCollection", "paramBlocks": )" +
                        blocks + R"(, "disabledPairs": )" + pairs + "}}]}");
-}
-
-std::string TextOf(ZR_Object& record) {
-  return StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
-}
-std::string BytesOf(ZR_Object& record) {
-  return StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
 }
 
 }  // namespace
@@ -42,12 +36,12 @@ TEST(HavokCollection, EmptyEntriesOfTheBodyTableAreSkipped) {
   ASSERT_EQ(collection.rigidBodies.CountLinks(), 2);
   EXPECT_EQ(collection.rigidBodies.head->name, "A");
   EXPECT_EQ(collection.rigidBodies.tail->name, "C");
-  const std::string text = TextOf(collection);
+  const std::string text = WrittenBytes(collection, Text);
   EXPECT_EQ(text.substr(0, text.find("\t*ZRID_HAVOK_RIGIDBODY_LIST")),
             CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n\t*NODE_NAME\tRB\n\t*NUM_DISABLED_PAIRS\t0\n\t*SOLVER_TYPE\t0\n"
                  "\t*COUNT\t2\n"));
   // Header with the size 0, name, pair count, solver type, then the rigid-body list.
-  EXPECT_EQ(BytesOf(collection).substr(0, 43),
+  EXPECT_EQ(WrittenBytes(collection, Binary).substr(0, 43),
             I32(31) + I32(4) + I32(0) + Str("RB") + I32(0) + I32(0) + I32(33) + I32(2) + I32(0) + I32(2));
 }
 
@@ -63,7 +57,8 @@ TEST(HavokCollection, SolverTypeFromTheSettings) {
     auto scene = CollectionScene(R"({"1": )" + std::string(c.settings) + "}");
     ZR_HavokRBCollection collection(scene->FindNode("RB"), 0);
     EXPECT_EQ(collection.solverType, c.solverType);
-    EXPECT_NE(TextOf(collection).find("\t*SOLVER_TYPE\t" + std::to_string(c.solverType) + "\r\n"), std::string::npos);
+    EXPECT_NE(WrittenBytes(collection, Text).find("\t*SOLVER_TYPE\t" + std::to_string(c.solverType) + "\r\n"),
+              std::string::npos);
   }
 }
 
@@ -71,26 +66,26 @@ TEST(HavokCollection, TwoDisabledPairsInBothForms) {
   ModuleFolder folder(ModuleFolder::StandIn);
   auto scene = CollectionScene(R"({"0": {"0": {"nodes": []}}, "1": {"1": 3}})", R"([["A", "B"], ["A", "C"]])");
   ZR_HavokRBCollection collection(scene->FindNode("RB"), 0);
-  EXPECT_EQ(TextOf(collection), CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n"
-                                   "\t*NODE_NAME\tRB\n"
-                                   "\t*NUM_DISABLED_PAIRS\t2\n"
-                                   "\t*SOLVER_TYPE\t1\n"
-                                   "\t*COUNT\t0\n"
-                                   "\t*ZRID_HAVOK_DIS_COLLISION_PAIRS\n\t{\n"
-                                   "\t\t*COUNT\t2\n"
-                                   "\t\t{ A\tB  }\n"
-                                   "\t\t{ A\tC  }\n"
-                                   "\t}\n}\n"));
+  EXPECT_EQ(WrittenBytes(collection, Text), CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n"
+                                                 "\t*NODE_NAME\tRB\n"
+                                                 "\t*NUM_DISABLED_PAIRS\t2\n"
+                                                 "\t*SOLVER_TYPE\t1\n"
+                                                 "\t*COUNT\t0\n"
+                                                 "\t*ZRID_HAVOK_DIS_COLLISION_PAIRS\n\t{\n"
+                                                 "\t\t*COUNT\t2\n"
+                                                 "\t\t{ A\tB  }\n"
+                                                 "\t\t{ A\tC  }\n"
+                                                 "\t}\n}\n"));
   // No rigid-body list; each pair is its two names, without a header.
-  EXPECT_EQ(BytesOf(collection), I32(31) + I32(4) + I32(0) + Str("RB") + I32(2) + I32(1) + I32(51) + I32(2) + I32(0) +
-                                    I32(2) + Str("A") + Str("B") + Str("A") + Str("C"));
+  EXPECT_EQ(WrittenBytes(collection, Binary), I32(31) + I32(4) + I32(0) + Str("RB") + I32(2) + I32(1) + I32(51) +
+                                                  I32(2) + I32(0) + I32(2) + Str("A") + Str("B") + Str("A") + Str("C"));
 }
 
 TEST(HavokCollection, APairWithAMissingBody) {
   auto scene = CollectionScene("{}");
   ZR_HavokCollisionPair pair(nullptr, scene->FindNode("B"));
-  EXPECT_EQ(TextOf(pair), "{ (null)\tB  }\r\n");
-  EXPECT_EQ(BytesOf(pair), I32(0) + Str("B"));
+  EXPECT_EQ(WrittenBytes(pair, Text), "{ (null)\tB  }\r\n");
+  EXPECT_EQ(WrittenBytes(pair, Binary), I32(0) + Str("B"));
 }
 
 TEST(HavokCollection, DisabledPairsNeedThePhysicsModule) {
@@ -109,9 +104,10 @@ TEST(HavokCollection, DisabledPairsNeedThePhysicsModule) {
     ZR_HavokRBCollection collection(scene->FindNode("RB"), 0);
     EXPECT_EQ(collection.pairCount, c.count);
     EXPECT_EQ(collection.disabledPairs.head, nullptr);
-    EXPECT_EQ(TextOf(collection), CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n\t*NODE_NAME\tRB\n\t*NUM_DISABLED_PAIRS\t" +
-                                     std::to_string(c.count) + "\n\t*SOLVER_TYPE\t0\n\t*COUNT\t0\n}\n"));
-    EXPECT_EQ(BytesOf(collection), I32(31) + I32(4) + I32(0) + Str("RB") + I32(c.count) + I32(0));
+    EXPECT_EQ(WrittenBytes(collection, Text),
+              CRLF("*ZRID_HAVOK_RBCOLLECTION\n{\n\t*NODE_NAME\tRB\n\t*NUM_DISABLED_PAIRS\t" + std::to_string(c.count) +
+                   "\n\t*SOLVER_TYPE\t0\n\t*COUNT\t0\n}\n"));
+    EXPECT_EQ(WrittenBytes(collection, Binary), I32(31) + I32(4) + I32(0) + Str("RB") + I32(c.count) + I32(0));
     EXPECT_TRUE(capture.messages.empty());
   }
 }
@@ -134,27 +130,13 @@ TEST(HavokCollection, ANodeThatIsNoCollection) {
 
 namespace {
 
-// A model file without materials whose object list holds the given records.
-std::string ModelWith(int32_t count, int32_t listSize, const std::string& records) {
-  const std::string header = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15);
-  const std::string scene =
-      I32(1) + I32(2) + I32(29) + Str("") + I32(0) + I32(20) + I32(30) + I32(160) + I32(0) + I32(0);
-  return header + scene + I32(18) + I32(2) + I32(listSize) + I32(count) + records;
-}
-
-// The smallest body: defaults, an identity transform, no children.
-std::string Body(const std::string& name) {
-  std::string tm = I32(17) + I32(2) + I32(int32_t(name.size() + 53)) + Str(name);
-  for (float v : {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) tm += F32(v);
-  return I32(32) + I32(4) + I32(0) + Str(name) + F32(0) + F32(0.3f) + F32(0.3f) + F32(0.5f) + I32(0) + I32(2) + I32(0) +
-         std::string(3, '\0') + I32(0) + tm + I32(0) + I32(0);
-}
-
 std::string Collection(const std::string& name, int32_t pairs, const std::string& rest) {
   return I32(31) + I32(4) + I32(0) + Str(name) + I32(pairs) + I32(0) + rest;
 }
 
-const std::string kBodies = I32(33) + I32(2) + I32(0) + I32(1) + Body("Crate");
+// A list of the smallest body: defaults, an identity transform, no children.
+const std::string kBodies =
+    I32(33) + I32(2) + I32(0) + I32(1) + RigidBodyBytes("Crate", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
 const std::string kPairs = I32(51) + I32(2) + I32(0) + I32(1) + Str("Crate") + I32(0);
 
 }  // namespace
@@ -184,7 +166,7 @@ TEST(HavokCollectionReading, BodiesAreThereWhenTheNextWordIsTheirListsType) {
     SCOPED_TRACE(c.what);
     // The records give 0 as their size words: the list declares 4 + 12 per record.
     ZR_ModelFile model;
-    const auto result = ReadBytes(ModelWith(c.count, 4 + 12 * c.count, c.records), model);
+    const auto result = ReadBytes(PhysicsModelBytes(c.count, c.records), model);
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(model.objects.CountLinks(), c.count);
     int i = 0;
@@ -201,13 +183,14 @@ TEST(HavokCollectionReading, TheListsSizeWordFollowsItsMembersSizeWords) {
   using reader_test::ReadBytes;
   const std::string records = Collection("RB", 1, kBodies + kPairs);
   ZR_ModelFile model;
-  const auto result = ReadBytes(ModelWith(1, 40, records), model);
+  const auto result = ReadBytes(PhysicsModelBytes(1, records, 40), model);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error,
             "offset 72: *OBJECT_LIST: the size word says 40 payload bytes, its records declare 16 (4 + 12 and the "
             "size word of each)");
 
-  const auto damaged = ReadBytes(ModelWith(1, 16, Collection("RB", 1, kBodies + I32(50) + kPairs.substr(4))), model);
+  const auto damaged =
+      ReadBytes(PhysicsModelBytes(1, Collection("RB", 1, kBodies + I32(50) + kPairs.substr(4))), model);
   EXPECT_FALSE(damaged.ok);
   EXPECT_NE(damaged.error.find("expected *ZRID_HAVOK_DIS_COLLISION_PAIRS (type 51), found type 50"), std::string::npos)
       << damaged.error;

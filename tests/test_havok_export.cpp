@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "export/exporter.h"
-#include "format/settings.h"
 #include "havok/collection.h"
 #include "records/geoobject.h"
 #include "tests/support/cli.h"
@@ -24,27 +23,15 @@ using havok_test::ModuleFolder;
 
 class HavokExport : public testing::Test {
  protected:
-  void SetUp() override {
-    saved = exportSettings;
-    savedScale = unitScale;
-    exportSettings = ExportSettings();
-    unitScale = 1.0;
-  }
-  void TearDown() override {
-    exporter.ClearRecords();
-    exportSettings = saved;
-    unitScale = savedScale;
-  }
   std::vector<std::string> Records() const {
     std::vector<std::string> records;
     for (const ZR_Object* r = exporter.objectList.head; r; r = r->next)
       records.push_back(std::string(ZR_TypeName(r->type)) + " " + r->name.value_or("-"));
     return records;
   }
+  ScopedExportDefaults defaults;
   ModuleFolder folder{ModuleFolder::StandIn};
-  ZR_Exporter exporter;
-  ExportSettings saved;
-  double savedScale = 1.0;
+  ZR_Exporter exporter;  // its records go with it
 };
 
 const char* kTwoCollections = R"({"version": 1, "utilities": [{"class": "physicsWorld"}], "nodes": [

@@ -6,21 +6,14 @@
 #include "havok/point_to_point.h"
 #include "havok/solver.h"
 #include "havok/wheel.h"
+#include "tests/support/havok_records.h"
 #include "tests/test_reader_support.h"
 
 namespace {
 
 using namespace reader_test;
 
-// 19 header bytes and 41 scene bytes: the object list starts at offset 60, its first member at 76.
-const std::string kStart = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) + I32(1) + I32(2) + I32(29) + Str("") +
-                           I32(0) + I32(100) + I32(30) + I32(160) + I32(0) + I32(0);
-constexpr size_t kFirstMember = 76;
-
-// The object list around n members whose size words are 0.
-std::string Objects(int32_t n, const std::string& members) {
-  return kStart + I32(18) + I32(2) + I32(4 + 12 * n) + I32(n) + members;
-}
+constexpr size_t kFirstMember = 76;  // of a PhysicsModelBytes file
 
 // A constraint's base part after its type: version 2, size 0, name, transform, bodies.
 std::string Base(const std::string& name, const std::string& body1, const std::string& body2) {
@@ -48,8 +41,8 @@ TEST(HavokRead, EveryRecordComesBack) {
   ZR_ModelFile model;
   const std::string angular = I32(49) + Base("R", Str("A"), I32(0)) + Floats(2, 7.0f) + std::string(1, '\0') +
                               F32(0) + F32(0) + F32(0.5f) + F32(1);
-  const ReadResult r = ReadBytes(Objects(4, Solver(3, 4, 4, kPtToPt + kWheel + kHinge + kLimited) + kDashpot + angular +
-                                                Solver(2, 0, 1, kHinge)),
+  const ReadResult r = ReadBytes(PhysicsModelBytes(4, Solver(3, 4, 4, kPtToPt + kWheel + kHinge + kLimited) + kDashpot +
+                                                          angular + Solver(2, 0, 1, kHinge)),
                                  model);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_EQ(model.objects.count, 4);
@@ -99,36 +92,38 @@ TEST_P(HavokReadDamage, GivesItsError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HavokReadDamage,
     testing::Values(
-        Damage{"member that is not a constraint", Objects(1, Solver(3, 1, 1, I32(17) + Base("X", I32(0), I32(0)))),
-               "offset " + std::to_string(kFirstMember + 34 + 16) +
-                   ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: constraint 0: type 17 "
-                   "is not a constraint"},
-        Damage{"list of another type", Objects(1, Solver(3, 1, 1, kHinge, 33)),
+        Damage{
+            "member that is not a constraint",
+            PhysicsModelBytes(1, Solver(3, 1, 1, I32(17) + Base("X", I32(0), I32(0)))),
+            "offset " + std::to_string(kFirstMember + 34 + 16) +
+                ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: constraint 0: type 17 "
+                "is not a constraint"},
+        Damage{"list of another type", PhysicsModelBytes(1, Solver(3, 1, 1, kHinge, 33)),
                "offset " + std::to_string(kFirstMember + 34) +
                    ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: expected "
                    "*ZRID_HAVOK_CONSTRAINT_LIST (type 44), found type 33"},
-        Damage{"counts that differ", Objects(1, Solver(3, 2, 1, kHinge)),
+        Damage{"counts that differ", PhysicsModelBytes(1, Solver(3, 2, 1, kHinge)),
                "offset " + std::to_string(kFirstMember + 34) +
                    ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): ZR_HavokConstraintSolver: the solver counts 2 "
                    "constraints, its list 1"},
-        Damage{"constraint version", Objects(1, Solver(3, 1, 1, I32(47) + I32(3) + kHinge.substr(8))),
+        Damage{"constraint version", PhysicsModelBytes(1, Solver(3, 1, 1, I32(47) + I32(3) + kHinge.substr(8))),
                "offset " + std::to_string(kFirstMember + 34 + 16 + 4) +
                    ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: constraint 0: "
                    "*ZRID_HAVOK_HINGE_CONSTRAINT: ZR_HavokConstraint: unknown record version"},
         // The wheel's 14 values end after 13.
-        Damage{"cut in a wheel", Objects(1, Solver(3, 1, 1, kWheel.substr(0, kWheel.size() - 4))),
+        Damage{"cut in a wheel", PhysicsModelBytes(1, Solver(3, 1, 1, kWheel.substr(0, kWheel.size() - 4))),
                "offset " + std::to_string(kFirstMember + 34 + 16 + kWheel.size() - 4) +
                    ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: constraint 0: "
                    "*ZRID_HAVOK_WHEEL_CONSTRAINT: gain: unexpected end of file: 4 bytes needed, 0 remain"},
-        Damage{"huge constraint count", Objects(1, Solver(3, 1000000, 1000000, "")),
+        Damage{"huge constraint count", PhysicsModelBytes(1, Solver(3, 1000000, 1000000, "")),
                "offset " + std::to_string(kFirstMember + 34 + 16) +
                    ": *ZRID_HAVOK_CONSTRAINTSOLVER \"S\" (object 0): *ZRID_HAVOK_CONSTRAINT_LIST: member count: "
                    "1000000 values of 8 bytes need 8000000 bytes, 0 remain"},
-        Damage{"dashpot size word", Objects(1, kDashpot.substr(0, 8) + I32(5) + kDashpot.substr(12)),
+        Damage{"dashpot size word", PhysicsModelBytes(1, kDashpot.substr(0, 8) + I32(5) + kDashpot.substr(12)),
                "offset " + std::to_string(kFirstMember + 12) +
                    ": *ZRID_HAVOK_LINEAR_DASHPOT \"D\" (object 0): ZR_HavokLinearDashpot: the size word says 5 payload "
                    "bytes, the fields took " + std::to_string(kDashpot.size() - 12)},
-        Damage{"body name past the end", Objects(1, kDashpot.substr(0, 84) + I32(1000)),
+        Damage{"body name past the end", PhysicsModelBytes(1, kDashpot.substr(0, 84) + I32(1000)),
                "offset " + std::to_string(kFirstMember + 84) +
                    ": *ZRID_HAVOK_LINEAR_DASHPOT \"D\" (object 0): body 1 name: text of 1000 bytes, 0 remain"}),
     [](const testing::TestParamInfo<Damage>& info) { return CaseName(info.param.what); });
@@ -157,12 +152,10 @@ TEST(HavokRead, FailuresShowTheRecordsTitle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TempDir dir;
-    WriteFile(dir.file("r.zrf"), c.bytes);
-    ZR_Stream stream;
-    ASSERT_EQ(stream.OpenRead(dir.file("r.zrf").c_str()), 1);
+    RecordBytesStream in(c.bytes);
+    ASSERT_EQ(in.opened, 1);
     MessageCapture capture;
-    EXPECT_EQ(c.record->Read(&stream), 0);
+    EXPECT_EQ(c.record->Read(&in.stream), 0);
     ASSERT_EQ(capture.messages.size(), 1u);
     EXPECT_EQ(capture.messages[0].text.rfind(c.text, 0), 0u) << capture.messages[0].text;
     EXPECT_EQ(capture.messages[0].caption, c.title);

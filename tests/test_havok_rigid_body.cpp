@@ -8,6 +8,7 @@
 
 #include "format/settings.h"
 #include "havok/rigid_body.h"
+#include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -44,19 +45,6 @@ std::string ListText(const std::string& tabs, int count, const std::string& memb
          members + tabs + "}\n";
 }
 
-// A body with every default, its transform (12 values) and its children's bytes.
-std::string Bytes(const std::string& name, const std::vector<float>& tm, int childCount = 0,
-                  const std::string& children = "", int isPlane = 0) {
-  std::string t = I32(17) + I32(2) + I32(int32_t(name.size() + 1 + 52)) + Str(name);
-  for (float v : tm) t += F32(v);
-  std::string b = I32(32) + I32(4) + I32(0) + Str(name) + F32(0.0f) + F32(0.3f) + F32(0.3f) + F32(0.5f) + I32(0) +
-                  I32(2) + I32(0) + std::string(3, '\0') + I32(0) + t + I32(isPlane) + I32(childCount);
-  if (childCount) b += I32(33) + I32(2) + I32(0) + I32(childCount) + children;
-  return b;
-}
-
-const std::vector<float> kIdentityAt123 = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3};
-
 }  // namespace
 
 TEST(HavokRigidBody, ANodeWithoutPropertiesGetsTheDefaults) {
@@ -65,9 +53,9 @@ TEST(HavokRigidBody, ANodeWithoutPropertiesGetsTheDefaults) {
   BodyText expected{"Plain",
                     {"1.000000\t0.000000\t0.000000", "0.000000\t1.000000\t0.000000", "0.000000\t0.000000\t1.000000",
                      "1.000000\t2.000000\t3.000000"}};
-  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(body.Write(&s), 1); }), CRLF(BodyLines(expected, "")));
+  EXPECT_EQ(WrittenBytes(body, Text), CRLF(BodyLines(expected, "")));
   // The header carries the size 0.
-  EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(body.Write(&s), 1); }), Bytes("Plain", kIdentityAt123));
+  EXPECT_EQ(WrittenBytes(body, Binary), RigidBodyBytes("Plain", {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}));
 }
 
 TEST(HavokRigidBody, PropertiesOfTheNode) {
@@ -165,25 +153,23 @@ TEST(HavokRigidBody, ChildrenNestWithTheirWorldTransforms) {
                        ListText("\t\t\t", 1, BodyLines(cap, "\t\t\t\t")), 1};
   const BodyText parent{"Body", {x, y, z, "10.000000\t0.000000\t0.000000"}, "Standard",
                         ListText("\t", 2, BodyLines(left, "\t\t") + BodyLines(right, "\t\t")), 2};
-  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(body.Write(&s), 1); }), CRLF(BodyLines(parent, "")));
+  EXPECT_EQ(WrittenBytes(body, Text), CRLF(BodyLines(parent, "")));
 
   // Every body and every list carries the size 0; a list's header has version 2.
-  const std::string capBytes = Bytes("Cap", {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, -3, 0});
+  const std::string capBytes = RigidBodyBytes("Cap", {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, -3, 0});
   const std::string expected =
-      Bytes("Body", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0}, 2,
-            Bytes("Left", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 5, 0}) +
-                Bytes("Right", {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, -5, 0}, 1, capBytes));
-  const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(body.Write(&s), 1); });
+      RigidBodyBytes("Body", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0}, 2,
+                     RigidBodyBytes("Left", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 5, 0}) +
+                         RigidBodyBytes("Right", {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, -5, 0}, 1, capBytes));
+  const std::string bytes = WrittenBytes(body, Binary);
   EXPECT_EQ(bytes, expected);
 
   // Read back, the bodies nest as they were written.
-  TempDir dir;
-  WriteFile(dir.file("b.zrf"), bytes);
-  ZR_Stream in;
-  ASSERT_TRUE(in.OpenRead(dir.file("b.zrf").c_str()));
+  RecordBytesStream in(bytes);
+  ASSERT_TRUE(in.opened);
   ZR_HavokRigidBody back;
-  ASSERT_EQ(back.Read(&in), 1);
-  EXPECT_EQ(in.Remaining(), 0);
+  ASSERT_EQ(back.Read(&in.stream), 1);
+  EXPECT_EQ(in.stream.Remaining(), 0);
   EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { back.Write(&s); }), bytes);
 }
 
@@ -204,7 +190,7 @@ TEST(HavokRigidBody, Direct3DConvertsEveryTransformBelow) {
 }
 
 TEST(HavokRigidBody, DamagedBodiesAndLists) {
-  const std::string good = Bytes("A", kIdentityAt123);
+  const std::string good = RigidBodyBytes("A", {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3});
   struct Case {
     const char* what;
     std::string bytes;
@@ -224,20 +210,18 @@ TEST(HavokRigidBody, DamagedBodiesAndLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    WriteFile(dir.file("b.zrf"), c.bytes);
-    ZR_Stream in;
-    ASSERT_TRUE(in.OpenRead(dir.file("b.zrf").c_str()));
+    RecordBytesStream in(c.bytes);
+    ASSERT_TRUE(in.opened);
     MessageCapture capture;
     ZR_HavokRigidBody body;
-    EXPECT_EQ(body.Read(&in), 0);
+    EXPECT_EQ(body.Read(&in.stream), 0);
     EXPECT_EQ(capture.debug, c.debug);
     ASSERT_EQ(capture.messages.size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
       EXPECT_EQ(capture.messages[0].text.rfind("Error Reading ZR_RigidBody Data", 0), 0u) << capture.messages[0].text;
     }
-    ASSERT_TRUE(in.ReadError());
-    EXPECT_NE(in.ReadError()->detail.find(c.failure), std::string::npos) << in.ReadError()->detail;
+    ASSERT_TRUE(in.stream.ReadError());
+    EXPECT_NE(in.stream.ReadError()->detail.find(c.failure), std::string::npos) << in.stream.ReadError()->detail;
   }
 }

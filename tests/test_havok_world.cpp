@@ -9,6 +9,7 @@
 #include "format/settings.h"
 #include "havok/simulation.h"
 #include "havok/world.h"
+#include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
 #include "tests/test_havok_support.h"
 
@@ -35,18 +36,7 @@ std::string Scene(const std::string& nodes, const std::string& utilities = "") {
 
 class HavokWorld : public testing::Test {
  protected:
-  void SetUp() override {
-    saved = exportSettings;
-    savedScale = unitScale;
-    exportSettings = ExportSettings();
-    unitScale = 1.0;
-  }
-  void TearDown() override {
-    exportSettings = saved;
-    unitScale = savedScale;
-  }
-  ExportSettings saved;
-  double savedScale = 1.0;
+  ScopedExportDefaults defaults;
 };
 
 std::vector<std::string> NodeNames(const Tab<INode*>& table) {
@@ -178,7 +168,7 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
   unitScale = 2.0;
   ZR_HavokSimulation world(*info);
   // Gravity and tolerance are lengths; the world scale is not.
-  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(world.Write(&s), 1); }),
+  EXPECT_EQ(WrittenBytes(world, Text),
             CRLF("*ZRID_HAVOK_SIMOBJECT\n{\n"
                  "\t*NODE_NAME\t(null)\n"
                  "\t*GRAVITY\t0.000000 0.000000 -19.600000\n"
@@ -200,16 +190,14 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
                                             one + F32(0.1f) + F32(0.05f) + one + F32(0.2f) + F32(0.8f) + one +
                                             F32(2.0f) + I32(3);
   ASSERT_EQ(payload.size(), 55u);
-  const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(world.Write(&s), 1); });
+  const std::string bytes = WrittenBytes(world, Binary);
   EXPECT_EQ(bytes, I32(30) + I32(2) + I32(55) + payload);
 
-  TempDir dir;
-  WriteFile(dir.file("w.zrf"), bytes.substr(4));  // the reader of the object list takes the type
-  ZR_Stream in;
-  ASSERT_TRUE(in.OpenRead(dir.file("w.zrf").c_str()));
+  RecordBytesStream in(bytes.substr(4));  // the reader of the object list takes the type
+  ASSERT_TRUE(in.opened);
   ZR_HavokSimulation back;
-  ASSERT_EQ(back.Read(&in), 1);
-  EXPECT_EQ(in.Remaining(), 0);
+  ASSERT_EQ(back.Read(&in.stream), 1);
+  EXPECT_EQ(in.stream.Remaining(), 0);
   EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { back.Write(&s); }), bytes);
 
   // A text stream is not read, and no message says so.

@@ -15,19 +15,9 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::nanf("");
 
 const std::vector<float> kCorners = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-const std::vector<float> kUp = {0, 0, 1, 0, 0, 1, 0, 0, 1};
 
 // A node moved along X by the keys of one second: at 0, 0.5 and 1 second.
-std::string Slide(float middle) {
-  return GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
-    "nodes": [{"name": "Slide"}],
-    "animations": [{"samplers": [{"input": 0, "output": 1}], "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}]}],
-    "buffers": [@BUFFER@],
-    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 12}, {"buffer": 0, "byteOffset": 12, "byteLength": 36}],
-    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "SCALAR", "min": [0], "max": [1]},
-                  {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"}]})",
-                        Floats({0, 0.5f, 1}) + Floats({0, 0, 0, middle, 0, 0, 3, 0, 0}));
-}
+std::string Slide(float middle) { return TranslationKeysGltf("Slide", {0, 0.5f, 1}, {0, 0, 0, middle, 0, 0, 3, 0, 0}); }
 
 TEST(InterchangeDamaged, PositionsTransformsAndKeysThatAreNotFiniteRefuseTheFile) {
   struct Case {

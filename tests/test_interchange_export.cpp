@@ -186,14 +186,7 @@ TEST(InterchangeExport, EmbeddedTexturesComeFromTheirOwnFolderOnly) {
 // A node moved along glTF's X from 0 to 3 in one second (frames 0 to 30).
 TEST(InterchangeExport, FrameExportsThatPose) {
   TempDir dir;
-  WriteFile(dir.file("slide.gltf"), GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
-    "nodes": [{"name": "Slide"}],
-    "animations": [{"samplers": [{"input": 0, "output": 1}], "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}]}],
-    "buffers": [@BUFFER@],
-    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 8}, {"buffer": 0, "byteOffset": 8, "byteLength": 24}],
-    "accessors": [{"bufferView": 0, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [1]},
-                  {"bufferView": 1, "componentType": 5126, "count": 2, "type": "VEC3"}]})",
-                                                   Floats({0, 1}) + Floats({0, 0, 0, 3, 0, 0})));
+  WriteFile(dir.file("slide.gltf"), TranslationKeysGltf("Slide", {0, 1}, {0, 0, 0, 3, 0, 0}));
   struct Case {
     std::vector<std::string> frame;
     float x;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "format/io.h"
 #include "format/settings.h"
 #include "tests/support/test_support.h"
 
@@ -30,16 +29,26 @@ std::string NodeTMBytes(const std::string& name, float x, float y, float z) {
   return NodeTMBytes(name, {1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z});
 }
 
+std::string RigidBodyBytes(const std::string& name, std::initializer_list<float> tm, int childCount,
+                           const std::string& children, int isPlane) {
+  std::string b = I32(32) + I32(4) + I32(0) + Str(name) + Floats({0.0f, 0.3f, 0.3f, 0.5f}) + I32(0) + I32(2) + I32(0) +
+                  std::string(3, '\0') + I32(0) + NodeTMBytes(name, tm) + I32(isPlane) + I32(childCount);
+  if (childCount) b += I32(33) + I32(2) + I32(0) + I32(childCount) + children;
+  return b;
+}
+
+std::string PhysicsModelBytes(int32_t count, const std::string& records, int32_t listSize) {
+  // 19 header bytes, 41 scene bytes.
+  const std::string start = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) + I32(1) + I32(2) + I32(29) + Str("") + I32(0) +
+                            I32(100) + I32(30) + I32(160) + I32(0) + I32(0);
+  return start + I32(18) + I32(2) + I32(listSize < 0 ? 4 + 12 * count : listSize) + I32(count) + records;
+}
+
 std::string WrittenBytes(ZR_Object& record, int mode) {
   return StreamBytes(mode, [&](ZR_Stream& s) { EXPECT_EQ(record.Write(&s), 1); });
 }
 
-bool ReadsBack(const std::string& bytes, ZR_Object& record) {
-  TempDir dir;
+RecordBytesStream::RecordBytesStream(const std::string& bytes) {
   WriteFile(dir.file("record.zrf"), bytes);
-  ZR_Stream stream;
-  if (!stream.OpenRead(dir.file("record.zrf").c_str())) return false;
-  int32_t type = 0;
-  if (!ReadValue(&stream, type) || type != record.type) return false;
-  return record.Read(&stream) == 1 && stream.Remaining() == 0;
+  opened = stream.OpenRead(dir.file("record.zrf").c_str());
 }

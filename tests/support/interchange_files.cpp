@@ -63,6 +63,25 @@ std::string OneMeshGltf(const std::string& name, const std::vector<GltfAccessor>
                         bytes);
 }
 
+std::string TranslationKeysGltf(const std::string& name, const std::vector<float>& times,
+                                const std::vector<float>& translations) {
+  std::string bytes;
+  for (float v : times) bytes += F32(v);
+  for (float v : translations) bytes += F32(v);
+  const auto [first, last] = std::minmax_element(times.begin(), times.end());
+  const std::string timeBytes = std::to_string(times.size() * 4), count = std::to_string(times.size());
+  return GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+    "nodes": [{"name": ")" + name + R"("}],
+    "animations": [{"samplers": [{"input": 0, "output": 1}], "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}]}],
+    "buffers": [@BUFFER@],
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": )" + timeBytes + R"(}, {"buffer": 0, "byteOffset": )" +
+                            timeBytes + R"(, "byteLength": )" + std::to_string(translations.size() * 4) + R"(}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + count + R"(, "type": "SCALAR", "min": [)" +
+                            std::to_string(*first) + R"(], "max": [)" + std::to_string(*last) + R"(]},
+                  {"bufferView": 1, "componentType": 5126, "count": )" + count + R"(, "type": "VEC3"}]})",
+                        bytes);
+}
+
 std::string Glb(std::string json, std::string bin) {
   while (json.size() % 4) json += ' ';
   while (bin.size() % 4) bin += '\0';

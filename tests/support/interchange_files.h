@@ -26,6 +26,11 @@ struct GltfAccessor {
 std::string OneMeshGltf(const std::string& name, const std::vector<GltfAccessor>& accessors,
                         const std::vector<uint32_t>& indices, const std::string& primitiveExtra = "");
 
+// A glTF file of one node called name moved by translation keys: their times in seconds, and
+// the three values of the translation at each.
+std::string TranslationKeysGltf(const std::string& name, const std::vector<float>& times,
+                                const std::vector<float>& translations);
+
 // A binary glTF file (.glb) of the JSON text and the binary chunk.
 std::string Glb(std::string json, std::string bin);
 

@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "host/loaders/assimp/convert.h"
@@ -35,9 +36,9 @@ std::string InterchangeScene::TemporaryFile(const std::string& name) {
 }
 
 void Notes::Add(const std::string& kind, const std::string& name) {
-  auto [it, fresh] = names.try_emplace(kind);
+  auto [it, fresh] = byKind.try_emplace(kind);
   if (fresh) kinds.push_back(kind);
-  if (seen[kind].insert(name).second) it->second.push_back(name);
+  if (it->second.seen.insert(name).second) it->second.list.push_back(name);
 }
 
 std::string Notes::Text() const {
@@ -45,7 +46,7 @@ std::string Notes::Text() const {
   constexpr size_t kShown = 8;
   std::string text;
   for (const std::string& kind : kinds) {
-    const auto& list = names.at(kind);
+    const auto& list = byKind.at(kind).list;
     text += (text.empty() ? "" : "; ") + kind + ": ";
     for (size_t i = 0; i < list.size() && i < kShown; ++i) text += (i ? ", " : "") + list[i];
     if (list.size() > kShown) text += " and " + std::to_string(list.size() - kShown) + " more";
@@ -76,6 +77,11 @@ std::string NameTable::Unique(const std::string& wanted) {
   }
 }
 
+std::string Lower(std::string s) {
+  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
 Matrix3 HostMatrix(const aiMatrix4x4& m) {
   return Matrix3(Point3(m.a1, m.b1, m.c1), Point3(m.a2, m.b2, m.c2), Point3(m.a3, m.b3, m.c3), Point3(m.a4, m.b4, m.c4));
 }
@@ -94,12 +100,9 @@ bool NearlyEqual(const Matrix3& a, const Matrix3& b, float eps) {
 
 namespace {
 
-std::string Number(double v) {
-  char buffer[64];
-  const auto res = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, res.ptr);
-}
-std::string Number(float v) {
+// The shortest text that reads back as v.
+template <class T>
+std::string Number(T v) {
   char buffer[64];
   const auto res = std::to_chars(buffer, buffer + sizeof buffer, v);
   return std::string(buffer, res.ptr);

@@ -51,9 +51,12 @@ class Notes {
   std::string Text() const;
 
  private:
+  struct Names {
+    std::vector<std::string> list;  // in the order first met
+    std::set<std::string> seen;
+  };
   std::vector<std::string> kinds;  // in the order first met
-  std::map<std::string, std::vector<std::string>> names;
-  std::map<std::string, std::set<std::string>> seen;
+  std::map<std::string, Names> byKind;
 };
 
 // Node names unique within the scene: a name given twice (or not at all) is followed by "_2",
@@ -89,6 +92,9 @@ struct Context {
   std::set<std::string> embeddedNames;
 };
 
+// s with its letters in lower case.
+std::string Lower(std::string s);
+
 // The host matrix of an Assimp transform: Assimp's columns are the host's rows.
 Matrix3 HostMatrix(const aiMatrix4x4& m);
 inline Point3 HostPoint(const aiVector3D& v) { return Point3(v.x, v.y, v.z); }
@@ -104,7 +110,7 @@ bool Finite(const aiMatrix4x4& m);
 // what the top level is placed in (the axis turn), a rotation.
 void BuildNodes(Context& c, const Matrix3& turn);
 
-// One host mesh from the node's Assimp meshes; materialIds receives the Assimp material of each
+// One host mesh from the node's Assimp meshes; materials receives the Assimp material of each
 // material ID in order. False when none of them has triangles.
 bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>& materials, bool& colours);
 
@@ -112,9 +118,10 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
 Mtl* MaterialFor(Context& c, unsigned i);
 Mtl* MultiMaterialFor(Context& c, const std::vector<unsigned>& list, const std::string& nodeName);
 
-// Lights and cameras. frame is the object's own place in its node (Assimp's direction and up);
-// *targetDistance the distance of a camera's target along its view.
-Object* LightFor(Context& c, const aiLight& light, Matrix3& frame);
+// Lights and cameras; node is the one that holds the light. frame is the object's own place in
+// its node (Assimp's direction and up); targetDistance the distance of a camera's target along
+// its view.
+Object* LightFor(Context& c, const aiLight& light, const aiNode& node, Matrix3& frame);
 Object* CameraFor(Context& c, const aiCamera& camera, Matrix3& frame, float& targetDistance);
 
 // The keys of a node's animation channel; rest is the node's own transform, used for what the

@@ -4,7 +4,6 @@
 // look along their node's -Z with +Y up.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "host/loaders/assimp/convert.h"
@@ -37,22 +36,21 @@ float Distance(const aiVector3D& look) {
   return d > 0.0f && std::isfinite(d) ? d : 1.0f;
 }
 
-// The node's number under key, whatever its type.
-bool NodeNumber(const aiScene& ai, const std::string& node, const char* key, double& out) {
-  const aiNode* n = ai.mRootNode ? ai.mRootNode->FindNode(node.c_str()) : nullptr;
-  if (!n || !n->mMetaData) return false;
+// The number under key of a node's metadata, whatever its type.
+bool MetaValue(const aiMetadata* meta, const char* key, double& out) {
+  if (!meta) return false;
   float f;
   double d;
   int32_t i;
-  if (n->mMetaData->Get(key, d)) return out = d, true;
-  if (n->mMetaData->Get(key, f)) return out = f, true;
-  if (n->mMetaData->Get(key, i)) return out = i, true;
+  if (meta->Get(key, d)) return out = d, true;
+  if (meta->Get(key, f)) return out = f, true;
+  if (meta->Get(key, i)) return out = i, true;
   return false;
 }
 
 }  // namespace
 
-Object* LightFor(Context& c, const aiLight& light, Matrix3& frame) {
+Object* LightFor(Context& c, const aiLight& light, const aiNode& node, Matrix3& frame) {
   auto made = std::make_unique<HostLight>();
   LightState& s = made->state;
   const std::string name = light.mName.C_Str();
@@ -94,7 +92,7 @@ Object* LightFor(Context& c, const aiLight& light, Matrix3& frame) {
   double range = 0;
   const double k0 = light.mAttenuationConstant, k1 = light.mAttenuationLinear, k2 = light.mAttenuationQuadratic;
   double end = 0;
-  if (c.format == Format::Gltf && NodeNumber(c.ai, name, "PBR_LightRange", range) && range > 0)
+  if (c.format == Format::Gltf && MetaValue(node.mMetaData, "PBR_LightRange", range) && range > 0)
     end = range;
   else if (k2 > 0)
     end = (-k1 + std::sqrt(k1 * k1 + 4 * k2 * (256 - k0))) / (2 * k2);

@@ -11,13 +11,11 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -28,11 +26,6 @@
 namespace host {
 namespace {
 using namespace interchange;
-
-std::string Lower(std::string s) {
-  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 // Where the file part of a path starts ("/" and "\" both end a folder).
 size_t FileStart(const std::string& path) {
@@ -132,22 +125,28 @@ void SetFrameRate(const aiScene& ai, Format format, Scene& scene) {
   scene.animRange = Interval(0, 100 * scene.ticksPerFrame);
 }
 
-}  // namespace
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+File Open(const std::string& path) { return File(std::fopen(path.c_str(), "rb"), std::fclose); }
 
-namespace {
+// The bytes a binary glTF or FBX file starts with, enough to know either.
+constexpr size_t kHeadSize = 18;
 
 // A binary glTF or FBX file by its first bytes, whatever its name (the files of build caches
-// and downloads often have none); Other for every other file. Only regular files are opened.
+// and downloads often have none); Other for every other file.
+Format FormatOfHead(std::string_view head) {
+  if (head.starts_with("glTF")) return Format::Gltf;
+  if (head.starts_with("Kaydara FBX Binary")) return Format::Fbx;
+  return Format::Other;
+}
+
+// The binary format of the file at path by its first bytes. Only regular files are opened.
 Format BinaryFormatOf(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Format::Other;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  File in = Open(path);
   if (!in) return Format::Other;
-  char head[18] = {};
-  const std::string_view start(head, std::fread(head, 1, sizeof head, in.get()));
-  if (start.starts_with("glTF")) return Format::Gltf;
-  if (start.starts_with("Kaydara FBX Binary")) return Format::Fbx;
-  return Format::Other;
+  char head[kHeadSize];
+  return FormatOfHead(std::string_view(head, std::fread(head, 1, sizeof head, in.get())));
 }
 
 }  // namespace
@@ -195,13 +194,11 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
     return fail("not a file that can be read: a pipe, device or socket");
   // The system's reason for a file that cannot be read says more than Assimp's.
-  {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!in) return fail(std::string("cannot open the file: ") + std::strerror(errno));
-    char byte;
-    if (std::fread(&byte, 1, 1, in.get()) == 0 && std::ferror(in.get()))
-      return fail(std::string("cannot read the file: ") + std::strerror(errno));
-  }
+  File in = Open(path);
+  if (!in) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+  char head[kHeadSize];
+  const size_t headSize = std::fread(head, 1, sizeof head, in.get());
+  if (headSize == 0 && std::ferror(in.get())) return fail(std::string("cannot read the file: ") + std::strerror(errno));
   Assimp::Importer importer;
   // FBX pivots and geometric offsets folded into their nodes instead of helper nodes of their own.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
@@ -210,19 +207,20 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   const std::string extension = Extension(path);
   const Format known = FormatOf(extension);
-  const Format format = known != Format::Other ? known : BinaryFormatOf(path);
+  const Format format = known != Format::Other ? known : FormatOfHead(std::string_view(head, headSize));
   constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_ValidateDataStructure;
   const aiScene* ai = nullptr;
   std::string bytes;
   if (known == Format::Other && format == Format::Gltf) {
     // Assimp knows a binary glTF file by its name alone: one of another name is read from memory.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!in) return fail(std::string("cannot open the file: ") + std::strerror(errno));
+    bytes.assign(head, headSize);
     char buffer[1 << 16];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) bytes.append(buffer, n);
     if (std::ferror(in.get())) return fail(std::string("cannot read the file: ") + std::strerror(errno));
+    in.reset();
     ai = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "glb");
   } else {
+    in.reset();  // Assimp opens the file itself
     ai = importer.ReadFile(path, 0);
   }
   // Without its stand-in mesh of bones, a skeleton's file (BVH motion) has no meshes, which the

@@ -3,10 +3,8 @@
 // written to the scene's temporary folder and named as files like any other.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -70,11 +68,6 @@ bool IsFile(const std::string& path) {
 std::string BaseName(const std::string& path) {
   const size_t sep = path.find_last_of("/\\");
   return sep == std::string::npos ? path : path.substr(sep + 1);
-}
-
-std::string Lower(std::string s) {
-  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
 }
 
 // The file of folder whose name is name without regard to case, or "".
@@ -174,11 +167,9 @@ const Context::Embedded& EmbeddedFile(Context& c, const aiTexture& t, int index)
   return c.embedded.emplace(&t, Context::Embedded{path, name}).first->second;
 }
 
-// The file of a material's texture path: an embedded texture's file, or a file found as given,
+// The file of a material's texture path that is no embedded texture: a file found as given,
 // beside the source file, or by its name alone beside the source file.
 std::string FoundTextureFile(Context& c, const std::string& raw) {
-  const auto [embedded, index] = c.ai.GetEmbeddedTextureAndIndex(raw.c_str());
-  if (embedded) return EmbeddedFile(c, *embedded, index).file;
   if (!raw.empty() && raw[0] == '*') {
     c.notes.Add("embedded textures that are not in the file", raw);
     return "";
@@ -202,7 +193,7 @@ std::string FoundTextureFile(Context& c, const std::string& raw) {
 // beside it, whatever folder relative bitmap names are otherwise found in (--texture-root).
 std::string TextureFile(Context& c, const std::string& raw) {
   const std::string file = FoundTextureFile(c, raw);
-  if (file.empty() || c.scene.MadeFile(file) || (file.size() > 1 && file[1] == ':')) return file;  // C:/art/...
+  if (file.empty() || (file.size() > 1 && file[1] == ':')) return file;  // C:/art/...
   std::error_code ec;
   const fs::path absolute = fs::absolute(file, ec);
   return ec ? file : absolute.lexically_normal().string();
@@ -216,15 +207,16 @@ Texmap* BitmapFor(Context& c, const aiMaterial& m, aiTextureType type, float& am
   ai_real blend = 1;
   if (m.GetTexture(type, 0, &path, &mapping, &uvIndex, &blend) != AI_SUCCESS) return nullptr;
   auto bitmap = std::make_unique<HostBitmap>();
-  bitmap->file = TextureFile(c, path.C_Str());
-  std::string label = bitmap->file;
-  if (label.empty()) {
-    // A texture without a file: an embedded one is known by its name, others by the path given.
-    const aiTexture* embedded = c.ai.GetEmbeddedTexture(path.C_Str());
-    const auto known = c.embedded.find(embedded);
-    label = known != c.embedded.end() ? known->second.name : std::string(path.C_Str());
+  if (const auto [embedded, index] = c.ai.GetEmbeddedTextureAndIndex(path.C_Str()); embedded) {
+    // Known by its name, whether or not it could be written out.
+    const Context::Embedded& written = EmbeddedFile(c, *embedded, index);
+    bitmap->file = written.file;
+    bitmap->name = written.name;
+  } else {
+    // A texture without a file is known by the path given.
+    bitmap->file = TextureFile(c, path.C_Str());
+    bitmap->name = BaseName(bitmap->file.empty() ? std::string(path.C_Str()) : bitmap->file);
   }
-  bitmap->name = BaseName(label);
   HostUVGen& g = *bitmap->uvGen;
   g.mapping = mapping == aiTextureMapping_SPHERE ? 1 : mapping == aiTextureMapping_CYLINDER ? 2 : 0;
   g.mapChannel = int(std::min<unsigned>(uvIndex, MAX_MESHMAPS - 2)) + 1;

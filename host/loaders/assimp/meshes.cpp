@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/loaders/assimp/convert.h"
@@ -108,11 +109,15 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
       if (!Finite(m->mVertices[v]))
         throw LoadError("mesh \"" + name + "\": the position of vertex " + std::to_string(v) + " is not a finite number");
     size_t triangles = 0;
+    bool named[2] = {};  // the mesh among "points and lines", among "faces that are not triangles"
     for (unsigned f = 0; f < m->mNumFaces; ++f) {
-      if (IsTriangle(m->mFaces[f], m->mNumVertices))
+      const aiFace& face = m->mFaces[f];
+      if (IsTriangle(face, m->mNumVertices)) {
         ++triangles;
-      else
-        c.notes.Add(m->mFaces[f].mNumIndices < 3 ? "points and lines" : "faces that are not triangles", name);
+        continue;
+      }
+      const bool polygon = face.mNumIndices >= 3;
+      if (!std::exchange(named[polygon], true)) c.notes.Add(polygon ? "faces that are not triangles" : "points and lines", name);
     }
     if (!triangles) continue;
     parts.push_back(m);

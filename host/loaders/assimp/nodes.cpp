@@ -1,7 +1,6 @@
 // The node tree of an interchange file: every node with its transform (fixed or keyed), its
 // user properties, and its object: a light, a camera, a mesh, or a helper.
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -93,6 +92,7 @@ class Builder {
  private:
   void Visit(const aiNode& n, Node* parent, int depth, const Matrix3* turn);
   void PlaceObject(const aiNode& n, Node* node, const aiLight* light, const aiCamera* camera, const std::string& kind);
+  Object* HelperOfKind(const std::string& kind);
   void PlaceMeshes(const aiNode& n, Node* node);
   Node* Child(Node* parent, const std::string& name) {
     Node* child = c.scene.NewNode(c.names.Unique(name));
@@ -167,7 +167,7 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
     if (!kind.empty()) c.notes.Add("\"tarvold\" keys of lights and cameras, not used", node->name);
     Matrix3 frame(1);
     float targetDistance = 0;
-    Object* obj = camera ? CameraFor(c, *camera, frame, targetDistance) : LightFor(c, *light, frame);
+    Object* obj = camera ? CameraFor(c, *camera, frame, targetDistance) : LightFor(c, *light, n, frame);
     Node* holder = node;
     if (!NearlyEqual(frame, Matrix3(1))) {
       // The object's own turn in its node: taken into the node when nothing else hangs on it.
@@ -185,25 +185,23 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
       target->transform.matrix = TransMatrix(Point3(0.0f, 0.0f, -targetDistance));
       holder->target = target;
     }
-    if (n.mNumMeshes) PlaceMeshes(n, Child(node, node->name + ".Mesh"));
+  } else if (Object* helper = kind.empty() ? nullptr : HelperOfKind(kind)) {
+    node->object = helper;
+  } else {
+    if (!kind.empty()) c.notes.Add("unknown \"tarvold\" kinds (read as plain nodes)", node->name + " (" + kind + ")");
+    PlaceMeshes(n, node);
     return;
   }
-  if (!kind.empty()) {
-    std::string word = kind;
-    for (char& ch : word) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (word == "attachment") {
-      node->object = Helper(Class_ID(POINTHELP_CLASS_ID, 0), "Point");
-    } else if (word == "datatag") {
-      node->object = Helper(DATATAG_CLASS_ID, "DataTag");
-    } else {
-      c.notes.Add("unknown \"tarvold\" kinds (read as plain nodes)", node->name + " (" + kind + ")");
-      PlaceMeshes(n, node);
-      return;
-    }
-    if (n.mNumMeshes) PlaceMeshes(n, Child(node, node->name + ".Mesh"));
-    return;
-  }
-  PlaceMeshes(n, node);
+  // The node's object is not its meshes: they hang below it.
+  if (n.mNumMeshes) PlaceMeshes(n, Child(node, node->name + ".Mesh"));
+}
+
+// The helper of a node's "tarvold" kind, or none for a kind not known.
+Object* Builder::HelperOfKind(const std::string& kind) {
+  const std::string word = Lower(kind);
+  if (word == "attachment") return Helper(Class_ID(POINTHELP_CLASS_ID, 0), "Point");
+  if (word == "datatag") return Helper(DATATAG_CLASS_ID, "DataTag");
+  return nullptr;
 }
 
 // The node's meshes as its object, or a dummy when it has none with triangles. Nodes of the same
