@@ -1,12 +1,9 @@
 #include "format/output_file.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 
 #include "win32/paths.h"
+#include "win32/temporary_names.h"
 
 namespace {
 
@@ -16,15 +13,7 @@ constexpr int kNameAttempts = 100;
 
 // A name in the folder of target that no file has yet: "~", the start of the target's file
 // name, a number made for this call and ".tmp" ("out/~car.zrf.3f2a9c01.tmp").
-std::string TemporaryName(const std::string& target, int attempt) {
-  static std::atomic<unsigned> counter{0};
-  static const int here = 0;  // its address differs between processes
-  const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-  uint64_t mix = now * 0x9E3779B97F4A7C15ull ^ uint64_t(reinterpret_cast<uintptr_t>(&here)) ^
-                 (uint64_t(counter++) << 32) ^ uint64_t(attempt);
-  mix ^= mix >> 29;
-  char unique[16];
-  std::snprintf(unique, sizeof unique, "%08x", unsigned(mix & 0xFFFFFFFFu));
+std::string TemporaryName(const std::string& target, unsigned attempt) {
   const char* separator = LastPathSeparator(target.c_str());
   const size_t leafStart = separator ? size_t(separator - target.c_str()) + 1 : 0;
   // A short part of the file name is enough to tell whose file it is; a long one could make
@@ -33,7 +22,8 @@ std::string TemporaryName(const std::string& target, int attempt) {
   while (leafLength > 0 && leafStart + leafLength < target.size() &&
          (static_cast<unsigned char>(target[leafStart + leafLength]) & 0xC0) == 0x80)
     --leafLength;  // not inside a UTF-8 character
-  return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + "." + unique + ".tmp";
+  return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + "." +
+         UniqueNamePart(attempt) + ".tmp";
 }
 
 std::function<void(const std::string&)>& Observer() {
@@ -81,15 +71,6 @@ bool KeepCopyOf(const std::string& target, std::string& kept) {
 
 void ObserveTemporaryFiles(std::function<void(const std::string& name)> made) { Observer() = std::move(made); }
 
-std::string SystemErrorText(DWORD code) {
-  char text[512];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                           DWORD(sizeof text), nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) --n;
-  if (n == 0) return "error " + std::to_string(code);
-  return std::string(text, n);
-}
-
 OutputFile::~OutputFile() {
   if (!committed) Discard();
 }
@@ -136,7 +117,7 @@ bool OutputFile::Open(const std::string& name) {
 }
 
 bool OutputFile::OpenStandardOutput() {
-  Reset("(standard output)");
+  Reset(kStandardOutputName);
   standardOutput = true;
   handle = GetStdHandle(STD_OUTPUT_HANDLE);
   return IsOpen() || Fail(GetLastError());
@@ -178,19 +159,12 @@ bool OutputFile::Write(const void* data, size_t size) {
   return WriteOut(p, size);
 }
 
-void OutputFile::CloseHandleOnly() {
-  if (IsOpen() && !standardOutput) CloseHandle(handle);
-  handle = INVALID_HANDLE_VALUE;
-}
-
 bool OutputFile::Finish() {
   if (!IsOpen()) return finished || Fail(ERROR_INVALID_HANDLE);
   Flush();
   // A temporary file must be on the disk before it takes the target's place.
   if (!error && !temp.empty() && !FlushFileBuffers(handle)) Fail(GetLastError());
-  if (!standardOutput) {
-    if (!CloseHandle(handle)) Fail(GetLastError());
-  }
+  if (!standardOutput && !CloseHandle(handle)) Fail(GetLastError());
   handle = INVALID_HANDLE_VALUE;
   if (error) {
     Discard();
@@ -202,7 +176,8 @@ bool OutputFile::Finish() {
 }
 
 void OutputFile::Discard() {
-  CloseHandleOnly();
+  if (IsOpen() && !standardOutput) CloseHandle(handle);
+  handle = INVALID_HANDLE_VALUE;
   buffer.clear();
   if (!temp.empty() && !committed) DeleteFileA(temp.c_str());
   temp.clear();

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "win32/error_text.h"  // SystemErrorText, the text of Error()
 #include "win32/windows.h"
+
+// The name an output to the process's standard output goes by (its Target()).
+constexpr const char* kStandardOutputName = "(standard output)";
 
 class OutputFile {
  public:
@@ -49,7 +53,6 @@ class OutputFile {
   bool Fail(DWORD code);
   bool Flush();
   bool WriteOut(const char* data, size_t size);  // unbuffered
-  void CloseHandleOnly();
 
   std::string target;
   std::string temp;        // empty when written directly
@@ -72,7 +75,3 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed = 
 // soon as it is there: a process that runs an export in another can remove what that one leaves
 // when it dies before it could.
 void ObserveTemporaryFiles(std::function<void(const std::string& name)> made);
-
-// The platform's text for an error code, without its line end ("There is not enough space on
-// the disk."); "error N" for a code without a text.
-std::string SystemErrorText(DWORD code);

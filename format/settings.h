@@ -47,10 +47,8 @@ extern int64_t oversizedLengths;
 inline float ScaleLength(float v) {
   const double scaled = double(v) * unitScale;
   if (std::fabs(scaled) <= double(std::numeric_limits<float>::max())) return float(scaled);
-  if (std::isnan(scaled)) {
-    if (std::isfinite(v)) ++oversizedLengths;  // the factor itself is not a number
-    return float(scaled);
-  }
+  // A finite length the factor took out of range, or made not a number (the factor is none).
   if (std::isfinite(v)) ++oversizedLengths;
+  if (std::isnan(scaled)) return float(scaled);
   return scaled > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
 }

@@ -17,30 +17,21 @@ constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment",
 ZR_Stream::~ZR_Stream() { Close(); }
 
 int ZR_Stream::Open(const char* path, int newMode) {
+  return OpenOutput(path ? std::optional<std::string>(path) : std::nullopt, newMode, false);
+}
+
+int ZR_Stream::OpenStandardOutput(int newMode) { return OpenOutput(kStandardOutputName, newMode, true); }
+
+int ZR_Stream::OpenOutput(std::optional<std::string> name, int newMode, bool standardOutput) {
   Close();
   mode = newMode;
-  fileName = path ? std::optional<std::string>(path) : std::nullopt;
+  fileName = std::move(name);
   writeError = 0;
-  if (!path || (newMode != Binary && newMode != Text)) return 0;
+  if (!fileName || (newMode != Binary && newMode != Text)) return 0;
   // Both forms are written as bytes: the text form's line ends are written by WriteText, so the
   // bytes are the same on every platform.
   auto out = std::make_unique<OutputFile>();
-  if (!out->Open(path)) {
-    writeError = out->Error();
-    return 0;
-  }
-  output = std::move(out);
-  return 1;
-}
-
-int ZR_Stream::OpenStandardOutput(int newMode) {
-  Close();
-  mode = newMode;
-  fileName = "(standard output)";
-  writeError = 0;
-  if (newMode != Binary && newMode != Text) return 0;
-  auto out = std::make_unique<OutputFile>();
-  if (!out->OpenStandardOutput()) {
+  if (!(standardOutput ? out->OpenStandardOutput() : out->Open(*fileName))) {
     writeError = out->Error();
     return 0;
   }

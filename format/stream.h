@@ -105,6 +105,8 @@ class ZR_Stream {
   int32_t indentLevel = 0;
 
  private:
+  // Open and OpenStandardOutput: name is the file's (none: nothing is opened).
+  int OpenOutput(std::optional<std::string> name, int mode, bool standardOutput);
   int WriteBinaryHeader();
   int WriteTextHeader();
   int WriteText(const char* text, size_t length);

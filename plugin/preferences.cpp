@@ -38,6 +38,13 @@ std::optional<std::string> CommentFromBox(HWND hWnd) {
   return text;
 }
 
+// The subfolder box's text, at most the longest subfolder kept.
+std::string SubfolderFromBox(HWND hWnd) {
+  char subfolder[kMaxSubfolderLength + 1] = {};
+  GetDlgItemTextA(hWnd, IDC_SUBFOLDER, subfolder, int(sizeof subfolder));
+  return subfolder;
+}
+
 void InitPreferences(HWND hWnd) {
   ExportSettings& s = exportSettings;
   CenterWindow(hWnd, GetParent(hWnd));
@@ -67,9 +74,7 @@ void TakePreferences(HWND hWnd) {
   s.worldSpace = Checked(hWnd, IDC_WORLD_SPACE);
   s.copyTextures = Checked(hWnd, IDC_COPY_TEXTURES);
   s.removeScaling = Checked(hWnd, IDC_REMOVE_SCALING);
-  char subfolder[kMaxSubfolderLength + 1] = {};
-  GetDlgItemTextA(hWnd, IDC_SUBFOLDER, subfolder, int(sizeof subfolder));
-  s.textureSubfolder = subfolder;
+  s.textureSubfolder = SubfolderFromBox(hWnd);
   // With no entry selected the units stay as they were: -1 is no unit, and a file holding it
   // would not be read back.
   LRESULT units = SendDlgItemMessageA(hWnd, IDC_UNITS, CB_GETCURSEL, 0, 0);
@@ -88,9 +93,7 @@ INT_PTR CALLBACK PrefsDlgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
   switch (LOWORD(wParam)) {
     case IDOK: {
       // A subfolder outside the model's folder is refused before anything is taken.
-      char subfolder[kMaxSubfolderLength + 1] = {};
-      GetDlgItemTextA(hWnd, IDC_SUBFOLDER, subfolder, int(sizeof subfolder));
-      const std::string problem = TextureSubfolderProblem(subfolder);
+      const std::string problem = TextureSubfolderProblem(SubfolderFromBox(hWnd));
       if (!problem.empty()) {
         MessageBoxA(hWnd, ("Optional Subfolder Path: " + problem).c_str(), kErrorTitle, MB_OK | MB_ICONERROR);
         return 1;

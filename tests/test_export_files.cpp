@@ -66,12 +66,6 @@ class Oversized : public ZR_Object {
   int Size() override { return size = INT32_MAX - 20; }
 };
 
-std::set<std::string> FilesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path().lexically_relative(dir).generic_string());
-  return names;
-}
-
 }  // namespace
 
 TEST(TextFileName, UnderscoreTxtBeforeTheExtension) {
@@ -111,7 +105,7 @@ TEST_F(ExportFiles, EmptySceneInEachForm) {
     EXPECT_TRUE(ExportTo(out.file("empty.zrf"), c.format));
     EXPECT_EQ(ReadFile(out.file("empty.zrf")), c.model);
     if (c.textCopy) EXPECT_EQ(ReadFile(out.file("empty_txt.zrf")), kEmptyText);
-    EXPECT_EQ(FilesIn(out.path()).size(), c.textCopy ? 2u : 1u);
+    EXPECT_EQ(FilesBelow(out.path()).size(), c.textCopy ? 2u : 1u);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(exporter.modelWritten);
   }
@@ -121,7 +115,7 @@ TEST_F(ExportFiles, BothFormsBesideADottedFolder) {
   TempDir dir;
   fs::create_directory(dir.file("data.old"));
   EXPECT_TRUE(ExportTo(dir.file("data.old/model"), 2));
-  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"data.old", "data.old/model", "data.old/model_txt"}));
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"data.old", "data.old/model", "data.old/model_txt"}));
   EXPECT_EQ(ReadFile(dir.file("data.old/model")), kEmptyBinary);
   EXPECT_EQ(ReadFile(dir.file("data.old/model_txt")), kEmptyText);
   EXPECT_EQ(exporter.lastReport.writtenFiles,
@@ -151,7 +145,7 @@ TEST_F(ExportFiles, UnwritableFolderWritesNothing) {
       EXPECT_EQ(exporter.lastReport.failedFile, name);
       EXPECT_TRUE(exporter.lastReport.writtenFiles.empty());
     }
-    EXPECT_EQ(FilesIn(dir.path()), std::set<std::string>{"plain"});
+    EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"plain"});
     EXPECT_EQ(scene->progressStarts, 0);
   }
 }
@@ -166,7 +160,7 @@ TEST_F(ExportFiles, TextCopyThatCannotBeOpened) {
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text, "Could not open file stream");
   EXPECT_EQ(ReadFile(dir.file("m.zrf")), "the earlier model");
-  EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
   EXPECT_EQ(exporter.lastReport.failedFile, dir.file("m_txt.zrf"));
   EXPECT_EQ(exporter.lastReport.failure, SystemErrorText(ERROR_ACCESS_DENIED));  // "Access is denied."
   EXPECT_EQ(scene->progressStarts, 1);
@@ -179,7 +173,7 @@ TEST_F(ExportFiles, UnknownOutputFormatFailsToOpen) {
   EXPECT_FALSE(ExportTo(dir.file("x.zrf"), 3));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_EQ(messages.messages[0].text, "Could not open file stream");
-  EXPECT_TRUE(FilesIn(dir.path()).empty());
+  EXPECT_TRUE(FilesBelow(dir.path()).empty());
 }
 
 TEST_F(ExportFiles, EmptyNameFailsToOpen) {
@@ -274,7 +268,7 @@ TEST_F(ExportFiles, ObjectListTooLargeForItsHeaderIsAFailedWrite) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "Error Writing ZR_ObjectList Data");
     EXPECT_FALSE(fs::exists(name));  // the header and the scene record alone would read as a whole model
-    EXPECT_TRUE(FilesIn(dir.path()).empty());
+    EXPECT_TRUE(FilesBelow(dir.path()).empty());
     EXPECT_EQ(exporter.lastReport.failedFile, name);
     EXPECT_TRUE(exporter.lastReport.writtenFiles.empty());
   }

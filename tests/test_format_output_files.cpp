@@ -8,7 +8,6 @@
 
 #include "format/output_file.h"
 #include "format/stream.h"
-#include "tests/support/faults.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,6 @@
 #if !defined(_WIN32)
 #include <sys/stat.h>
 
-#include "tests/support/faults.h"
 #endif
 #include "tests/support/test_support.h"
 #include "win32/host_hooks.h"

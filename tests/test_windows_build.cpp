@@ -14,26 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cli.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
 // Runs a shell command line with its output in files of dir.
-Outcome Shell(const TempDir& dir, const std::string& line) {
-  const int raw = std::system((line + " >" + Quote(dir.file("out.txt")) + " 2>" + Quote(dir.file("err.txt"))).c_str());
+CliResult Shell(const TempDir& dir, const std::string& line) {
+  const int raw =
+      std::system((line + " >" + ShellQuote(dir.file("out.txt")) + " 2>" + ShellQuote(dir.file("err.txt"))).c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.file("out.txt")), ReadFile(dir.file("err.txt"))};
 }
 
@@ -64,14 +55,16 @@ class WindowsBuild : public ::testing::Test {
   }
 
   // The Linux tool and the Windows one under Wine, each with these arguments.
-  std::string Linux(const std::vector<std::string>& args) const { return Line(Quote(BinaryPath("tarvold")), args); }
+  std::string Linux(const std::vector<std::string>& args) const {
+    return Line(ShellQuote(BinaryPath("tarvold")), args);
+  }
   std::string Windows(const std::vector<std::string>& args) const {
-    return Line(Quote(SourcePath("scripts/wine.sh")) + " " + Quote(windows + "/wine") + " " +
-                    Quote(windows + "/tarvold.exe"),
+    return Line(ShellQuote(SourcePath("scripts/wine.sh")) + " " + ShellQuote(windows + "/wine") + " " +
+                    ShellQuote(windows + "/tarvold.exe"),
                 args);
   }
   static std::string Line(std::string line, const std::vector<std::string>& args) {
-    for (const std::string& a : args) line += " " + Quote(a);
+    for (const std::string& a : args) line += " " + ShellQuote(a);
     return line;
   }
 
@@ -99,7 +92,7 @@ TEST_F(WindowsBuild, EveryScenesModelFilesHaveTheSameBytes) {
     for (size_t o = 0; o < optionSets.size(); ++o) {
       const std::string what = fs::path(scene).filename().string() + " " + std::to_string(o);
       SCOPED_TRACE(what);
-      Outcome results[2];
+      CliResult results[2];
       for (int build = 0; build < 2; ++build) {
         // Both forms at once: the binary file and the text file beside it.
         std::vector<std::string> args = {"export", scene, "-o", dir.file(build ? "win.zrf" : "linux.zrf"), "--format",
@@ -116,7 +109,7 @@ TEST_F(WindowsBuild, EveryScenesModelFilesHaveTheSameBytes) {
         EXPECT_TRUE(ReadFile(dir.file(std::string("win") + form)) == linux) << form << " differs";
       }
       // Read back by each, the text form on the standard output.
-      const Outcome dumps[] = {Shell(dir, Linux({"dump", dir.file("linux.zrf")})),
+      const CliResult dumps[] = {Shell(dir, Linux({"dump", dir.file("linux.zrf")})),
                                Shell(dir, Windows({"dump", dir.file("linux.zrf")}))};
       EXPECT_EQ(dumps[0].status, 0) << dumps[0].err;
       EXPECT_FALSE(dumps[0].out.empty());
@@ -139,16 +132,16 @@ TEST_F(WindowsBuild, EachBuildReadsThePreferencesTheOtherSaved) {
     return args;
   };
   // Set by each build, through its plug-in's Preferences dialog (a real one on Windows).
-  const Outcome linuxSet = Shell(dir, Linux(with(set, linuxDir)));
-  const Outcome windowsSet = Shell(dir, Windows(with(set, windowsDir)));
+  const CliResult linuxSet = Shell(dir, Linux(with(set, linuxDir)));
+  const CliResult windowsSet = Shell(dir, Windows(with(set, windowsDir)));
   ASSERT_EQ(linuxSet.status, 0) << linuxSet.err;
   ASSERT_EQ(windowsSet.status, 0) << windowsSet.err;
   const std::string saved = ReadFile(linuxDir + "/TarvoldMax.cfg");
   EXPECT_EQ(saved.size(), 276u);
   EXPECT_TRUE(ReadFile(windowsDir + "/TarvoldMax.cfg") == saved);
   // Each shows the other's file as it shows its own.
-  const Outcome linuxReads = Shell(dir, Linux(with({}, windowsDir)));
-  const Outcome windowsReads = Shell(dir, Windows(with({}, linuxDir)));
+  const CliResult linuxReads = Shell(dir, Linux(with({}, windowsDir)));
+  const CliResult windowsReads = Shell(dir, Windows(with({}, linuxDir)));
   EXPECT_EQ(Settings(linuxReads.out), Settings(linuxSet.out));
   EXPECT_EQ(Settings(windowsReads.out), Settings(linuxSet.out));
   // And exports with it: the same model files.
@@ -166,9 +159,9 @@ TEST_F(WindowsBuild, TheWineScriptTakesARelativePrefix) {
   fs::path build = fs::absolute(windows).lexically_normal();
   if (build.filename().empty()) build = build.parent_path();
   const std::string name = build.filename().string();
-  const Outcome r = Shell(dir, "cd " + Quote(build.parent_path().string()) + " && " +
-                                   Quote(SourcePath("scripts/wine.sh")) + " " + Quote(name + "/wine") + " " +
-                                   Quote(name + "/tarvold.exe") + " --version");
+  const CliResult r = Shell(dir, "cd " + ShellQuote(build.parent_path().string()) + " && " +
+                                   ShellQuote(SourcePath("scripts/wine.sh")) + " " + ShellQuote(name + "/wine") + " " +
+                                   ShellQuote(name + "/tarvold.exe") + " --version");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, std::string("tarvold ") + TARVOLD_VERSION + " (model file format version 3)\n");
 }
@@ -180,7 +173,7 @@ struct PeFacts {
 };
 
 PeFacts ReadPe(const TempDir& dir, const std::string& dll) {
-  const Outcome r = Shell(dir, "i686-w64-mingw32-objdump -p " + Quote(dll));
+  const CliResult r = Shell(dir, "i686-w64-mingw32-objdump -p " + ShellQuote(dll));
   EXPECT_EQ(r.status, 0) << r.err;
   PeFacts facts;
   std::istringstream in(r.out);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr Class_ID kExporterClass(0x6dd06f4c, 0x7289ef69);
 constexpr int kPreferencesButton = 1004;
-constexpr int kTitleHeight = 16;  // the strip above each page that the panel gives its title
 constexpr int kMargin = 4;
 
 WNDPROC panelProc = nullptr;
@@ -46,8 +45,8 @@ HWND ShowPanel(const host::Scene& scene) {
     const bool closed = page.flags & APPENDROLL_CLOSED;
     const std::string title = (closed ? "+  " : "-  ") + page.title;
     HWND strip = CreateWindowExA(0, "Static", title.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_SUNKEN, r.left,
-                                 r.top - kTitleHeight, r.right - r.left, kTitleHeight - 2, panel, nullptr, nullptr,
-                                 nullptr);
+                                 r.top - host::kRollupTitleHeight, r.right - r.left, host::kRollupTitleHeight - 2,
+                                 panel, nullptr, nullptr, nullptr);
     SendMessageA(strip, WM_SETFONT, SendMessageA(page.hwnd, WM_GETFONT, 0, 0), FALSE);
     if (closed) ShowWindow(page.hwnd, SW_HIDE);
     bottom = std::max(bottom, closed ? r.top : r.bottom);

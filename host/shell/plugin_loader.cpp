@@ -12,6 +12,7 @@
 
 #include "host/scene/scene.h"
 #include "sdk/maxconst.h"
+#include "win32/error_text.h"
 #include "win32/host_hooks.h"
 
 // ---- Function publishing ------------------------------------------------------------------
@@ -115,12 +116,7 @@ std::string Text(const char* s) { return s ? s : ""; }
 // Why the platform's loader refused the module just asked for, when it says.
 std::string LoadFailure() {
 #if defined(_WIN32)
-  char text[512] = {};
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
-                                 text, DWORD(sizeof text), nullptr);
-  std::string why(text, n);
-  while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ')) why.pop_back();
-  return why;
+  return PlatformErrorText(GetLastError());
 #else
   const char* why = dlerror();
   return why ? why : "";

@@ -13,6 +13,9 @@ namespace host {
 
 constexpr const char* kExporterModule = "TarvoldMax.dlu";
 constexpr const char* kPhysicsModule = "havokplugins.dlu";
+// The strip above each rollup page of the command panel that holds its title (all that a
+// rolled-up page shows), in pixels.
+constexpr int kRollupTitleHeight = 16;
 
 struct PluginModule {
   std::string path;

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "host/scene/scene.h"
+#include "host/shell/plugin_loader.h"
 #include "win32/host_hooks.h"
 
 namespace host {
 namespace {
 constexpr LONG kPanelWidth = 170;
-constexpr LONG kTitleHeight = 16;  // what a rolled-up page shows
 
 // The command panel window, shared by every scene (the host has one).
 HWND PanelWindow() {
@@ -22,8 +22,8 @@ LONG NextPageTop(const std::vector<Scene::RollupPage>& pages) {
   for (const Scene::RollupPage& page : pages) {
     if (page.deleted || !IsWindow(page.hwnd)) continue;
     const RECT r = win32::ClientRectInParent(page.hwnd);
-    const LONG height = (page.flags & APPENDROLL_CLOSED) ? kTitleHeight : kTitleHeight + (r.bottom - r.top);
-    top = std::max(top, r.top - kTitleHeight + height);
+    const LONG height = (page.flags & APPENDROLL_CLOSED) ? kRollupTitleHeight : kRollupTitleHeight + (r.bottom - r.top);
+    top = std::max(top, r.top - kRollupTitleHeight + height);
   }
   return top;
 }
@@ -33,7 +33,7 @@ HWND Scene::AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgP
                           LPARAM param, DWORD flags, int category) {
   HWND hwnd = CreateDialogParamA(hInst, dlgTemplate, PanelWindow(), dlgProc, param);
   if (!hwnd) return nullptr;
-  SetWindowPos(hwnd, nullptr, 0, NextPageTop(rollupPages) + kTitleHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(hwnd, nullptr, 0, NextPageTop(rollupPages) + kRollupTitleHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   RollupPage page;
   page.hwnd = hwnd;
   page.hInst = hInst;

@@ -1,10 +1,7 @@
 #include "tests/support/faults.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 CliResult RunTarvold(const std::vector<std::string>& args, const Fault& fault, std::vector<std::string>* calls) {
   TempDir scratch;  // the outputs and the call log, outside the folder that fails
@@ -38,18 +35,4 @@ long FirstCall(const std::vector<std::string>& calls, const std::string& kind) {
     if (call == kind) return number;
   }
   return 0;
-}
-
-std::map<std::string, std::string> FileContentsBelow(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const std::string& name : FilesBelow(dir)) files[name] = ReadFile(dir + "/" + name);
-  return files;
-}
-
-std::set<std::string> FilesBelow(const std::string& dir) {
-  std::set<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
-    names.insert(entry.path().lexically_relative(dir).string());
-  return names;
 }

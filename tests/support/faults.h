@@ -4,8 +4,6 @@
 #pragma once
 
 #include <cerrno>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +26,3 @@ CliResult RunTarvold(const std::vector<std::string>& args, const Fault& fault = 
 
 // The number of the first counted call of that kind ("write", "rename"...) in calls, or 0.
 long FirstCall(const std::vector<std::string>& calls, const std::string& kind);
-
-// The names of the files below dir (relative, folders included).
-std::set<std::string> FilesBelow(const std::string& dir);
-// The names below dir (as FilesBelow gives them) with the bytes of each (none for a folder).
-std::map<std::string, std::string> FileContentsBelow(const std::string& dir);

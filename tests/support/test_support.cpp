@@ -73,6 +73,20 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+std::set<std::string> FilesBelow(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ec))
+    names.insert(entry.path().lexically_relative(dir).generic_string());
+  return names;
+}
+
+std::map<std::string, std::string> FileContentsBelow(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : FilesBelow(dir)) files[name] = ReadFile(dir + "/" + name);
+  return files;
+}
+
 std::string StreamBytes(int mode, const std::function<void(ZR_Stream&)>& write) {
   TempDir dir;
   const std::string path = dir.file("out.zrf");

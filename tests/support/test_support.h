@@ -4,7 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,10 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+// The names of the files below dir, relative and with "/" separators, folders included.
+std::set<std::string> FilesBelow(const std::string& dir);
+// The names below dir (as FilesBelow gives them) with the bytes of each (none for a folder).
+std::map<std::string, std::string> FileContentsBelow(const std::string& dir);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // Bytes a stream receives: opens a ZR_Stream in mode (Binary or Text) on a temporary file, runs

@@ -3,15 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "win32/posix/posix_files.h"
+#include "win32/temporary_names.h"
 
 namespace fs = std::filesystem;
 using win32_posix::Fail;
@@ -25,14 +23,8 @@ struct FindHandle {
 
 // A name for the copy on its way, in the target's folder, that no other file has yet.
 std::string CopyTempName(const fs::path& target, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  const unsigned long long mix = (unsigned long long)now * 0x9E3779B97F4A7C15ull ^
-                                 (unsigned long long)getpid() << 20 ^ counter++ ^ attempt;
-  char unique[24];
-  std::snprintf(unique, sizeof unique, "%08llx", mix & 0xFFFFFFFFull);
   const fs::path folder = target.parent_path();
-  const std::string leaf = "~copy." + std::string(unique) + ".tmp";
+  const std::string leaf = "~copy." + UniqueNamePart(attempt) + ".tmp";
   return folder.empty() ? leaf : (folder / leaf).string();
 }
 

@@ -241,29 +241,24 @@ struct Installed {
   }
 } installed;
 
+// Installs a sink, handler or driver of the host (once the hook is in place) and returns the
+// previous one.
+template <class T>
+T Replace(T State::*member, T value) {
+  Install();
+  return std::exchange(S().*member, std::move(value));
+}
+
 }  // namespace
 
 namespace win32 {
 
-MessageSink SetMessageSink(MessageSink sink) {
-  Install();
-  return std::exchange(S().messageSink, std::move(sink));
-}
-
-DebugSink SetDebugSink(DebugSink sink) {
-  Install();
-  return std::exchange(S().debugSink, std::move(sink));
-}
-
+MessageSink SetMessageSink(MessageSink sink) { return Replace(&State::messageSink, std::move(sink)); }
+DebugSink SetDebugSink(DebugSink sink) { return Replace(&State::debugSink, std::move(sink)); }
 SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler handler) {
-  Install();
-  return std::exchange(S().saveHandler, std::move(handler));
+  return Replace(&State::saveHandler, std::move(handler));
 }
-
-ModalDriver SetModalDriver(ModalDriver driver) {
-  Install();
-  return std::exchange(S().modalDriver, std::move(driver));
-}
+ModalDriver SetModalDriver(ModalDriver driver) { return Replace(&State::modalDriver, std::move(driver)); }
 
 void SetInteractive(bool interactive) {
   Install();
