@@ -34,12 +34,6 @@ std::string SceneJson(const std::string& bitmap) {
       {"name": "Lamp", "transform": {"position": [0, 0, 50]}, "object": {"type": "light"}}]})";
 }
 
-Files Contents(const std::string& dir) {
-  Files files;
-  for (const std::string& name : FilesBelow(dir)) files[name] = ReadFile(dir + "/" + name);
-  return files;
-}
-
 class OutputFaults : public testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +63,7 @@ class OutputFaults : public testing::Test {
     Prepare(old);
     const CliResult r = RunTarvold(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    return Contents(Out());
+    return FileContentsBelow(Out());
   }
 
   // Runs args once to count its output calls below out/, then once with each of them failing:
@@ -80,7 +74,7 @@ class OutputFaults : public testing::Test {
     std::vector<std::string> calls;
     const CliResult counted = RunTarvold(args, {Out(), 0}, &calls);
     EXPECT_EQ(counted.status, 0) << counted.err;
-    EXPECT_EQ(Contents(Out()), expected) << "the counting run";
+    EXPECT_EQ(FileContentsBelow(Out()), expected) << "the counting run";
     for (const char* kind : {"open", "write", "fsync", "close", "rename"})
       EXPECT_NE(FirstCall(calls, kind), 0) << "no " << kind << " call was seen";
     for (long at = 1; at <= long(calls.size()); ++at) {
@@ -88,12 +82,12 @@ class OutputFaults : public testing::Test {
       Prepare(old);
       const CliResult r = RunTarvold(args, {Out(), at});
       if (r.status == 0) {
-        EXPECT_EQ(Contents(Out()), expected);
+        EXPECT_EQ(FileContentsBelow(Out()), expected);
         continue;
       }
       EXPECT_EQ(r.status, 1) << r.err;
       for (const std::string& reason : reasons) EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
-      EXPECT_EQ(Contents(Out()), old);
+      EXPECT_EQ(FileContentsBelow(Out()), old);
     }
     return expected;
   }
@@ -164,7 +158,7 @@ TEST_F(OutputFaults, EveryCallOfABitmapCopy) {
     SCOPED_TRACE("call " + calls[size_t(at - 1)]);
     Prepare(old);
     const CliResult r = RunTarvold(args, {Out(), at});
-    const Files now = Contents(Out());
+    const Files now = FileContentsBelow(Out());
     ASSERT_EQ(now.size(), 2u) << "a temporary file was left";
     EXPECT_TRUE(now.at("m.zrf") == old.at("m.zrf") || now.at("m.zrf") == expected.at("m.zrf"));
     EXPECT_TRUE(now.at("wood.bmp") == old.at("wood.bmp") || now.at("wood.bmp") == expected.at("wood.bmp"));
@@ -214,7 +208,7 @@ TEST_F(OutputFaults, RealFullAndReadOnlyFileSystems) {
   EXPECT_NE(r.err.find("tarvold export: " + Out() + "/m.zrf: could not be written in full: " + kDiskFull),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(Contents(Out()), old);
+  EXPECT_EQ(FileContentsBelow(Out()), old);
 
   ASSERT_TRUE(disk.ReadOnly()) << std::strerror(errno);
   r = RunTarvold(Export("both"));
@@ -225,7 +219,7 @@ TEST_F(OutputFaults, RealFullAndReadOnlyFileSystems) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "tarvold prefs: could not save the preferences to " + Out() +
                        "/TarvoldMax.cfg: The media is write protected.\n");
-  EXPECT_EQ(Contents(Out()), old);
+  EXPECT_EQ(FileContentsBelow(Out()), old);
 }
 
 // Runs that write the same files at once: each file is one run's whole file, never a mix.
@@ -258,7 +252,7 @@ TEST_F(OutputFaults, ParallelRunsLeaveWholeFiles) {
   Prepare({});
   ASSERT_EQ(std::system(("sh -c " + ShellQuote(script)).c_str()), 0);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadFile(dir.file("status" + std::to_string(i))), "0\n") << i;
-  const Files now = Contents(Out());
+  const Files now = FileContentsBelow(Out());
   ASSERT_EQ(now.size(), 2u);
   for (const auto& [name, bytes] : now) EXPECT_TRUE(bytes == large.at(name) || bytes == boxed.at(name)) << name;
   EXPECT_EQ(ReadFile(dir.file("exports.err")), "");
