@@ -79,6 +79,8 @@ TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
   const ZR_Mesh& mesh = box->mesh;
   ASSERT_EQ(mesh.vertexCount, 24);
   ASSERT_EQ(mesh.faceCount, 12);
+  // The node stands unrotated in the file, and so in the model: its mesh is turned upright.
+  for (int r = 0; r < 4; ++r) ExpectNear(Row(box->nodeTM, r), Point3(r == 0, r == 1, r == 2));
   // Placed in the world by the node transform: x stays, the height runs up z from 0 to 2.
   float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 24; ++i) {
@@ -96,8 +98,8 @@ TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
     for (int axis = 0; axis < 3; ++axis) {
       const float a = mesh.vertices[3 * corner[0] + axis];
       if (a != mesh.vertices[3 * corner[1] + axis] || a != mesh.vertices[3 * corner[2] + axis]) continue;
-      // The side at y = 0 faces down, at y = 2 up; the others lie at -0.5 and 0.5.
-      const float side = axis == 1 ? (a > 1.0f ? 1.0f : -1.0f) : (a > 0.0f ? 1.0f : -1.0f);
+      // The side at z = 0 faces down, at z = 2 up; the others lie at -0.5 and 0.5.
+      const float side = axis == 2 ? (a > 1.0f ? 1.0f : -1.0f) : (a > 0.0f ? 1.0f : -1.0f);
       for (int k = 0; k < 3; ++k)
         for (int c = 0; c < 3; ++c)
           EXPECT_NEAR(mesh.normals[12 * f + 3 + 3 * k + c], c == axis ? side : 0.0f, 1e-5f) << "face " << f;
