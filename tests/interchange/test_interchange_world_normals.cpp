@@ -13,7 +13,7 @@
 #include "records/mesh.h"
 #include "tests/support/interchange_files.h"
 #include "tests/support/test_support.h"
-#include "tests/test_records_geometry.h"
+#include "tests/support/records_geometry.h"
 
 namespace {
 
