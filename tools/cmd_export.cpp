@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -59,8 +60,18 @@ struct ExportOptions {
   bool verbose = false;
   bool quiet = false;
   int32_t up = 0;  // host::UpAxis
+  int32_t sourceUnits = -1;
+  double scale = 1.0;
   int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
+
+// --source-units: the unit of the file's lengths.
+const Choices& SourceUnitChoices() {
+  static const Choices choices{{"inches", UNITS_INCHES},           {"feet", UNITS_FEET},
+                               {"miles", UNITS_MILES},             {"millimeters", UNITS_MILLIMETERS},
+                               {"centimeters", UNITS_CENTIMETERS}, {"meters", UNITS_METERS}};
+  return choices;
+}
 
 // --up: which axis of a model file's scene points up.
 const Choices& UpChoices() {
@@ -173,6 +184,15 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
             "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
             o.up);
+  AddChoice(app, "--source-units", SourceUnitChoices(), "UNIT",
+            "The unit of the input's lengths: inches, feet, miles, millimeters, centimeters or meters, in place "
+            "of the file's own (default: the file's; metres for model files without one: OBJ, STL, PLY, 3DS, ...)",
+            o.sourceUnits);
+  app.add_option("--scale", o.scale,
+                 "Multiply the input's lengths by FACTOR (a positive number) before --units converts them; with "
+                 "--units generic nothing is converted, so it needs another --units")
+      ->type_name("FACTOR")
+      ->check(CLI::PositiveNumber);
   AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
@@ -218,6 +238,8 @@ std::string ReadStandardInput() {
 SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o) {
   host::LoadOptions options;
   if (app.count("--up")) options.up = host::UpAxis(o.up);
+  if (app.count("--source-units")) options.sourceUnits = o.sourceUnits;
+  options.scale = o.scale;
   return [options](const std::string& path, std::string* error, std::string* information) {
     if (path == kStandardStream) return host::LoadSceneText(ReadStandardInput(), "standard input", error);
     return host::LoadScene(path, options, error, information);
@@ -360,6 +382,10 @@ int RunExport(int argc, char** argv) {
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   const SceneLoader load = LoaderFor(app, options);
 
+  if (!std::isfinite(options.scale)) {
+    std::fprintf(stderr, "tarvold export: --scale: %g is not a finite number\n", options.scale);
+    return kExitUsage;
+  }
   if (const std::string problem = TextureSubfolderProblem(options.textureSubfolder); !problem.empty()) {
     std::fprintf(stderr, "tarvold export: --texture-subfolder: %s\n", problem.c_str());
     return kExitUsage;
@@ -370,6 +396,11 @@ int RunExport(int argc, char** argv) {
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;
+  if (app.count("--scale") && settings.units == int32_t(ExportUnits::MaxGeneric)) {
+    std::fprintf(stderr, "tarvold export: --scale changes lengths through the unit conversion, and --units generic "
+                         "converts nothing: give --units (for example --units meters)\n");
+    return kExitUsage;
+  }
   Plan plan;
   std::string error;
   if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||

@@ -93,6 +93,9 @@ class SDKAPI Scene : public Interface {
   Texmap* environmentMap = nullptr;
   int unitSystem = UNITS_INCHES;
   double unitScale = 1.0;
+  // Where the unit came from: the file, the loader's choice for a file without one, or the
+  // loader's options.
+  enum class UnitOrigin { File, Assumed, Given } unitOrigin = UnitOrigin::File;
   std::string configDir = ".";
   std::vector<Mtl*> materials;
   std::vector<Texmap*> maps;

@@ -107,6 +107,53 @@ TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
   }
 }
 
+// A pole 2 m high, as Blender writes an OBJ file (Y-up, lengths in metres, no unit in the file),
+// in the model at the size asked for: its top's height after --units and the unit flags.
+TEST(InterchangeExport, AnObjFileIsInMetresUnlessToldOtherwise) {
+  TempDir dir;
+  WriteFile(dir.file("pole.obj"), "o Pole\nv 0 0 0\nv 0.1 0 0\nv 0 2 0\nf 1 2 3\n");
+  struct Case {
+    std::vector<std::string> flags;
+    float top;
+  };
+  const Case cases[] = {
+      {{"--units", "meters"}, 2.0f},
+      {{"--units", "centimeters"}, 200.0f},
+      {{"--units", "generic"}, 2.0f},
+      {{"--units", "meters", "--source-units", "centimeters"}, 0.02f},
+      {{"--units", "inches", "--source-units", "inches"}, 2.0f},
+      {{"--units", "meters", "--scale", "0.5"}, 1.0f},
+      {{"--units", "feet", "--source-units", "inches", "--scale", "6"}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"export", "pole.obj", "-o", "pole.zrf", "--format", "binary", "--no-prefs"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    std::string name;
+    for (const std::string& f : c.flags) name += f + " ";
+    SCOPED_TRACE(name);
+    const CliResult run = Tarvold(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Model model(dir.file("pole.zrf"));
+    ZR_GeoObject* pole = model.Geo("Pole");
+    ASSERT_NE(pole, nullptr);
+    ASSERT_EQ(pole->mesh.vertexCount, 3);
+    // The file's up (y) is the model's z, in the pole's unrotated frame.
+    EXPECT_NEAR(pole->mesh.vertices[8], c.top, 1e-4f * c.top);
+  }
+  // -v says which unit was assumed; a scale with nothing to convert it is refused.
+  const CliResult verbose = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--no-prefs", "--units", "meters", "-v"}, dir);
+  EXPECT_NE(verbose.err.find("(one scene unit is 1 meter, assumed for a file without a unit; --source-units sets another)"),
+            std::string::npos)
+      << verbose.err;
+  const CliResult generic = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--no-prefs", "--scale", "2"}, dir);
+  EXPECT_EQ(generic.status, 2);
+  EXPECT_NE(generic.err.find("--units generic converts nothing"), std::string::npos) << generic.err;
+  for (const char* bad : {"0", "-1", "inf", "nan", "x"}) {
+    const CliResult refused = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--units", "meters", "--scale", bad}, dir);
+    EXPECT_EQ(refused.status, 2) << bad << ": " << refused.err;
+  }
+}
+
 const std::string kCratePng = std::string("\x89PNG\r\n\x1a\n", 8) + "crate pixels";
 
 // A binary glTF of a triangle whose material's base colour is the embedded image "crate".

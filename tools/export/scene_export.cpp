@@ -76,7 +76,10 @@ const char* UnitName(int system, bool plural) {
 std::string SceneUnit(const host::Scene& scene) {
   char number[64];
   std::snprintf(number, sizeof number, "%.10g", scene.unitScale);
-  return std::string(number) + " " + UnitName(scene.unitSystem, scene.unitScale != 1.0);
+  std::string unit = std::string(number) + " " + UnitName(scene.unitSystem, scene.unitScale != 1.0);
+  if (scene.unitOrigin == host::Scene::UnitOrigin::Assumed)
+    unit += ", assumed for a file without a unit; --source-units sets another";
+  return unit;
 }
 
 uint64_t FileSize(const std::string& path) {

@@ -90,7 +90,14 @@ Matrix3 AxisTurn(const aiScene& ai, Format format, UpAxis up) {
   return TurnUp(a, sign < 0 ? -1 : 1);
 }
 
-void SetUnits(const aiScene& ai, Format format, Scene& scene) {
+// The file's unit; sourceUnits (a UNITS_ value, or -1) in its place. A file without a unit is
+// taken in metres, as glTF, STL and Blender's OBJ exports are written.
+void SetUnits(const aiScene& ai, Format format, int sourceUnits, Scene& scene) {
+  if (sourceUnits >= 0) {
+    scene.unitSystem = sourceUnits;
+    scene.unitOrigin = Scene::UnitOrigin::Given;
+    return;
+  }
   switch (format) {
     case Format::Gltf:
     case Format::Collada:  // Assimp scales COLLADA scenes to metres
@@ -105,7 +112,9 @@ void SetUnits(const aiScene& ai, Format format, Scene& scene) {
       break;
     }
     default:
-      break;  // unitless: the host's default unit
+      scene.unitSystem = UNITS_METERS;
+      scene.unitOrigin = Scene::UnitOrigin::Assumed;
+      break;
   }
 }
 
@@ -243,7 +252,7 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   try {
     Context c(*ai, *scene, format, path.substr(0, start), stem);
     scene->fileName = path.substr(start);
-    SetUnits(*ai, format, *scene);
+    SetUnits(*ai, format, options.sourceUnits, *scene);
     SetFrameRate(*ai, format, *scene);
     BuildNodes(c, AxisTurn(*ai, format, options.up));
     const std::string notes = c.notes.Text();
