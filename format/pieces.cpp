@@ -33,8 +33,12 @@ struct Pieces {
     size_t size = 0;
     bool ready = false;
   };
+  Pieces(size_t count, size_t slotCount, size_t room, const std::function<char*(size_t, char*)>& format)
+      : count(count), format(format), slots(slotCount) {
+    for (Slot& slot : slots) slot.data.reset(new char[room]);
+  }
+
   size_t count;
-  size_t room;
   const std::function<char*(size_t, char*)>& format;
   std::mutex lock;
   std::condition_variable slotFree;    // the formatters wait for a slot
@@ -90,9 +94,7 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
     }
     return true;
   }
-  Pieces job{count, room, format, {}, {}, {}};
-  job.slots.resize(2 * threads + 2);
-  for (Pieces::Slot& slot : job.slots) slot.data.reset(new char[room]);
+  Pieces job(count, 2 * threads + 2, room, format);
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   try {
