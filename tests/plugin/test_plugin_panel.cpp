@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "export/exporter.h"
+#include "plugin/exporter.h"
 #include "tests/support/plugin_fixture.h"
 
 using namespace plugin_test;
