@@ -5,14 +5,14 @@ bl_info = {
     "author": "Tarvold exporter",
     "version": (1, 0, 0),
     "blender": (3, 4, 0),
-    "location": "File > Export > Tarvold model (.zrf)",
+    "location": "File > Export > Tarvold model (.zrf), File > Import > Tarvold model (.zrf)",
     "description": "Export the scene to a Tarvold model file, and import one, through the tarvold tool",
     "category": "Import-Export",
 }
 
 import bpy
 from bpy.props import BoolProperty, EnumProperty, IntProperty, StringProperty
-from bpy_extras.io_utils import ExportHelper
+from bpy_extras.io_utils import ExportHelper, ImportHelper
 
 FORMATS = (
     ("TEXT", "Text", "The tagged text form"),
@@ -124,20 +124,40 @@ class ExportTarvold(bpy.types.Operator, ExportHelper):
         return export(self, context)
 
 
+class ImportTarvold(bpy.types.Operator, ImportHelper):
+    """Import a Tarvold model file (or a Tarvold scene file)"""
+    bl_idname = "import_scene.tarvold"
+    bl_label = "Import Tarvold"
+    bl_options = {"UNDO", "PRESET"}
+
+    filename_ext = ".zrf"
+    filter_glob: StringProperty(default="*.zrf;*.scene.json", options={"HIDDEN"})
+
+    def execute(self, context):
+        from .importer import import_model
+        return import_model(self, context)
+
+
 def menu_export(self, context):
     self.layout.operator(ExportTarvold.bl_idname, text="Tarvold model (.zrf)")
 
 
-CLASSES = (TarvoldPreferences, ExportTarvold)
+def menu_import(self, context):
+    self.layout.operator(ImportTarvold.bl_idname, text="Tarvold model (.zrf)")
+
+
+CLASSES = (TarvoldPreferences, ExportTarvold, ImportTarvold)
 
 
 def register():
     for cls in CLASSES:
         bpy.utils.register_class(cls)
     bpy.types.TOPBAR_MT_file_export.append(menu_export)
+    bpy.types.TOPBAR_MT_file_import.append(menu_import)
 
 
 def unregister():
+    bpy.types.TOPBAR_MT_file_import.remove(menu_import)
     bpy.types.TOPBAR_MT_file_export.remove(menu_export)
     for cls in reversed(CLASSES):
         bpy.utils.unregister_class(cls)

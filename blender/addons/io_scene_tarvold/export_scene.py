@@ -144,7 +144,10 @@ class SceneWriter:
         if obj.parent is not None:
             local = transforms.multiply(transforms.from_blender(ev.matrix_parent_inverse), local)
         world = self.world_of[obj]
-        if parent is not None and parent is obj.parent and obj.parent_type == "OBJECT":
+        constrained = any(c.enabled and c.influence > 0 for c in obj.constraints)
+        if constrained:
+            rebuilt = None
+        elif parent is not None and parent is obj.parent and obj.parent_type == "OBJECT":
             rebuilt = transforms.multiply(self.world_of[parent], local)
         elif obj.parent is None:
             rebuilt = local

@@ -1,0 +1,94 @@
+"""The import operator: a scene file (or a model, through `tarvold convert`) built in Blender, and
+the round trip export → import → export, which gives the same bytes."""
+
+import math
+import os
+import unittest
+
+import bpy
+
+import scenes
+from support import BlenderTest, info, tarvold
+
+
+def has_convert():
+    return tarvold("convert", "--help", check=False).returncode == 0
+
+
+class RoundTrip(BlenderTest):
+    def export_both(self, stem):
+        """The scene exported in both forms, with the scene file given to tarvold kept."""
+        out = self.export(f"{stem}.zrf", format="BOTH", scene_filepath=self.path(f"{stem}.scene.json"))
+        return out, self.path(f"{stem}.scene.json")
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def assertSameModels(self, first, again):
+        self.assertEqual(self.read(again), self.read(first), "binary forms differ")
+        txt = lambda p: p[:-4] + "_txt.zrf"
+        self.assertEqual(self.read(txt(again)), self.read(txt(first)), "text forms differ")
+
+    def test_showcase_scene_file_imports_to_the_same_model(self):
+        scenes.showcase(self.dir)
+        first, scene_file = self.export_both("first")
+        scenes.empty_scene()
+        self.assertEqual(bpy.ops.import_scene.tarvold(filepath=scene_file), {"FINISHED"})
+        objects = bpy.context.scene.objects
+        self.assertEqual(objects["Crate"].parent, objects["Base"])
+        self.assertEqual(objects["Camera"].constraints[0].target, objects["CamTarget"])
+        self.assertEqual(objects["Grip"]["tarvold"], "attachment")
+        self.assertEqual(objects["Grip"]["Slot"], 2)
+        self.assertEqual(objects["Hinge"].rigid_body_constraint.type, "HINGE")
+        self.assertEqual(objects["Ground"].rigid_body.type, "PASSIVE")
+        self.assertAlmostEqual(objects["Spot"].data.spot_size, math.radians(60), places=6)
+        self.assertAlmostEqual(objects["Crate"].rotation_euler.z, math.radians(30), places=6)
+        again, _ = self.export_both("again")
+        self.assertSameModels(first, again)
+
+    def test_awkward_values_come_back_exactly(self):
+        # Rotations, scales and lengths whose 32-bit values do not decompose back on their own.
+        scenes.empty_scene()
+        parent = scenes.empty("Parent", (0.1, -7.3, 2.9))
+        parent.rotation_euler = (0.3, -1.1, 2.7)
+        parent.scale = (1.7, 0.3, 2.2)
+        bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=1)
+        ball = bpy.context.active_object
+        ball.name = "Ball"
+        ball.parent = parent
+        ball.location = (1.234567, 0.000123, -98.7654)
+        ball.rotation_euler = (math.radians(12.3), math.radians(-45.6), math.radians(178.9))
+        ball.scale = (0.9, 0.9, -1.3)
+        bpy.ops.object.light_add(type="SPOT")
+        spot = bpy.context.active_object
+        spot.data.spot_size, spot.data.spot_blend, spot.data.energy = 0.7, 0.33, 123.4
+        bpy.ops.object.camera_add()
+        bpy.context.active_object.data.lens = 27.3
+        bpy.context.scene.unit_settings.scale_length = 0.0254
+        first, scene_file = self.export_both("first")
+        scenes.empty_scene()
+        bpy.ops.import_scene.tarvold(filepath=scene_file)
+        again, _ = self.export_both("again")
+        self.assertSameModels(first, again)
+
+    @unittest.skipUnless(has_convert(), "tarvold convert is not in this build")
+    def test_model_imports_through_tarvold_convert_to_the_same_model(self):
+        scenes.showcase(self.dir)
+        first, _ = self.export_both("first")
+        scenes.empty_scene()
+        self.assertEqual(bpy.ops.import_scene.tarvold(filepath=first), {"FINISHED"})
+        again, _ = self.export_both("again")
+        self.assertSameModels(first, again)
+
+
+class ImportFailures(BlenderTest):
+    def test_a_damaged_file_fails_with_the_reason(self):
+        scenes.empty_scene()
+        bad = self.path("bad.scene.json")
+        with open(bad, "w") as f:
+            f.write("{\"version\": 1, \"nodes\": [")
+        with self.assertRaises(RuntimeError) as caught:
+            bpy.ops.import_scene.tarvold(filepath=bad)
+        self.assertIn("bad.scene.json", str(caught.exception))
+        self.assertEqual(len(bpy.context.scene.objects), 0)
