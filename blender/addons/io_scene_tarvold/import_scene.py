@@ -163,6 +163,10 @@ class SceneBuilder:
                 bg.inputs["Color"].default_value = colour
             world.color = colour[:3]
         self.current_frame = int(values.get("currentFrame", s.frame_current))
+        if values.get("fileName"):
+            self._note("The scene's file name (an export names the .blend file instead)", values["fileName"])
+        if any(values.get("ambient", [0, 0, 0])):
+            self._note("The ambient colour (Blender has none)", str(values["ambient"]))
 
     # -- nodes ----------------------------------------------------------------------------
 
@@ -217,6 +221,8 @@ class SceneBuilder:
             self._node(child, obj)
 
     def _transform(self, obj, transform, has_parent):
+        if transform and len(transform.get("keys", [])) > 1:
+            self._note("Animated transforms (their first key is imported)", obj.name)
         m = _matrix_of(transform)
         if m is None:
             return
@@ -267,6 +273,8 @@ class SceneBuilder:
         for k, v in entry.get("mapChannels", {}).items():
             if int(k) > 0:
                 channels[int(k)] = v
+        if channels and sorted(channels) != list(range(1, len(channels) + 1)):
+            self._note("Map channels after a missing one (they export under the next numbers)", name)
         for c in sorted(channels):
             layer = me.uv_layers.new(name="UVMap" if c == 1 else f"UVMap.{c - 1:03d}")
             tv, tf = channels[c]["vertices"], channels[c]["faces"]
@@ -280,6 +288,7 @@ class SceneBuilder:
         me.update(calc_edges=True)
         normals = entry.get("specifiedNormals")
         if normals:
+            self._note("Specified normals (Blender keeps them re-encoded: close, not exact)", name)
             me.use_auto_smooth = True
             me.auto_smooth_angle = math.pi
             me.normals_split_custom_set_from_vertices([n if n else (0.0, 0.0, 0.0) for n in normals])
