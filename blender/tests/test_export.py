@@ -7,7 +7,7 @@ import os
 import bpy
 
 import scenes
-from support import BlenderTest, dump, info, record_text, tm_rows, value, tarvold
+from support import BlenderTest, dump, info, record_text, tm_rows, value
 
 C30, S30 = math.cos(math.radians(30)), 0.5
 
@@ -230,6 +230,13 @@ class ExportFailures(BlenderTest):
         with self.assertRaises(RuntimeError) as caught:
             bpy.ops.export_scene.tarvold(filepath=self.path("no/such/folder/m.zrf"))
         self.assertIn("exit status 1", str(caught.exception))
+
+    def test_a_model_named_like_an_option_or_the_standard_output_is_a_file(self):
+        os.chdir(self.dir)
+        for name in ("-", "--help"):
+            with self.subTest(name=name):
+                self.assertEqual(bpy.ops.export_scene.tarvold(filepath=name, format="BINARY"), {"FINISHED"})
+                self.assertEqual(info(os.path.join(self.dir, name))["nodes"][0]["name"], "Empty")
 
     def test_a_missing_tarvold_is_named(self):
         saved = os.environ["TARVOLD"]

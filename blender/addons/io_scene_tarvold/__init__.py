@@ -10,6 +10,8 @@ bl_info = {
     "category": "Import-Export",
 }
 
+import os
+
 import bpy
 from bpy.props import BoolProperty, EnumProperty, IntProperty, StringProperty
 from bpy_extras.io_utils import ExportHelper, ImportHelper
@@ -106,15 +108,20 @@ class ExportTarvold(bpy.types.Operator, ExportHelper):
         row.enabled = self.use_copy_textures
         row.prop(self, "texture_subfolder")
 
+    def model_path(self):
+        """The model file as an absolute path (Blender's // prefix is the .blend file's folder), so
+        that no name reads as an option or as "-", the standard output."""
+        return os.path.abspath(bpy.path.abspath(self.filepath))
+
     def tool_arguments(self, scene_path):
-        args = ["export", scene_path, "-o", self.filepath, "--no-prefs", "--format", self.format.lower(),
+        args = ["export", scene_path, "-o", self.model_path(), "--no-prefs", "--format", self.format.lower(),
                 "--units", self.units.lower(),
                 "--d3d" if self.use_direct3d else "--no-d3d",
                 "--world-space" if self.use_world_space else "--no-world-space",
                 "--remove-scaling" if self.use_remove_scaling else "--keep-scaling",
                 "--copy-textures" if self.use_copy_textures else "--no-copy-textures"]
         if self.use_copy_textures and self.texture_subfolder:
-            args += ["--texture-subfolder", self.texture_subfolder]
+            args.append(f"--texture-subfolder={self.texture_subfolder}")
         if self.use_selection:
             args.append("--selected")
         return args

@@ -11,7 +11,8 @@ from .tarvold_cli import TarvoldNotFound, run
 
 def import_model(operator, context):
     from . import tarvold_program, report_tool_output
-    path = os.path.abspath(operator.filepath)
+    import bpy
+    path = os.path.abspath(bpy.path.abspath(operator.filepath))
     staging = tempfile.mkdtemp(prefix="tarvold-blender-")
     try:
         if path.lower().endswith(".scene.json"):
