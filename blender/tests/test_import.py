@@ -72,6 +72,30 @@ class RoundTrip(BlenderTest):
         again, _ = self.export_both("again")
         self.assertSameModels(first, again)
 
+    def test_a_passive_plane_is_the_plane_body_with_its_mesh_beside_it(self):
+        scenes.empty_scene()
+        bpy.ops.mesh.primitive_plane_add(size=20.0, location=(0.0, 0.0, -1.0))
+        floor = bpy.context.active_object
+        floor.name = "Floor"
+        floor.data.materials.append(scenes.principled("Tiles", (0.2, 0.2, 0.2, 1.0)))
+        bpy.ops.mesh.primitive_cube_add(location=(0.0, 0.0, 3.0))
+        bpy.context.active_object.name = "Box"
+        scenes.rigid_body(floor, "PASSIVE", shape="MESH")
+        scenes.rigid_body(bpy.context.scene.objects["Box"], "ACTIVE", mass=2.0)
+        first, scene_file = self.export_both("first")
+        model = info(first)
+        nodes = {n["name"]: n for n in model["nodes"] if n.get("name")}
+        self.assertEqual(nodes["Floor.Mesh"]["mesh"]["faces"], 2)
+        self.assertNotIn("mesh", nodes.get("Floor", {}))
+        bodies = nodes["RigidBodyWorld"]["collection"]["rigidBodies"]
+        self.assertEqual([(b["name"], b["plane"]) for b in bodies], [("Floor", True), ("Box", False)])
+        scenes.empty_scene()
+        bpy.ops.import_scene.tarvold(filepath=scene_file)
+        self.assertNotIn("Floor.Mesh", bpy.context.scene.objects)
+        self.assertEqual(len(bpy.context.scene.objects["Floor"].data.polygons), 2)
+        again, _ = self.export_both("again")
+        self.assertSameModels(first, again)
+
     @unittest.skipUnless(has_convert(), "tarvold convert is not in this build")
     def test_model_imports_through_tarvold_convert_to_the_same_model(self):
         scenes.showcase(self.dir)

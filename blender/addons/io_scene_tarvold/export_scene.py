@@ -70,7 +70,9 @@ class SceneWriter:
         self.targets = self._track_targets(objects)
         self.world_of = {o: transforms.from_blender(o.evaluated_get(self.depsgraph).matrix_world) for o in objects}
         tops = sorted((o for o in objects if self._parent(o) is None), key=lambda o: o.name)
-        nodes = [self._node(o) for o in tops]
+        self.body_set = set(self._bodies())
+        self.constraint_set = set(self._constraints())
+        nodes = [n for o in tops for n in self._nodes(o)]
         nodes.extend(self._physics_nodes())
         for reason, names in self.not_exported.items():
             self.reports.append(("INFO", f"{reason}: {', '.join(sorted(set(names)))}"))
@@ -162,6 +164,20 @@ class SceneWriter:
             raise ExportError(f"{parent.name}: its transform is singular (a scale of 0), its children cannot be placed")
         return transforms.multiply(inv, world)
 
+    def _nodes(self, obj):
+        """The object's node; a physics plane is followed by its mesh as a node of its own (the
+        plane helper carries no geometry, and a child would be a child body)."""
+        node = self._node(obj)
+        if node.get("object", {}).get("class") != "plane":
+            return [node]
+        mesh_node = {"name": self._unique(f"{obj.name}.Mesh", self.node_names)}
+        if "transform" in node:
+            mesh_node["transform"] = node["transform"]
+        mesh_node["object"] = self._mesh(obj, mesh_node)
+        if node.get("selected"):
+            mesh_node["selected"] = True
+        return [node, mesh_node]
+
     def _node(self, obj):
         node = {"name": obj.name}
         local = self._local_matrix(obj)
@@ -177,7 +193,7 @@ class SceneWriter:
         lines = extra_lines + user_property_lines(obj, self.reports)
         if lines:
             node["userProps"] = "\r\n".join(lines)
-        children = [self._node(c) for c in self._children(obj)]
+        children = [n for c in self._children(obj) for n in self._nodes(c)]
         if children:
             node["children"] = children
         return node
@@ -357,7 +373,7 @@ class SceneWriter:
 
     def _is_plane_body(self, obj):
         rb = obj.rigid_body
-        if rb is None or rb.type != "PASSIVE" or obj.type != "MESH" or obj not in self._bodies():
+        if rb is None or rb.type != "PASSIVE" or obj.type != "MESH" or obj not in self.body_set:
             return False
         me = obj.data
         if len(me.vertices) == 0:
@@ -367,7 +383,7 @@ class SceneWriter:
 
     def _rigid_body_lines(self, obj):
         rb = obj.rigid_body
-        if rb is None or obj not in self._bodies():
+        if rb is None or obj not in self.body_set:
             return []
         shape = rb.collision_shape
         geometry = SIMULATION_GEOMETRY.get(shape)
@@ -397,7 +413,7 @@ class SceneWriter:
 
     def _constraint_helper(self, obj):
         c = obj.rigid_body_constraint
-        if obj not in self._constraints():
+        if obj not in self.constraint_set:
             return None
         block = {}
 

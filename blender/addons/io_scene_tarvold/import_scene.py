@@ -118,8 +118,7 @@ class SceneBuilder:
             nodes = entry["object"].get("paramBlocks", {}).get("0", {}).get("0", {}).get("nodes", [])
             self.body_names.update(n for n in nodes if n)
         self._scene_values(self.doc.get("scene", {}))
-        for node in self.doc.get("nodes", []):
-            self._node(node, None)
+        self._siblings(self.doc.get("nodes", []), None)
         for node in self.nodes.values():
             if node.get("target") and node["name"] in self.objects:
                 self._track(self.objects[node["name"]], node["target"])
@@ -170,7 +169,19 @@ class SceneBuilder:
 
     # -- nodes ----------------------------------------------------------------------------
 
-    def _node(self, node, parent):
+    def _siblings(self, nodes, parent):
+        """Builds nodes of one parent; a physics plane takes its mesh from the node NAME.Mesh
+        beside it, as the export writes it."""
+        planes = {n["name"] for n in nodes if (n.get("object") or {}).get("class") == "plane"}
+        meshes = {n["name"][:-5]: n for n in nodes
+                  if n["name"].endswith(".Mesh") and n["name"][:-5] in planes
+                  and (n.get("object") or {}).get("type") == "mesh"}
+        for node in nodes:
+            if node["name"].endswith(".Mesh") and meshes.get(node["name"][:-5]) is node:
+                continue
+            self._node(node, parent, meshes.get(node["name"]))
+
+    def _node(self, node, parent, plane_mesh=None):
         entry = node.get("object") or {}
         kind = entry.get("type")
         cls = entry.get("class")
@@ -181,7 +192,7 @@ class SceneBuilder:
         if kind == "mesh":
             data = self._mesh(name, entry)
         elif kind == "helper" and cls == "plane":
-            data = self._plane(name)
+            data = self._mesh(name, plane_mesh["object"]) if plane_mesh else self._plane(name)
         elif kind == "light":
             data = self._light(name, entry)
         elif kind == "camera":
@@ -209,6 +220,8 @@ class SceneBuilder:
         self._transform(obj, node.get("transform"), parent is not None)
         if kind == "mesh":
             self._assign_material(obj, node.get("material"))
+        elif plane_mesh is not None:
+            self._assign_material(obj, plane_mesh.get("material"))
         if node.get("selected"):
             obj.select_set(True)
         for key, text in user_properties(node.get("userProps")):
@@ -217,8 +230,7 @@ class SceneBuilder:
             if key.lower() == TARVOLD_KEY:
                 continue
             obj[key] = typed(text)
-        for child in node.get("children", []):
-            self._node(child, obj)
+        self._siblings(node.get("children", []), obj)
 
     def _transform(self, obj, transform, has_parent):
         if transform and len(transform.get("keys", [])) > 1:
