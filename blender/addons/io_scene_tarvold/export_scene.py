@@ -435,7 +435,8 @@ class SceneWriter:
                 block["9"] = math.degrees(c.limit_ang_z_lower)
                 block["10"] = math.degrees(c.limit_ang_z_upper)
             return {"type": "helper", "class": "hinge", "paramBlocks": {"0": block}}
-        if c.type == "GENERIC":
+        limited = c.type == "GENERIC" and any(getattr(c, f"use_limit_ang_{a}") for a in "xyz")
+        if limited:
             block["7"] = 1
             bodies("0", "1", "16")
             for param, axis in ((8, "x"), (10, "y"), (12, "z")):
@@ -454,7 +455,8 @@ class SceneWriter:
             if c.disable_collisions:
                 block["10"] = 1
             return {"type": "helper", "class": "dashpot", "paramBlocks": {"0": block}}
-        self._note("Rigid-body constraints of kinds the model file has no record for", f"{obj.name} ({c.type.lower()})")
+        kind = "generic without angle limits" if c.type == "GENERIC" else c.type.lower()
+        self._note("Rigid-body constraints of kinds the model file has no record for", f"{obj.name} ({kind})")
         return None
 
     def _physics_nodes(self):
@@ -471,7 +473,7 @@ class SceneWriter:
             if o.type != "EMPTY":
                 self._note("Rigid-body constraints on objects other than empties (not exported)", o.name)
                 continue
-            if c.type in {"POINT", "HINGE", "GENERIC"}:
+            if c.type in {"POINT", "HINGE"} or (c.type == "GENERIC" and any(getattr(c, f"use_limit_ang_{a}") for a in "xyz")):
                 solver_table.append(o.name)
             if c.type in {"POINT", "HINGE", "GENERIC", "GENERIC_SPRING"} and c.disable_collisions \
                     and c.object1 in bodies and c.object2 in bodies:
