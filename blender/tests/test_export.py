@@ -146,6 +146,8 @@ class ExportOptions(BlenderTest):
             (0.01, {"units": "METERS"}, [-0.01, 0.01], [2, 0, 0], [0.01, 0, 0]),
             (1.0, {"use_remove_scaling": True}, [-2.0, 2.0], [1, 0, 0], [1, 0, 0]),
             (1.0, {"units": "INCHES"}, [-39.370079, 39.370079], [2, 0, 0], [39.370079, 0, 0]),
+            # World space: the corners at 1 ± 2; the node keeps its transform.
+            (1.0, {"use_world_space": True}, [-1.0, 3.0], [2, 0, 0], [1, 0, 0]),
         ]
         for scale, options, xs, row0, row3 in cases:
             with self.subTest(scale=scale, options=options):
