@@ -341,3 +341,11 @@ class ExportKinds(BlenderTest):
         text = dump(model)
         b_body = record_text(text, "*ZRID_HAVOK_RIGIDBODY", "B")
         self.assertEqual(value(b_body, "*SIMULATION_GEOMETRY"), "1")
+
+    def test_selected_constraint_keeps_its_solver(self):
+        scenes.showcase(self.dir)
+        scenes.activate(bpy.context.scene.objects["Hinge"])
+        nodes = info(self.export(format="BINARY", use_selection=True))["nodes"]
+        # The physics world and collection are written whatever is selected.
+        self.assertEqual([n["kind"] for n in nodes], ["constraintSolver", "physicsWorld", "rigidBodyCollection"])
+        self.assertEqual([c["name"] for c in nodes[0]["solver"]["constraints"]], ["Hinge"])

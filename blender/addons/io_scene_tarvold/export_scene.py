@@ -484,10 +484,14 @@ class SceneWriter:
             collection["disabledPairs"] = pairs
         nodes = [{"name": names["collection"], "object": collection}]
         if solver_table and "solver" in names:
-            nodes.append({"name": names["solver"],
-                          "object": {"type": "helper", "class": "constraintSolver",
-                                     "paramBlocks": {"0": {"0": {"node": names["collection"]},
-                                                           "1": {"nodes": solver_table}}}}})
+            solver = {"name": names["solver"],
+                      "object": {"type": "helper", "class": "constraintSolver",
+                                 "paramBlocks": {"0": {"0": {"node": names["collection"]},
+                                                       "1": {"nodes": solver_table}}}}}
+            # Selected Only keeps the solver of a selected constraint.
+            if any(o.select_get() for o in self.constraint_set if o.name in solver_table):
+                solver["selected"] = True
+            nodes.append(solver)
         return nodes
 
     def _physics_utilities(self):
