@@ -116,3 +116,29 @@ class ImportFailures(BlenderTest):
             bpy.ops.import_scene.tarvold(filepath=bad)
         self.assertIn("bad.scene.json", str(caught.exception))
         self.assertEqual(len(bpy.context.scene.objects), 0)
+
+
+class ExactTransforms(unittest.TestCase):
+    def test_every_euler_and_scale_decomposes_back_to_its_matrix(self):
+        import random
+        from io_scene_tarvold import transforms
+        from io_scene_tarvold.exactness import f32
+        rng = random.Random(7)
+        kinds = {
+            "whole degrees": lambda: ([f32(math.radians(rng.randrange(-180, 181))) for _ in range(3)], [1.0] * 3),
+            "any angles and scales": lambda: ([f32(rng.uniform(-3.1, 3.1)) for _ in range(3)],
+                                              [f32(rng.uniform(0.1, 5.0)) for _ in range(3)]),
+            "small angles": lambda: ([f32(rng.uniform(-0.01, 0.01)) for _ in range(3)], [1.0] * 3),
+            "mirrored": lambda: ([f32(rng.uniform(-3.1, 3.1)) for _ in range(3)], [1.0, 1.0, -1.0]),
+        }
+        for kind, make in kinds.items():
+            for _ in range(60):
+                euler, scale = make()
+                r = transforms.euler_matrix(euler)
+                m = [[r[k][c] * scale[c] for c in range(3)] + [0.5] for k in range(3)] + [[0.0, 0.0, 0.0, 1.0]]
+                rows = [[f32(v) for v in row] for row in transforms.rows(m)]
+                loc, e, s, exact = transforms.decompose(rows)
+                with self.subTest(kind=kind, euler=euler, scale=scale):
+                    self.assertTrue(exact)
+                    back = transforms.euler_matrix(e)
+                    self.assertEqual([[f32(back[k][c] * s[c]) for k in range(3)] for c in range(3)], rows[:3])

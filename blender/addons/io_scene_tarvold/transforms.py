@@ -145,18 +145,23 @@ def decompose(m_rows):
     det = (axes[0][0] * (axes[1][1] * axes[2][2] - axes[1][2] * axes[2][1])
            - axes[0][1] * (axes[1][0] * axes[2][2] - axes[1][2] * axes[2][0])
            + axes[0][2] * (axes[1][0] * axes[2][1] - axes[1][1] * axes[2][0]))
-    if det < 0:
-        scale = [-s for s in scale]
-    if any(s == 0.0 for s in scale):
-        return loc, (0.0, 0.0, 0.0), tuple(f32(s) for s in scale), False
-    # Blender's rotation matrix: columns are the unit axes.
-    rot = [[axes[c][r] / scale[c] for c in range(3)] for r in range(3)]
-    eulers = matrix_to_eulers(rot)
-    for euler in eulers:
-        found = _search(axes, euler, scale)
-        if found is not None:
-            return loc, found[0], found[1], True
-    return loc, tuple(f32(e) for e in eulers[0]), tuple(f32(s) for s in scale), False
+    if any(v == 0.0 for v in scale):
+        return loc, (0.0, 0.0, 0.0), tuple(f32(v) for v in scale), False
+    # A mirror is a negative scale on one axis or on all three: each may be the one Blender has.
+    signs = [(1, 1, 1)] if det >= 0 else [(-1, -1, -1), (1, 1, -1), (1, -1, 1), (-1, 1, 1)]
+    nearest = None
+    for sign in signs:
+        signed = [v * g for v, g in zip(scale, sign)]
+        # Blender's rotation matrix: columns are the unit axes.
+        rot = [[axes[c][r] / signed[c] for c in range(3)] for r in range(3)]
+        eulers = matrix_to_eulers(rot)
+        if nearest is None:
+            nearest = (tuple(f32(e) for e in eulers[0]), tuple(f32(v) for v in signed))
+        for euler in eulers:
+            found = _search(axes, euler, signed)
+            if found is not None:
+                return loc, found[0], found[1], True
+    return loc, nearest[0], nearest[1], False
 
 
 def _reach(x):
