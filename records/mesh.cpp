@@ -104,11 +104,13 @@ void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
   }
 }
 
-// Normals in the vertices' frame. Node space: turned by the object offset's rotation and scale,
-// as they are. World space: turned as the positions are (the world transform, then the scale
-// factors k), that is by the inverse transpose of that map, and made unit length again, so that
-// each face's normal stands on its face.
-void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Matrix3& objTM, const Point3& k) {
+// The face normal and the normals of its corners, in the record's corner order, in the vertices'
+// frame. Node space: turned by the object offset's rotation and scale, as they are. World space:
+// turned as the positions are (the world transform, then the scale factors k), that is by the
+// inverse transpose of that map, and made unit length again, so that each face's normal stands
+// on its face.
+void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Matrix3& objTM, const Point3& k,
+                 const Corners& corner) {
   Matrix3 n = offsetTM;
   n.NoTrans();
   Matrix3 inverse = Inverse(objTM);
@@ -122,10 +124,11 @@ void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Matrix
     return length > 0.0f && std::isfinite(length) ? w / length : v;
   };
   out.normals.clear();
-  float* p = Extend(out.normals, size_t(out.faceCount) * 12);
-  for (int f = 0; f < out.faceCount; ++f) {
+  const int faceCount = mesh.getNumFaces();
+  float* p = Extend(out.normals, size_t(faceCount) * 12);
+  for (int f = 0; f < faceCount; ++f) {
     p = PutPoint(p, turned(mesh.getFaceNormal(f)));
-    for (int c = 0; c < 3; ++c) p = PutPoint(p, turned(ZR_VertexNormal(mesh, out.faces[size_t(f) * 4 + c], f)));
+    for (int c : corner) p = PutPoint(p, turned(ZR_VertexNormal(mesh, int(mesh.faces[size_t(f)].v[c]), f)));
   }
 }
 
@@ -141,10 +144,14 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
   const bool mirrored = DotProd(objTM[2], CrossProd(objTM[0], objTM[1])) < 0.0f;
   const Corners& corner = mirrored ? kMirrored : kForward;
 
+  // The normals first: the host's are given back before the rest of the record is made, so
+  // that the two sets of normals and the whole record are never in memory at once.
+  const Point3 k = RemovedScale(localTM);
   mesh.buildNormals();
+  CopyNormals(out, mesh, offsetTM, objTM, k, corner);
+  mesh.InvalidateGeomCache();
   out.vertexCount = mesh.getNumVerts();
   out.faceCount = mesh.getNumFaces();
-  const Point3 k = RemovedScale(localTM);
   CopyVertices(out, mesh, exportSettings.worldSpace ? objTM : offsetTM, k);
 
   int32_t* face = Extend(out.faces, size_t(out.faceCount) * 4);
@@ -169,8 +176,6 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
     AppendPoints(out.colorVertices, mesh.vertCol(), out.colorVertexCount);
     AppendCorners(out.colorFaces, mesh.vcFace(), out.faceCount, corner);
   }
-
-  CopyNormals(out, mesh, offsetTM, objTM, k);
 }
 
 template <class T>
