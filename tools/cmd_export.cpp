@@ -86,7 +86,8 @@ constexpr const char* kExportHelp =
     "Several scenes, or -o DIR/ or --output-dir DIR, make a batch: each scene is exported in a\n"
     "process of its own, -j N at a time, with one line per scene and a summary; a scene that fails\n"
     "does not stop the others. --depfile FILE writes what make or ninja needs to know: each model\n"
-    "file depends on its scene file and on every bitmap its materials name.\n"
+    "file depends on its scene file, on every file its reader opened (an OBJ's .mtl, a glTF's .bin)\n"
+    "and on every bitmap its materials name; a missing one is listed as the folder that would hold it.\n"
     "\n"
     "SCENE - reads the scene from the standard input; -o - writes the model (text or binary, one\n"
     "form) to the standard output.\n"
@@ -132,8 +133,9 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--depfile", o.depfile,
-                 "Write a make/ninja dependency file: the model files depend on the scene file and every "
-                 "bitmap it names")
+                 "Write a make/ninja dependency file: the model files depend on the scene file, every file "
+                 "its reader opened (.mtl, .bin) and every bitmap it names; a missing file is listed as the "
+                 "folder that would hold it")
       ->type_name("FILE");
   app.add_option("--frame", o.frame,
                  "Export the scene at this frame (time = frame x ticks per frame; default: the scene's "
@@ -247,12 +249,23 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
 int WriteDependencyFile(const std::string& path, const ExportOptions& o, const OutputPlan& plan, int32_t format,
                         const std::vector<SceneResult>& results) {
   std::vector<DependencyRule> rules;
-  for (size_t i = 0; i < o.scenes.size(); ++i)
-    rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i],
-                     results[i].bitmaps});
+  std::vector<std::string> written;
+  for (size_t i = 0; i < o.scenes.size(); ++i) {
+    // Every file the export read or looked for: the loader's, then the bitmaps.
+    std::vector<std::string> read;
+    for (const auto* files : {&results[i].inputs, &results[i].lookedFor, &results[i].bitmaps})
+      for (const std::string& file : *files)
+        if (const std::string name = DependencyOf(file); std::find(read.begin(), read.end(), name) == read.end())
+          read.push_back(name);
+    rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i], read});
+    for (const WrittenFile& f : results[i].files) written.push_back(f.path);
+  }
   std::string why;
   const std::optional<std::string> text = DepfileText(rules, &why);
-  if (text && WriteDepfile(path, *text, &why)) return kExitOk;
+  if (text && WriteDepfile(path, *text, &why)) {
+    MarkUpToDate(written);
+    return kExitOk;
+  }
   std::fprintf(stderr, "tarvold export: %s: the dependency file could not be written: %s\n", path.c_str(),
                why.c_str());
   return kExitFailed;

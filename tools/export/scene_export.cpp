@@ -103,6 +103,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
     result.messages += "tarvold export: information: " + loaded + "\n";
     ++information;
   }
+  result.inputs = scene->readFiles;
+  result.lookedFor = scene->missingFiles;
   scene->SetConfigDir(job.configDir);
   scene->MakeCurrent();
   result.sceneUnit = SceneUnit(*scene);

@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "host/loaders/assimp/convert.h"
 #include "host/loaders/assimp/interchange_loader.h"
+#include "host/loaders/assimp/recorded_io.h"
 
 namespace host {
 namespace {
@@ -209,6 +211,9 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   const size_t headSize = std::fread(head, 1, sizeof head, in.get());
   if (headSize == 0 && std::ferror(in.get())) return fail(std::string("cannot read the file: ") + std::strerror(errno));
   Assimp::Importer importer;
+  // Every file the reader opens or looks for is recorded (the importer owns the system).
+  auto* files = new RecordedIOSystem;
+  importer.SetIOHandler(files);
   // FBX pivots and geometric offsets folded into their nodes instead of helper nodes of their own.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
   // A file without meshes (cameras, lights, helpers, a skeleton) stays without: no stand-in mesh
@@ -249,6 +254,10 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   std::string stem = path.substr(start);
   if (!extension.empty()) stem.resize(stem.size() - extension.size());
   auto scene = std::make_unique<InterchangeScene>();
+  const std::string given = std::filesystem::path(path).lexically_normal().string();
+  for (auto [from, to] : {std::pair{&files->opened, &scene->readFiles}, std::pair{&files->missing, &scene->missingFiles}})
+    for (const std::string& file : *from)
+      if (std::filesystem::path(file).lexically_normal().string() != given) to->push_back(file);
   try {
     Context c(*ai, *scene, format, path.substr(0, start), stem);
     scene->fileName = path.substr(start);
