@@ -96,7 +96,7 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
     }
     return true;
   }
-  Pieces job(count, std::min(count, 2 * threads + 2), room, format);
+  Pieces job(count, std::min(count, threads + 2), room, format);
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   try {

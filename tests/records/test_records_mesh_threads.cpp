@@ -79,7 +79,7 @@ std::string TextOf(ZR_Mesh& m, int level, int threads) {
 
 TEST(MeshThreads, RandomMeshesWriteTheBytesOfOneThread) {
   // Lists below, at and well beyond the length that is split into pieces (16,384 lines, in
-  // pieces of 2,048), of counts that do not fill their last piece; at the deepest level the
+  // pieces of 1,024), of counts that do not fill their last piece; at the deepest level the
   // lines are the longest.
   const Shape shapes[] = {
       {3, 1, 3, 1, 1, 1},
