@@ -219,6 +219,8 @@ class SceneWriter:
             if marker:
                 self.reports.append(("WARNING", f"{obj.name}: tarvold = {obj[TARVOLD_KEY]} is no known kind "
                                                 "(attachment, dataTag): exported as a dummy"))
+            if obj.instance_type == "COLLECTION" and obj.instance_collection is not None:
+                self._note("Collection instances (exported as dummies, without the instanced objects)", obj.name)
             if obj in self.targets and not self._children(obj) and not lines and not user_property_lines(obj, []):
                 return None, lines  # a target node: written inside its light or camera
             return {"type": "helper", "class": "dummy"}, lines
