@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -83,11 +84,31 @@ bool ZR_Exporter::Export(HWND window, TimeValue time, bool selected, const char*
   oversizedLengths = 0;
   selectedOnly = selected;
   lastReport = ExportReport();
-  GatherScene(time);
-  lastReport.recordCount = objectList.CountLinks();
-  lastReport.materialCount = materialList.CountLinks();
-  modelWritten = WriteFiles(window, fileName);
-  CopyTextures();  // copies only when modelWritten
+  modelWritten = false;
+  try {
+    GatherScene(time);
+    lastReport.recordCount = objectList.CountLinks();
+    lastReport.materialCount = materialList.CountLinks();
+    modelWritten = WriteFiles(window, fileName);
+    CopyTextures();  // copies only when modelWritten
+  } catch (const std::bad_alloc&) {
+    // A record, a list or a file that cannot be allocated fails the whole export: a model that
+    // lacks part of the scene is never written, and the files that were there stay. Only model
+    // files already in place (not deferred) stand: then the bitmaps are what could not be done.
+    const bool inPlace = modelWritten && !deferCommit;
+    pendingFiles.clear();
+    ClearRecords();
+    modelWritten = false;
+    if (!inPlace) lastReport = ExportReport();
+    lastReport.outOfMemory = true;
+    try {
+      lastReport.failure = kNotEnoughMemory;
+      ShowError(inPlace ? "Not enough memory to copy the bitmaps; the model file was written"
+                        : "Not enough memory to export the scene; nothing was written");
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+  }
   ClearRecords();
   return modelWritten;
 }
@@ -202,19 +223,35 @@ std::unique_ptr<OutputFile> ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene&
 }
 
 bool ZR_Exporter::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files) {
+  // What the report needs is allocated first: once the files are in place, nothing can fail.
   std::vector<OutputFile*> all;
-  for (const auto& f : files) all.push_back(f.get());
+  std::vector<std::string> names;
+  try {
+    for (const auto& f : files) {
+      all.push_back(f.get());
+      names.push_back(f->Target());
+    }
+    lastReport.writtenFiles.reserve(lastReport.writtenFiles.size() + files.size());
+    lastReport.writtenBytes.reserve(lastReport.writtenBytes.size() + files.size());
+  } catch (const std::bad_alloc&) {
+    lastReport.outOfMemory = true;
+    return false;  // nothing was put in place
+  }
   OutputFile* failed = nullptr;
   if (CommitOutputs(all, &failed)) {
-    for (const OutputFile* f : all) {
-      lastReport.writtenFiles.push_back(f->Target());
-      lastReport.writtenBytes.push_back(f->Size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      lastReport.writtenFiles.push_back(std::move(names[i]));
+      lastReport.writtenBytes.push_back(all[i]->Size());
     }
     return true;
   }
-  lastReport.failedFile = failed ? failed->Target() : std::string();
-  lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
-  ShowMessage("Error Writing Data", kStreamErrorTitle);
+  try {
+    lastReport.failedFile = failed ? failed->Target() : std::string();
+    lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
+    ShowMessage("Error Writing Data", kStreamErrorTitle);
+  } catch (const std::bad_alloc&) {
+    lastReport.outOfMemory = true;
+  }
   return false;
 }
 
@@ -263,14 +300,19 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
 }
 
 bool ZR_Exporter::CommitModelFiles() {
-  const bool ok = PutInPlace(pendingFiles);
+  const bool ok = PutInPlace(pendingFiles);  // allocates nothing once the files are in place
   pendingFiles.clear();
   return ok;
 }
 
 std::vector<std::string> ZR_Exporter::DropModelFiles() {
   std::vector<std::string> names;
-  for (const auto& f : pendingFiles) names.push_back(f->Target());
+  try {
+    for (const auto& f : pendingFiles) names.push_back(f->Target());
+  } catch (const std::bad_alloc&) {
+    pendingFiles.clear();
+    throw;
+  }
   pendingFiles.clear();
   return names;
 }

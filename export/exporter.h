@@ -16,6 +16,10 @@
 class ZR_Stream;
 class ZR_Scene;
 
+// The failure of an export that could not allocate what it needed (ExportReport::failure, with
+// no failed file).
+constexpr const char* kNotEnoughMemory = "not enough memory to export the scene";
+
 // What the latest export did, for callers that report it (the command line tool).
 struct ExportReport {
   std::vector<std::string> writtenFiles;  // model files written in full, in order
@@ -31,6 +35,7 @@ struct ExportReport {
   std::vector<std::string> copiedSources;  // the bitmap file each was copied from
   int bitmapsNotCopied = 0;                // bitmaps listed in the information message
   int bitmapWriteErrors = 0;               // of those, copies that failed on writing
+  bool outOfMemory = false;                // failed for want of memory (failure kNotEnoughMemory)
 };
 
 class ZR_Exporter : public UtilityObj {
@@ -40,7 +45,8 @@ class ZR_Exporter : public UtilityObj {
 
   // One export: returns true when every model file was written in full and put in place.
   // Without a file name the save dialog asks for one. A failure leaves the files that were
-  // there as they were.
+  // there as they were; so does an allocation failure anywhere in the export, which returns
+  // false with kNotEnoughMemory as the report's failure.
   bool Export(HWND window, TimeValue time, bool selectedOnly, const char* fileName);
   void GatherScene(TimeValue time);
   // Depth first, pre-order. Under selectedOnly an unselected node yields no record, and its

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <optional>
 #include <random>
 
@@ -180,6 +181,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   auto writeFailure = [&] {
     return (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure;
   };
+  if (!ok && report.outOfMemory)
+    return Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
   if (!ok)
     return Fail(result, kExitFailed,
                 report.failedFile.empty() ? output + ": the name is too long to be written" : writeFailure());
@@ -214,6 +217,15 @@ SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
     if (std::string(caption) == kInfoTitle) ++information;
     return IDOK;
   });
-  Export(job, load, result, information);
+  // A termination signal stops a bitmap copy under way at once.
+  const ScopedHook stopCopies(win32::SetCopyCancel, [] { return platform::TerminationRequested(); });
+  try {
+    Export(job, load, result, information);
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the exporter (loading, reporting): nothing is put in place.
+    TheExporter().DropModelFiles();
+    result = SceneResult();
+    Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
+  }
   return result;
 }
