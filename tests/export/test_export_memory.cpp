@@ -9,7 +9,7 @@
 #include "export/exporter.h"
 #include "export/file_names.h"
 #include "format/settings.h"
-#include "tests/support/allocation_faults.h"
+#include "tests/support/allocation/failing_new.h"
 #include "tests/support/test_support.h"
 
 namespace {

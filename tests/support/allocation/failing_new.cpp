@@ -1,4 +1,4 @@
-#include "tests/support/allocation_faults.h"
+#include "tests/support/allocation/failing_new.h"
 
 #include <atomic>
 #include <cstdlib>

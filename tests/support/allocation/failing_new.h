@@ -1,6 +1,6 @@
 // Allocation failures on purpose, for the paths that must survive running out of memory. A
-// program that uses this gets a replacement operator new (tests/support/allocation_faults.cpp):
-// while a FailingAllocation lives, the allocation number `n` through operator new from its
+// program linked with this library (tarvold_failing_new, POSIX) gets a replacement operator
+// new: while a FailingAllocation lives, the allocation number `n` through operator new from its
 // start (counted from 0) fails: std::bad_alloc, or null from the nothrow forms. Every other
 // allocation succeeds, as when memory comes back once the failing work has let go of it.
 #pragma once
