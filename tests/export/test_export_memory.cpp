@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "export/file_names.h"
 #include "format/settings.h"
 #include "tests/support/allocation/failing_new.h"
@@ -22,11 +22,12 @@ void FailEachAllocation(bool deferred) {
   ASSERT_TRUE(scene);
   scene->MakeCurrent();
   MessageCapture capture;
-  ZR_Exporter exporter;
+  ExportDriver exporter;
+  ExportReport report;
   TempDir reference;
-  ASSERT_TRUE(exporter.Export(nullptr, 0, false, reference.file("m.zrf").c_str()));
+  ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(reference.file("m.zrf")), report));
   const std::string binary = ReadFile(reference.file("m.zrf")), text = ReadFile(reference.file("m_txt.zrf"));
-  const int records = exporter.lastReport.recordCount;
+  const int records = report.recordCount;
   ASSERT_GT(records, 10);
 
   TempDir dir;
@@ -37,14 +38,15 @@ void FailEachAllocation(bool deferred) {
   };
   reset();
   long failures = 0;
-  exporter.deferCommit = deferred;
+  ExportTarget to = ExportTarget::File(target);
+  if (deferred) to.commit = ExportTarget::Commit::Deferred;
   for (long n = 0;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     bool ok, fired;
     {
       const FailingAllocation failing(n);
-      ok = exporter.Export(nullptr, 0, false, target.c_str());
-      if (deferred && ok) ok = exporter.CommitModelFiles();
+      ok = exporter.ExportTo(0, false, to, report);
+      if (deferred && ok) ok = exporter.CommitModelFiles(report);
       fired = failing.Fired();
     }
     exporter.DropModelFiles();
@@ -58,21 +60,23 @@ void FailEachAllocation(bool deferred) {
       // Past the last allocation of an export: it is written in full.
       ASSERT_TRUE(ok);
       EXPECT_TRUE(written);
-      EXPECT_EQ(exporter.lastReport.recordCount, records);
+      EXPECT_EQ(report.recordCount, records);
       break;
     }
     if (ok) {
       // A failure the export could take without loss.
       ASSERT_TRUE(written);
-      ASSERT_EQ(exporter.lastReport.recordCount, records);
+      ASSERT_EQ(report.recordCount, records);
     } else {
       ++failures;
       // Said as such: while gathering or writing, or while the files are put in place.
-      ASSERT_TRUE(exporter.lastReport.outOfMemory ||
-                  exporter.lastReport.failure.find("Not enough memory") != std::string::npos)
-          << exporter.lastReport.failure;
+      ASSERT_TRUE(report.outOfMemory ||
+                  report.failure.find("Not enough memory") != std::string::npos)
+          << report.failure;
       // Only the plug-in's own commit can have put them in place (the bitmaps were left).
-      if (deferred) ASSERT_TRUE(earlier);
+      if (deferred) {
+        ASSERT_TRUE(earlier);
+      }
     }
     reset();
   }
