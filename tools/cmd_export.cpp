@@ -57,6 +57,7 @@ struct ExportOptions : OutputRequest {
   bool verbose = false;
   bool quiet = false;
   int32_t up = 0;  // host::UpAxis
+  unsigned readTimeout = 60;
   int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
 
@@ -88,7 +89,8 @@ constexpr const char* kExportHelp =
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
     "scene), 2 for a bad command line or a scene or model file that cannot be read (a damaged\n"
-    "model file that crashes Assimp, which reads it in a process of its own, too). Ctrl-C or\n"
+    "model file that crashes Assimp, which reads it in a process of its own, or whose reading\n"
+    "takes longer than --read-timeout, too). Ctrl-C or\n"
     "SIGTERM ends the run by that signal, and the model files that were there stay as they were.\n"
     "What an export writes, its messages and batches: docs/exporting.md.\n";
 
@@ -158,6 +160,11 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
             "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
             o.up);
+  app.add_option("--read-timeout", o.readTimeout,
+                 "Model files only: the seconds the reading of one file may take (default 60; 0: no limit); a "
+                 "file whose reading takes longer fails as damaged (exit 2)")
+      ->type_name("SECONDS")
+      ->check(CLI::NonNegativeNumber);
   AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
@@ -219,6 +226,7 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   job.strict = o.strict;
   job.settings = settings;
   job.configDir = ConfigDir(o.configDir);
+  job.readTimeout = o.readTimeout;
   return job;
 }
 
@@ -291,6 +299,7 @@ int RunExport(int argc, char** argv) {
   // dropped, and a batch's workers with it.
   const platform::TerminationGuard guard;
   if (worker) {
+    platform::EndWithParent();
     if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
     const size_t i = size_t(options.job);
     return ExportAndReport(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load, stdout);

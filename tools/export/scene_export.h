@@ -26,6 +26,8 @@ struct SceneJob {
   bool strict = false;       // an information message fails the export
   ExportSettings settings;   // the settings of this export
   std::string configDir;     // the host's plug-in configuration folder
+  // Seconds an interchange file's reading may take in a worker or a copy (0: no limit).
+  unsigned readTimeout = 60;
 };
 
 struct WrittenFile {

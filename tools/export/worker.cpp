@@ -23,11 +23,16 @@ int ExportAndReport(const SceneJob& job, const SceneLoader& load, std::FILE* rep
   ObserveTemporaryFiles([&say](const std::string& name) { say("temporary", name); });
   const SceneLoader reading = [&](const std::string& path, std::string* error, std::string* information) {
     if (!ReadByInterchangeLoader(path)) return load(path, error, information);
+    say("limit", std::to_string(job.readTimeout));
     say("reading", path);
     std::unique_ptr<host::Scene> scene;
     {
       // A crash of the reader is the file's failure, reported as such: no core file of it.
       const platform::NoCoreFiles noCore;
+      // No file is held while it reads: a termination signal ends this process at once, and so
+      // does a reading that takes longer than the limit (a damaged file it may never finish).
+      const platform::TerminationAllowed now;
+      const platform::TimeLimit limit(job.readTimeout);
       scene = load(path, error, information);
     }
     say("read", "");
@@ -55,6 +60,12 @@ SceneResult ResultOfWorker(const std::string& scene, const platform::WorkerOutpu
     std::filesystem::remove(name, ec);
   }
   result.messages = output.err;
+  if (output.timedOut && progress.reading) {
+    result.status = kExitUsage;
+    result.failure = scene + ": reading this file took longer than " + progress.readLimit +
+                     " seconds (--read-timeout): it is damaged, or give it a longer time";
+    return result;
+  }
   if (!output.crash.empty() && progress.reading) {
     result.status = kExitUsage;
     result.failure = scene + ": the interchange file reader crashed (" + output.crash +

@@ -15,6 +15,11 @@ bool RunWorkers(const std::vector<std::vector<std::string>>&, int,
 // Nor copies of a process: the work runs in this one.
 bool RunInCopy(const std::function<int(std::FILE*)>&, WorkerOutput&) { return false; }
 
+TimeLimit::TimeLimit(unsigned) {}
+TimeLimit::~TimeLimit() {}
+
+void EndWithParent() {}
+
 NoCoreFiles::NoCoreFiles() {}
 NoCoreFiles::~NoCoreFiles() {}
 

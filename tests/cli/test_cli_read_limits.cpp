@@ -1,0 +1,171 @@
+// tarvold export of an interchange file whose reading does not end (its buffer a pipe nobody
+// writes): the reading's time limit fails it as damaged (exit 2, naming the file); a
+// termination signal ends it at once, the copy that reads it too; and the copy or a batch's
+// worker does not outlive tarvold killed outright. Whatever ends it, the files that were there
+// stay and no temporary file is left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/cli.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A glTF file of one triangle whose buffer is the file `buffer` beside it.
+std::string TriangleWithBuffer(const std::string& buffer) {
+  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+ "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+ "buffers": [{"uri": ")" + buffer + R"(", "byteLength": 36}],
+ "bufferViews": [{"buffer": 0, "byteLength": 36}],
+ "accessors": [{"bufferView": 0, "componentType": 5126, "type": "VEC3", "count": 3,
+   "min": [0, 0, 0], "max": [1, 1, 0]}]})";
+}
+
+// A folder with models a.gltf, b.gltf... whose buffers are pipes, and earlier models beside them.
+struct HangingFiles {
+  explicit HangingFiles(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string name(1, char('a' + i));
+      WriteFile(dir.file(name + ".gltf"), TriangleWithBuffer(name + ".bin"));
+      EXPECT_EQ(mkfifo(dir.file(name + ".bin").c_str(), 0644), 0);
+      WriteFile(dir.file(name + ".zrf"), "earlier " + name);
+    }
+  }
+  TempDir dir;
+};
+
+// Starts tarvold with args in dir, its output in dir/.out; returns its process id.
+pid_t Start(const TempDir& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    const int out = open(".out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    std::vector<std::string> all{BinaryPath("tarvold")};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits until a process has the pipe open for reading (it is then stuck reading it); returns
+// the pipe's write end, held open so that the reading never ends. -1 after some seconds.
+int WaitForReader(const std::string& pipe) {
+  for (int i = 0; i < 3000; ++i) {
+    const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// The children of a process.
+std::vector<pid_t> Children(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child; in >> child;) children.push_back(child);
+  return children;
+}
+
+// Whether the process has ended (or is a zombie nobody reaped), waiting a while for it.
+bool Ends(pid_t pid) {
+  for (int i = 0; i < 3000; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    if (!(status >> pidText >> name >> state) || state == "Z" || state == "X") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// How a process started by Start ended: its exit status, or 128 + the signal.
+int Wait(pid_t pid) {
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+}  // namespace
+
+TEST(CliReadLimits, AReadingPastTheTimeLimitFailsAsADamagedFile) {
+  HangingFiles files(1);
+  const CliResult r = Tarvold({"export", "a.gltf", "-o", "a.zrf", "--no-prefs", "--read-timeout", "1"}, files.dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "tarvold export: a.gltf: reading this file took longer than 1 seconds (--read-timeout): it is damaged, or "
+            "give it a longer time\n");
+  EXPECT_EQ(ReadFile(files.dir.file("a.zrf")), "earlier a");
+  EXPECT_EQ(FilesBelow(files.dir.path()), (std::set<std::string>{"a.bin", "a.gltf", "a.zrf"}));
+}
+
+// Ctrl-C or SIGTERM to tarvold while the copy reads: the copy is ended at once, and tarvold
+// ends by the signal (not by the time limit, which is far off).
+TEST(CliReadLimits, ASignalEndsAReadingAtOnce) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    HangingFiles files(1);
+    const pid_t tarvold = Start(files.dir, {"export", "a.gltf", "-o", "a.zrf", "--no-prefs", "--read-timeout", "600"});
+    const int writer = WaitForReader(files.dir.file("a.bin"));
+    ASSERT_GE(writer, 0);
+    const std::vector<pid_t> copies = Children(tarvold);
+    ASSERT_EQ(copies.size(), 1u);
+    kill(tarvold, signal);
+    EXPECT_EQ(Wait(tarvold), 128 + signal) << ReadFile(files.dir.file(".out"));
+    EXPECT_TRUE(Ends(copies[0]));
+    close(writer);
+    fs::remove(files.dir.file(".out"));
+    EXPECT_EQ(ReadFile(files.dir.file("a.zrf")), "earlier a");
+    EXPECT_EQ(FilesBelow(files.dir.path()), (std::set<std::string>{"a.bin", "a.gltf", "a.zrf"}));
+  }
+}
+
+// tarvold killed outright (SIGKILL, which it cannot see): the copy reading a single file and a
+// batch's workers end with it, and put nothing in place afterwards.
+TEST(CliReadLimits, NoProcessOutlivesTarvoldKilled) {
+  for (bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "single file");
+    HangingFiles files(2);
+    std::vector<std::string> args{"export", "a.gltf", "--no-prefs", "--read-timeout", "600"};
+    if (batch) args.insert(args.end(), {"b.gltf", "-j", "2", "--output-dir", "."});
+    const pid_t tarvold = Start(files.dir, args);
+    const int a = WaitForReader(files.dir.file("a.bin"));
+    const int b = batch ? WaitForReader(files.dir.file("b.bin")) : -1;
+    ASSERT_GE(a, 0);
+    if (batch) {
+      ASSERT_GE(b, 0);
+    }
+    const std::vector<pid_t> children = Children(tarvold);
+    ASSERT_EQ(children.size(), batch ? 2u : 1u);
+    kill(tarvold, SIGKILL);
+    Wait(tarvold);
+    for (pid_t child : children) EXPECT_TRUE(Ends(child)) << "process " << child << " outlived tarvold";
+    close(a);
+    if (b >= 0) close(b);
+    fs::remove(files.dir.file(".out"));
+    EXPECT_EQ(ReadFile(files.dir.file("a.zrf")), "earlier a");
+    EXPECT_EQ(FilesBelow(files.dir.path()),
+              (std::set<std::string>{"a.bin", "a.gltf", "a.zrf", "b.bin", "b.gltf", "b.zrf"}));
+  }
+}
