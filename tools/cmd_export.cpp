@@ -58,6 +58,7 @@ struct ExportOptions : OutputRequest {
   bool quiet = false;
   int32_t up = 0;  // host::UpAxis
   unsigned readTimeout = 60;
+  uint64_t maxMemory = platform::PhysicalMemory() / 2;
   int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
 
@@ -165,6 +166,13 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "file whose reading takes longer fails as damaged (exit 2)")
       ->type_name("SECONDS")
       ->check(CLI::NonNegativeNumber);
+  app.add_option("--max-memory", o.maxMemory,
+                 "The memory one export may take, such as 4G or 512M (default: half the machine's memory; 0: no "
+                 "limit): a scene whose meshes would need more (a mesh used by many nodes gives each its own) is "
+                 "refused before it is built, and a model file's reading and export in a process of its own "
+                 "fail when they need more (exit 2)")
+      ->type_name("SIZE")
+      ->transform(CLI::AsSizeValue(false));
   AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
@@ -227,6 +235,7 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   job.settings = settings;
   job.configDir = ConfigDir(o.configDir);
   job.readTimeout = o.readTimeout;
+  job.memoryBudget = o.maxMemory;
   return job;
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,23 +70,48 @@ pid_t Start(const TempDir& dir, const std::vector<std::string>& args) {
   return pid;
 }
 
-// Waits until a process has the pipe open for reading (it is then stuck reading it); returns
-// the pipe's write end, held open so that the reading never ends. -1 after some seconds.
-int WaitForReader(const std::string& pipe) {
-  for (int i = 0; i < 3000; ++i) {
-    const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) return fd;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
-}
-
 // The children of a process.
 std::vector<pid_t> Children(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
   std::vector<pid_t> children;
-  for (pid_t child; in >> child;) children.push_back(child);
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "pid (name) state ppid ...": the name may hold blanks, so the fields after its ")".
+    std::ifstream in(entry.path().string() + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream rest(stat.substr(end + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == pid) children.push_back(pid_t(std::stol(name)));
+  }
   return children;
+}
+
+// Whether a thread of the process waits in the kernel for a pipe's writer (opening it).
+bool WaitsForAWriter(pid_t pid) {
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path().string() + "/wchan");
+    std::string wchan;
+    if (std::getline(in, wchan) && wchan == "wait_for_partner") return true;
+  }
+  return false;
+}
+
+// The children of tarvold stuck opening their file's pipe, once `count` are; fewer after some
+// seconds.
+std::vector<pid_t> StuckChildren(pid_t tarvold, size_t count) {
+  std::vector<pid_t> stuck;
+  for (int i = 0; i < 3000 && stuck.size() < count; ++i) {
+    stuck.clear();
+    for (pid_t child : Children(tarvold))
+      if (WaitsForAWriter(child)) stuck.push_back(child);
+    if (stuck.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return stuck;
 }
 
 // Whether the process has ended (or is a zombie nobody reaped), waiting a while for it.
@@ -127,14 +153,11 @@ TEST(CliReadLimits, ASignalEndsAReadingAtOnce) {
     SCOPED_TRACE(strsignal(signal));
     HangingFiles files(1);
     const pid_t tarvold = Start(files.dir, {"export", "a.gltf", "-o", "a.zrf", "--no-prefs", "--read-timeout", "600"});
-    const int writer = WaitForReader(files.dir.file("a.bin"));
-    ASSERT_GE(writer, 0);
-    const std::vector<pid_t> copies = Children(tarvold);
+    const std::vector<pid_t> copies = StuckChildren(tarvold, 1);
     ASSERT_EQ(copies.size(), 1u);
     kill(tarvold, signal);
     EXPECT_EQ(Wait(tarvold), 128 + signal) << ReadFile(files.dir.file(".out"));
     EXPECT_TRUE(Ends(copies[0]));
-    close(writer);
     fs::remove(files.dir.file(".out"));
     EXPECT_EQ(ReadFile(files.dir.file("a.zrf")), "earlier a");
     EXPECT_EQ(FilesBelow(files.dir.path()), (std::set<std::string>{"a.bin", "a.gltf", "a.zrf"}));
@@ -150,19 +173,11 @@ TEST(CliReadLimits, NoProcessOutlivesTarvoldKilled) {
     std::vector<std::string> args{"export", "a.gltf", "--no-prefs", "--read-timeout", "600"};
     if (batch) args.insert(args.end(), {"b.gltf", "-j", "2", "--output-dir", "."});
     const pid_t tarvold = Start(files.dir, args);
-    const int a = WaitForReader(files.dir.file("a.bin"));
-    const int b = batch ? WaitForReader(files.dir.file("b.bin")) : -1;
-    ASSERT_GE(a, 0);
-    if (batch) {
-      ASSERT_GE(b, 0);
-    }
-    const std::vector<pid_t> children = Children(tarvold);
+    const std::vector<pid_t> children = StuckChildren(tarvold, batch ? 2 : 1);
     ASSERT_EQ(children.size(), batch ? 2u : 1u);
     kill(tarvold, SIGKILL);
     Wait(tarvold);
     for (pid_t child : children) EXPECT_TRUE(Ends(child)) << "process " << child << " outlived tarvold";
-    close(a);
-    if (b >= 0) close(b);
     fs::remove(files.dir.file(".out"));
     EXPECT_EQ(ReadFile(files.dir.file("a.zrf")), "earlier a");
     EXPECT_EQ(FilesBelow(files.dir.path()),

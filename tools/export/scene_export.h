@@ -28,6 +28,10 @@ struct SceneJob {
   std::string configDir;     // the host's plug-in configuration folder
   // Seconds an interchange file's reading may take in a worker or a copy (0: no limit).
   unsigned readTimeout = 60;
+  // The memory an export may take (0: no limit): refused beforehand when its geometry would
+  // need more, and a worker or a copy is held to it.
+  uint64_t memoryBudget = 0;
+  bool memoryLimited = false;  // this process is held to memoryBudget (LimitMemory)
 };
 
 struct WrittenFile {

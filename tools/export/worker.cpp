@@ -7,13 +7,17 @@
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
 #include "tools/commands.h"
+#include "tools/export/geometry_estimate.h"
 #include "tools/export/worker_report.h"
 
 bool ReadByInterchangeLoader(const std::string& scene) {
   return scene != kStandardStream && host::UsesInterchangeLoader(scene);
 }
 
-int ExportAndReport(const SceneJob& job, const SceneLoader& load, std::FILE* report) {
+int ExportAndReport(const SceneJob& asked, const SceneLoader& load, std::FILE* report) {
+  // Held to the memory budget: a file that asks for more fails as the file's fault.
+  SceneJob job = asked;
+  job.memoryLimited = platform::LimitMemory(job.memoryBudget);
   // Each field reaches the waiting process at once, before whatever may end this one.
   auto say = [report](const char* key, const std::string& value) {
     const std::string field = ProgressField(key, value);
@@ -36,6 +40,11 @@ int ExportAndReport(const SceneJob& job, const SceneLoader& load, std::FILE* rep
       scene = load(path, error, information);
     }
     say("read", "");
+    // The reader ran out of memory within the budget (Assimp says so in its own words).
+    if (!scene && job.memoryLimited && error &&
+        (error->find("bad_alloc") != std::string::npos || error->find("not enough memory") != std::string::npos))
+      *error = path + ": the file needs more than " + MemorySize(job.memoryBudget) +
+               " of memory to read (--max-memory)";
     return scene;
   };
   const SceneResult result = ExportScene(job, reading);

@@ -5,6 +5,7 @@
 // own process instead.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -72,6 +73,17 @@ class TimeLimit {
 // of its work is put in place). Called once, at the start of a worker and of a copy; nothing
 // on Windows.
 void EndWithParent();
+
+// The machine's physical memory in bytes; 0 where it is not known.
+uint64_t PhysicalMemory();
+
+// Limits the memory this process may take to about `bytes` (0: no limit), for a worker or a
+// copy: an export that needs more then runs out of memory (and fails, saying so) instead of
+// taking the machine's. The address space is limited, which holds more than memory in use:
+// kMemoryLimitSlack is added for what is reserved but not used (thread stacks). False where no
+// limit is set (Windows; under AddressSanitizer, whose shadow memory no limit fits).
+constexpr uint64_t kMemoryLimitSlack = uint64_t(2) << 30;
+bool LimitMemory(uint64_t bytes);
 
 // Whether the stream is a terminal (for a progress bar).
 bool IsTerminal(std::FILE* stream);

@@ -24,6 +24,18 @@ namespace platform {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The variable that gives a worker the process id of the process that started it.
 constexpr const char* kParentVariable = "TARVOLD_WORKER_PARENT";
 
@@ -305,6 +317,21 @@ TimeLimit::TimeLimit(unsigned seconds) {
 }
 
 TimeLimit::~TimeLimit() { alarm(0); }
+
+uint64_t PhysicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+}
+
+bool LimitMemory(uint64_t bytes) {
+  if (bytes == 0 || kAddressSanitizer) return false;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return false;
+  const rlim_t wanted = rlim_t(bytes + kMemoryLimitSlack);
+  if (limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max) return false;  // a lower limit holds already
+  limit.rlim_cur = wanted;
+  return setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 void EndWithParent() {
   const char* parent = std::getenv(kParentVariable);

@@ -20,6 +20,9 @@ TimeLimit::~TimeLimit() {}
 
 void EndWithParent() {}
 
+uint64_t PhysicalMemory() { return 0; }
+bool LimitMemory(uint64_t) { return false; }
+
 NoCoreFiles::NoCoreFiles() {}
 NoCoreFiles::~NoCoreFiles() {}
 
