@@ -78,9 +78,16 @@ TEST(OutputFiles, TogetherOrNotAtAll) {
   }
 }
 
+// The entries of /dev itself; what other programs write in /dev/shm meanwhile is not compared.
+std::set<std::string> DeviceEntries() {
+  std::set<std::string> entries = FilesBelow("/dev");
+  std::erase_if(entries, [](const std::string& name) { return name.starts_with("shm/"); });
+  return entries;
+}
+
 // A device or a pipe has no folder entry to be renamed over: it is written as it stands.
 TEST(OutputFiles, DevicesAreWrittenDirectly) {
-  const std::set<std::string> devBefore = FilesBelow("/dev");
+  const std::set<std::string> devBefore = DeviceEntries();
   OutputFile null;
   ASSERT_TRUE(WriteWhole(null, "/dev/null", "gone"));
   EXPECT_TRUE(CommitOutputs({&null}));
@@ -89,7 +96,7 @@ TEST(OutputFiles, DevicesAreWrittenDirectly) {
   full.Write("x", 1);
   EXPECT_FALSE(full.Finish());
   EXPECT_EQ(full.Reason(), "There is not enough space on the disk.");
-  EXPECT_EQ(FilesBelow("/dev"), devBefore);
+  EXPECT_EQ(DeviceEntries(), devBefore);
   EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
 }
 
