@@ -33,6 +33,13 @@ struct LoadOptions {
   // -1: the file's, and metres for an interchange file that has none (OBJ, STL, PLY, 3DS, ...).
   int sourceUnits = -1;
   double scale = 1.0;  // the file's lengths stand for this many times their length
+  // Whether texture files that are not there are named in the information message (a caller
+  // that copies the bitmaps names them itself).
+  bool noteMissingTextures = true;
+  // The file's name says nothing of its format (a copy of the standard input): a JSON text that
+  // is no glTF file is a scene file, anything else goes to Assimp, which knows its formats by
+  // their content.
+  bool byContent = false;
 };
 
 // Loads any input of tarvold export: a scene file (*.scene.json, and any name Assimp does not

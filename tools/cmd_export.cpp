@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "tools/commands.h"
 #include "tools/export/batch.h"
 #include "tools/export/depfile.h"
+#include "tools/export/information.h"
 #include "tools/export/plan.h"
 #include "tools/export/report.h"
 #include "tools/export/scene_export.h"
@@ -55,6 +57,7 @@ struct ExportOptions : OutputRequest {
   std::string pluginDir;
   bool noPrefs = false;
   bool strict = false;
+  std::string strictKinds;  // --strict=KINDS; "all" for --strict alone
   bool verbose = false;
   bool quiet = false;
   int32_t up = 0;  // host::UpAxis
@@ -62,6 +65,7 @@ struct ExportOptions : OutputRequest {
   double scale = 1.0;
   unsigned readTimeout = 60;
   uint64_t maxMemory = platform::PhysicalMemory() / 2;
+  std::set<std::string> kinds;  // of --strict
   int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
 
@@ -97,8 +101,10 @@ constexpr const char* kExportHelp =
     "Messages of the exporter print as \"Title: text\" on stderr. A bitmap that cannot be copied is\n"
     "listed in a \"Quorvex Information\" message (missing, a folder, or a file name another bitmap\n"
     "took first) and the export stands; a copy that fails on writing fails the export. --strict\n"
-    "makes every information message and warning fail the export. An export that fails leaves\n"
-    "the model files that were there as they were.\n"
+    "makes every information message and warning fail the export, --strict=KINDS those of the\n"
+    "kinds named (separated by commas):\n"
+    "@KINDS@"
+    "An export that fails leaves the model files that were there as they were.\n"
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
     "scene), 2 for a bad command line or a scene or model file that cannot be read (a damaged\n"
@@ -127,6 +133,11 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
   app.add_option("--output-dir", o.outputDir,
                  "The folder that receives every scene's model file, named after its scene (created when "
                  "missing)")
+      ->type_name("DIR");
+  app.add_option("--base-dir", o.baseDir,
+                 "With --output-dir: each scene's model goes into the folder below the output folder that its "
+                 "scene's folder is below DIR (OBJ/spider.obj and FBX/spider.fbx of DIR give OUT/OBJ/spider.zrf "
+                 "and OUT/FBX/spider.zrf)")
       ->type_name("DIR");
   app.add_option("-j,--jobs", o.jobs,
                  "Export up to N scenes of a batch at a time, each in a process of its own (default 1; 0: one "
@@ -201,16 +212,20 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "is looked for (default: the folder of this program)")
       ->type_name("DIR");
   app.add_flag("--no-prefs", o.noPrefs, "Start from the default settings, not the saved preferences");
-  app.add_flag("--strict", o.strict,
+  app.add_flag("--strict{all}", o.strictKinds,
                "Fail the export (exit 1) on every information message or warning, such as a bitmap that "
-               "cannot be copied");
+               "cannot be copied; --strict=KINDS on those of the kinds named (missing-bitmap, bitmap-collision, "
+               "unmapped-texture, dropped-data, ...; the list is below)")
+      ->type_name("[=KINDS]");
   auto* verbose = app.add_flag("-v,--verbose", o.verbose,
                                "Print the settings used (form, units and factor, every option) and each file "
                                "written with its size, on stderr");
   app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (messages are still shown)")->excludes(verbose);
   app.add_option("--job", o.job, "A batch's worker process: exports scene N of the list and reports to the batch")
       ->group("");
-  app.footer(kExportHelp);
+  std::string help = kExportHelp;
+  help.replace(help.find("@KINDS@"), 7, InformationKindsHelp("  "));
+  app.footer(help);
 }
 
 void ApplyOptions(const CLI::App& app, const ExportOptions& o, ExportSettings& s) {
@@ -235,27 +250,55 @@ std::string ReadStandardInput() {
   return text;
 }
 
+// The scene on the standard input, known by its content: a scene description, or a model file of
+// a format Assimp knows by its content (binary glTF, FBX, OBJ, PLY, STL, ...), read from a copy.
+std::unique_ptr<host::Scene> LoadStandardInput(host::LoadOptions options, std::string* error, std::string* information) {
+  const std::string bytes = ReadStandardInput();
+  const size_t first = bytes.find_first_not_of(" \t\r\n");
+  const bool json = first != std::string::npos && bytes[first] == '{';
+  if (json && bytes.find("\"asset\"") == std::string::npos) return host::LoadSceneText(bytes, "standard input", error);
+  TemporaryFolder folder;
+  if (folder.path.empty()) return *error = "standard input: no temporary folder for its copy", nullptr;
+  // Named so that Assimp tries its formats on the content (a name without a known extension).
+  const std::string copy = folder.path + kPathSeparator + (json ? "standard-input.gltf" : "standard-input.input");
+  std::FILE* out = std::fopen(copy.c_str(), "wb");
+  const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out && std::fclose(out) != 0) return *error = "standard input: its copy could not be written", nullptr;
+  if (!written) return *error = "standard input: its copy could not be written", nullptr;
+  options.byContent = true;
+  std::unique_ptr<host::Scene> scene = host::LoadScene(copy, options, error, information);
+  // The messages name the standard input, not its copy.
+  for (std::string* text : {error, information})
+    if (text)
+      for (size_t at; (at = text->find(copy)) != std::string::npos;) text->replace(at, copy.size(), "standard input");
+  return scene;
+}
+
 // The scenes of the exports: a scene or model file (the host chooses the loader), or "-" for a
 // scene description on the standard input.
-SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o) {
+SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o, const ExportSettings& settings) {
   host::LoadOptions options;
+  // A texture file that is not there is named once: by the bitmap copy when there is one.
+  options.noteMissingTextures = !settings.copyTextures;
   if (app.count("--up")) options.up = host::UpAxis(o.up);
   if (app.count("--source-units")) options.sourceUnits = o.sourceUnits;
   options.scale = o.scale;
   return [options](const std::string& path, std::string* error, std::string* information) {
-    if (path == kStandardStream) return host::LoadSceneText(ReadStandardInput(), "standard input", error);
+    if (path == kStandardStream) return LoadStandardInput(options, error, information);
     return host::LoadScene(path, options, error, information);
   };
 }
 
 SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettings& settings, const std::string& scene,
-                 const std::string& output) {
+                 const std::string& output, bool batch) {
   SceneJob job;
   job.scene = scene;
   job.output = output;
   if (app.count("--frame")) job.frame = o.frame;
   job.selected = o.selected;
   job.strict = o.strict;
+  job.strictKinds = o.kinds;
+  job.batch = batch;
   job.settings = settings;
   job.configDir = ConfigDir(o.configDir);
   job.readTimeout = o.readTimeout;
@@ -312,7 +355,11 @@ int RunExport(int argc, char** argv) {
   ExportOptions options;
   AddOptions(app, options);
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
-  const SceneLoader load = LoaderFor(app, options);
+  options.strict = app.count("--strict") > 0;
+  if (std::string problem; options.strict && !ParseInformationKinds(options.strictKinds, options.kinds, &problem)) {
+    std::fprintf(stderr, "tarvold export: %s\n", problem.c_str());
+    return kExitUsage;
+  }
 
   if (!std::isfinite(options.scale)) {
     std::fprintf(stderr, "tarvold export: --scale: %g is not a finite number\n", options.scale);
@@ -332,6 +379,7 @@ int RunExport(int argc, char** argv) {
   const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
+  const SceneLoader load = LoaderFor(app, options, settings);
   const int32_t format = settings.outputFormat;
   if (app.count("--scale") && settings.units == int32_t(ExportUnits::MaxGeneric)) {
     std::fprintf(stderr, "tarvold export: --scale changes lengths through the unit conversion, and --units generic "
@@ -346,7 +394,11 @@ int RunExport(int argc, char** argv) {
   std::string error;
   if (!PlanOutputs(request, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
       (!worker && !(error = DepfileClash(options, plan, format)).empty())) {
-    std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
+    // One line per problem.
+    for (size_t at = 0, end; at <= error.size(); at = end + 1) {
+      end = std::min(error.find('\n', at), error.size());
+      std::fprintf(stderr, "tarvold export: %s\n", error.substr(at, end - at).c_str());
+    }
     return kExitUsage;
   }
   // The exporter asks the physics plug-in module for what only it knows, as the host's
@@ -357,13 +409,13 @@ int RunExport(int argc, char** argv) {
   const platform::TerminationGuard guard;
   if (worker) {
     platform::EndWithParent();
-    return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0]), load, stdout);
+    return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0], true), load, stdout);
   }
 
   if (!start.warning.empty()) {
     std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());
-    if (options.strict) {
-      std::fprintf(stderr, "tarvold export: --strict: the warning fails the export; nothing was written\n");
+    if (options.strict && options.kinds.count("preferences")) {
+      std::fprintf(stderr, "tarvold export: --strict: the warning (preferences) fails the export; nothing was written\n");
       return kExitFailed;
     }
   }
@@ -371,14 +423,14 @@ int RunExport(int argc, char** argv) {
     const std::vector<std::pair<std::string, std::string>> more = {
         {"frame", app.count("--frame") ? std::to_string(options.frame) : "(the scene's current frame)"},
         {"selected", options.selected ? "on" : "off"},
-        {"strict", options.strict ? "on" : "off"}};
+        {"strict", options.strict ? options.strictKinds : "off"}};
     std::fprintf(stderr, "tarvold export: %s", SettingsListing(settings, start.origin, more).c_str());
   }
 
   std::vector<SceneResult> results(options.scenes.size());
   int status = kExitOk;
   if (!plan.batch) {
-    status = ExportOne(MakeJob(app, options, settings, options.scenes[0], plan.outputs[0]), options, load, results[0]);
+    status = ExportOne(MakeJob(app, options, settings, options.scenes[0], plan.outputs[0], false), options, load, results[0]);
   } else {
     std::error_code ec;
     if (!plan.folder.empty() && !fs::is_directory(plan.folder, ec) && !fs::create_directories(plan.folder, ec)) {
@@ -398,15 +450,15 @@ int RunExport(int argc, char** argv) {
       return args;
     };
     batch.inProcess = [&](size_t i) {
-      return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load);
+      return ExportScene(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i], true), load);
     };
     size_t clashes = 0;
     results = RunBatch(batch, clashes);
     if (platform::TerminationRequested()) return kExitFailed;
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
-    if (clashes > 0 && options.strict) {
-      std::fprintf(stderr, "tarvold export: --strict: %zu information message%s of the batch (its model files stay)\n",
+    if (clashes > 0 && options.strict && options.kinds.count("bitmap-collision")) {
+      std::fprintf(stderr, "tarvold export: --strict: %zu information message%s (bitmap-collision) of the batch (its model files stay)\n",
                    clashes, clashes == 1 ? "" : "s");
       status = kExitFailed;
     }

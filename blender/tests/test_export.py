@@ -246,8 +246,10 @@ class ExportFailures(BlenderTest):
         bpy.ops.object.empty_add()
 
     def test_a_failed_tarvold_fails_the_operator_with_its_message(self):
+        # A file stands where the model's folder would be made.
+        open(self.path("blocker"), "w").close()
         with self.assertRaises(RuntimeError) as caught:
-            bpy.ops.export_scene.tarvold(filepath=self.path("no/such/folder/m.zrf"))
+            bpy.ops.export_scene.tarvold(filepath=self.path("blocker/m.zrf"))
         self.assertIn("exit status 1", str(caught.exception))
 
     def test_a_model_named_like_an_option_or_the_standard_output_is_a_file(self):

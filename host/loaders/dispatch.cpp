@@ -1,6 +1,7 @@
 // The host's choice of a loader for an input file: the scene-file loader for *.scene.json and
 // every name Assimp does not read, the interchange loader for the rest and for binary glTF and
 // FBX files of any name.
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -48,13 +49,57 @@ std::unique_ptr<Scene> WithUnits(std::unique_ptr<Scene> scene, const LoadOptions
   scene->unitScale *= options.scale;
   return scene;
 }
+// The first character of the file that is no blank (or byte order mark), EOF when none.
+int FirstCharacter(const std::string& path, std::string* head = nullptr) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return EOF;
+  int c;
+  while ((c = std::fgetc(in)) == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xEF || c == 0xBB || c == 0xBF) {
+  }
+  if (head) {
+    // Enough of the text to find a glTF file's "asset" member.
+    char buffer[4096];
+    head->assign(buffer, std::fread(buffer, 1, sizeof buffer, in));
+  }
+  std::fclose(in);
+  return c;
+}
+
+#ifdef TARVOLD_WITH_ASSIMP
+// A JSON text that is no glTF file.
+bool LooksLikeSceneText(const std::string& path) {
+  std::string head;
+  return FirstCharacter(path, &head) == '{' && head.find("\"asset\"") == std::string::npos;
+}
+#endif
+
+// Why the file is none that LoadScene reads: a file whose name Assimp does not know is a scene
+// file only when it holds JSON text (its first character that is no blank is "{"). Empty when
+// it may be one, or cannot be read (the scene file loader says why).
+std::string NotReadable(const std::string& path) {
+  if (path.ends_with(".scene.json")) return {};
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return {};
+  std::fclose(in);
+  if (FirstCharacter(path) == '{') return {};
+  const size_t start = path.find_last_of("/\\") + 1, dot = path.rfind('.');
+  const std::string extension = dot != std::string::npos && dot >= start ? path.substr(dot) : std::string();
+  return path + ": not a file tarvold export reads: not a scene file (a JSON text) and not a model file of a "
+                "format it reads" + (extension.empty() ? std::string() : " (" + extension + " files are none)") +
+         "; tarvold formats lists them";
+}
+
 }  // namespace
 
 std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
                                  std::string* information) {
   if (information) information->clear();
 #ifdef TARVOLD_WITH_ASSIMP
-  if (UsesInterchangeLoader(path)) return WithUnits(LoadInterchangeFile(path, options, error, information), options);
+#ifdef TARVOLD_WITH_ASSIMP
+  if (options.byContent && !LooksLikeSceneText(path))
+    return WithUnits(LoadInterchangeFile(path, options, error, information), options);
+#endif
+  if (!options.byContent && UsesInterchangeLoader(path)) return WithUnits(LoadInterchangeFile(path, options, error, information), options);
 #else
   (void)options;
   if (HasInterchangeExtension(path)) {
@@ -63,6 +108,10 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
     return nullptr;
   }
 #endif
+  if (const std::string why = NotReadable(path); !why.empty()) {
+    if (error) *error = why;
+    return nullptr;
+  }
   return WithUnits(LoadSceneFile(path, error), options);
 }
 

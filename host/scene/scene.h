@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,9 @@ class SDKAPI Scene : public Interface {
   // .bin), and those it looked for and did not find, each once, as it named them.
   std::vector<std::string> readFiles;
   std::vector<std::string> missingFiles;
+  // The kinds of what the loader's information message names ("missing-bitmap", "dropped-data",
+  // "unmapped-texture", "approximated"), none when it has none.
+  std::set<std::string> informationKinds;
   std::string configDir = ".";
   std::vector<Mtl*> materials;
   std::vector<Texmap*> maps;

@@ -132,17 +132,22 @@ TEST(CliExport, FlagsReachTheExport) {
   }
 }
 
-TEST(CliExport, UnwritableOutputFolder) {
+// -o makes the folders the model file goes into, as --output-dir does; a folder that cannot be
+// made (a file stands in its place) fails the export naming it, before anything is written.
+TEST(CliExport, OutputFoldersAreMadeWhenMissing) {
   for (const char* format : {"text", "binary", "both"}) {
     SCOPED_TRACE(format);
     TempDir dir;
     const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
-    CliResult r = Tarvold({"export", scene, "-o", "missing/out.zrf", "--format", format}, dir);
+    CliResult r = Tarvold({"export", scene, "-o", "missing/deep/out.zrf", "--format", format, "-q"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.file("missing/deep/out.zrf")));
+    WriteFile(dir.file("file"), "");
+    r = Tarvold({"export", scene, "-o", "file/out.zrf", "--format", format}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Quorvex Error: Could not open file stream\n"
-                     "tarvold export: missing/out.zrf: The system cannot find the path specified.\n");
-    EXPECT_TRUE(Written(dir).empty());
+    EXPECT_EQ(r.err, "tarvold export: file: the folder for file/out.zrf could not be made: Not a directory\n");
+    EXPECT_FALSE(fs::exists(dir.file("file/out.zrf")));
   }
 }
 

@@ -11,6 +11,8 @@
 #include "tools/commands.h"
 #include "tools/export/scene_export.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kScene =
@@ -45,14 +47,17 @@ TEST(CliSceneExport, WritesTheNamedFileWithoutAWindow) {
 TEST(CliSceneExport, AFailedExportNamesItsTrueReason) {
   TempDir dir;
   {
+    // A folder in the model file's place: the exporter's own message, in the result rather than
+    // in a message box, names the file it concerns.
     MessageCapture boxes;
-    const std::string output = dir.file("missing/m.zrf");
+    const std::string output = dir.file("m.zrf");
+    fs::create_directory(output);
     const SceneResult r = ExportScene(Job(output), TextLoader(kScene));
     EXPECT_EQ(r.status, kExitFailed);
-    EXPECT_EQ(r.failure, output + ": " + SystemErrorText(ERROR_PATH_NOT_FOUND));
-    // The exporter's own message, in the result rather than in a message box.
-    EXPECT_EQ(r.messages, "Quorvex Error: Could not open file stream\n");
+    EXPECT_TRUE(r.failure.starts_with(output + ": ")) << r.failure;
+    EXPECT_TRUE(r.messages.starts_with(output + ": Quorvex Error: ")) << r.messages;
     EXPECT_TRUE(boxes.messages.empty());
+    fs::remove(output);
   }
   {
     // Longer than any dialog's buffer: the platform's own refusal, not the dialog's ("the name

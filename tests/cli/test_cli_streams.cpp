@@ -100,7 +100,7 @@ TEST(CliStreams, TheModelGoesStraightToTheStandardOutput) {
       {"a full disk, strict", {"e.scene.json", "--strict"}, "/dev/full",
        "tarvold export: the standard output: could not be written in full: There is not enough space on the disk.\n"},
       {"an information message, strict", {"sky.scene.json", "--strict"}, "",
-       "tarvold export: --strict: 1 information message; nothing was written to the standard output\n"},
+       "tarvold export: --strict: 1 information message (scene-globals); nothing was written to the standard output\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

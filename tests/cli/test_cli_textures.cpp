@@ -51,7 +51,15 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
        "1 bitmap could not be copied:\nart/gone.tga: the file was not found", nullptr, {"wood.bmp=wood"}},
       {"missing bitmap, strict", Scene("art/gone.tga", "art/wood.bmp", ""), {"--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\nart/gone.tga: the file was not found",
-       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
+       "--strict: 1 information message (missing-bitmap); ship/m.zrf was not written", {"wood.bmp=wood"}},
+      // --strict=KINDS fails on the kinds named only.
+      {"missing bitmap, strict on that kind", Scene("art/gone.tga", "art/wood.bmp", ""),
+       {"--strict=bitmap-collision,missing-bitmap"}, nullptr, 1,
+       "1 bitmap could not be copied:\nart/gone.tga: the file was not found",
+       "--strict: 1 information message (missing-bitmap); ship/m.zrf was not written", {"wood.bmp=wood"}},
+      {"missing bitmap, strict on another kind", Scene("art/gone.tga", "art/wood.bmp", ""),
+       {"--strict=bitmap-collision"}, nullptr, 0, "1 bitmap could not be copied:\nart/gone.tga: the file was not found",
+       nullptr, {"wood.bmp=wood"}},
       {"two bitmaps of one name", Scene("art/wood.bmp", "art/b/wood.bmp", ""), {}, nullptr, 0,
        "1 bitmap could not be copied:\nart/b/wood.bmp: not copied: ship/tex/wood.bmp is the copy of art/wood.bmp, "
        "a bitmap of the same name",
@@ -59,7 +67,7 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
       {"two bitmaps of one name, strict", Scene("art/wood.bmp", "art/b/wood.bmp", ""), {"--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\nart/b/wood.bmp: not copied: ship/tex/wood.bmp is the copy of art/wood.bmp, "
        "a bitmap of the same name",
-       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
+       "--strict: 1 information message (bitmap-collision); ship/m.zrf was not written", {"wood.bmp=wood"}},
       {"a mask's sub-map", Scene("art/wood.bmp", "", "art/inner.png"), {"--strict"}, nullptr, 0, nullptr, nullptr,
        {"inner.png=inner", "wood.bmp=wood"}},
       {"a copy that cannot be written", Scene("art/wood.bmp", "art/inner.png", ""), {},
@@ -73,11 +81,11 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
        {"wood.bmp=wood"}},
       {"a device as a bitmap, strict", Scene("/dev/zero", "art/wood.bmp", ""), {"--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\n/dev/zero: not a file: a pipe, a device or a socket",
-       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
+       "--strict: 1 information message (missing-bitmap); ship/m.zrf was not written", {"wood.bmp=wood"}},
       {"relative names below the texture root", Scene("wood.bmp", "b/gone.tga", ""),
        {"--texture-root", "art", "--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\nart/b/gone.tga: the file was not found",
-       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
+       "--strict: 1 information message (missing-bitmap); ship/m.zrf was not written", {"wood.bmp=wood"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -145,7 +153,7 @@ TEST(CliTextures, BitmapsOfOneNameFromTwoScenesOfABatch) {
                              std::string(c.second) +
                              " (two.scene.json) are different bitmaps of the same name; the copy holds one of "
                              "them, and every model that names it shows that one\n";
-    EXPECT_EQ(r.err, !c.reported ? "" : c.strict ? line + "tarvold export: --strict: 1 information message of the "
+    EXPECT_EQ(r.err, !c.reported ? "" : c.strict ? line + "tarvold export: --strict: 1 information message (bitmap-collision) of the "
                                                           "batch (its model files stay)\n"
                                                    : line);
     EXPECT_TRUE(fs::exists(dir.file("ship/one.zrf")) && fs::exists(dir.file("ship/two.zrf")));

@@ -14,6 +14,7 @@ struct OutputRequest {
   std::string output;               // -o: a file, "-" (the standard output) or a folder
   std::string outputDir;            // --output-dir
   std::string depfile;              // --depfile
+  std::string baseDir;              // --base-dir: the folder whose tree the output folder repeats
 };
 
 // The model file of every scene, and whether they form a batch.
@@ -27,7 +28,11 @@ struct OutputPlan {
 std::string DefaultOutputName(const std::string& scene);
 // The model files of a scene's export: the model, and its text copy in the both form.
 std::vector<std::string> ModelFiles(const std::string& model, int32_t format);
-// Plans the outputs; on a conflict returns false with *error.
+// The same file, whatever the spellings: "./a.obj" and "a.obj", a link and its target, two
+// hard links.
+bool SameFile(const std::string& a, const std::string& b);
+// Plans the outputs; on a conflict returns false with *error, one line per conflict (every
+// model that two scenes would write, every model that is a scene of the run).
 bool PlanOutputs(const OutputRequest& o, int32_t format, OutputPlan& plan, std::string* error);
 // Why the dependency file cannot be written where it is asked for: it would take the place of
 // a model file or of a scene. Empty when it can.

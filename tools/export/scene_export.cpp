@@ -13,6 +13,7 @@
 #include "host/scene/scene.h"
 #include "tools/commands.h"
 #include "tools/export/geometry_estimate.h"
+#include "tools/export/information.h"
 #include "tools/platform/platform.h"
 #include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
@@ -21,26 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A new empty folder for a model on its way to the standard output; removed with what it holds
-// at the end.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
-      const fs::path candidate = (ec ? fs::path(".") : base) / ("tarvold-" + std::to_string(random()));
-      if (fs::create_directory(candidate, ec)) path = candidate.string();
-    }
-  }
-  ~TemporaryFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 const char* UnitName(int system, bool plural) {
   static constexpr const char* kNames[][2] = {{"inch", "inches"},           {"foot", "feet"},
@@ -123,15 +104,42 @@ void OutOfMemory(const SceneJob& job, SceneResult& result) {
   Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
 }
 
-// information counts the information messages shown (the loader's too).
-void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, int& information) {
+// Counts the information messages of the kinds strict fails on, and names those kinds.
+struct Information {
+  void Add(const SceneJob& job, const std::set<std::string>& kinds) {
+    bool counts = false;
+    for (const std::string& kind : kinds)
+      if (job.strictKinds.empty() || job.strictKinds.count(kind)) counts = true, failing.insert(kind);
+    if (counts) ++count;
+  }
+  // "2 information messages (missing-bitmap, dropped-data)"
+  std::string Text() const {
+    std::string names;
+    for (const std::string& kind : failing) names += (names.empty() ? "" : ", ") + kind;
+    return std::to_string(count) + " information message" + (count == 1 ? "" : "s") + " (" + names + ")";
+  }
+  int count = 0;
+  std::set<std::string> failing;
+};
+
+// Makes the folders the model file goes into; why it cannot, naming the folder, or empty.
+std::string MakeFolderOf(const std::string& file) {
+  const fs::path folder = fs::path(file).parent_path();
+  std::error_code ec;
+  if (folder.empty() || fs::is_directory(folder, ec)) return {};
+  if (fs::create_directories(folder, ec) || fs::is_directory(folder)) return {};
+  return folder.string() + ": the folder for " + file + " could not be made: " + ec.message();
+}
+
+// information counts the information messages shown (the loader's too) that strict fails on.
+void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, Information& information) {
   std::string error, loaded;
   std::unique_ptr<host::Scene> scene = load(job.scene, &error, &loaded);
   if (platform::TerminationRequested()) return Fail(result, kExitFailed, "interrupted");
   if (!scene) return Fail(result, kExitUsage, error);
   if (!loaded.empty()) {
     result.messages += "tarvold export: information: " + loaded + "\n";
-    ++information;
+    information.Add(job, scene->informationKinds.empty() ? std::set<std::string>{"other"} : scene->informationKinds);
   }
   result.inputs = scene->readFiles;
   result.lookedFor = scene->missingFiles;
@@ -159,6 +167,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
       return Fail(result, kExitFailed, "no temporary folder for the model on its way to the standard output");
   }
   const std::string output = temporary ? temporary->path + kPathSeparator + "model.zrf" : job.output;
+  if (!toStandardOutput)
+    if (const std::string why = MakeFolderOf(output); !why.empty()) return Fail(result, kExitFailed, why);
 
   // The job's settings are the export's: no preferences file is read. The model files wait
   // beside their targets until the bitmaps are known to be copied; the messages come back in
@@ -173,9 +183,12 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   result.format = job.settings.outputFormat;
   ExportReport report;
   const bool ok = exporter.ExportTo(time, job.selected, target, report);
+  // A batch's messages name their scene; a failure names the model file it concerns.
   for (const auto& [title, text] : report.messages) {
-    result.messages += title + ": " + text + "\n";
-    if (title == kInfoTitle) ++information;
+    const bool info = title == kInfoTitle;
+    const std::string about = job.batch && info ? job.scene + ": " : !info && !toStandardOutput ? output + ": " : "";
+    result.messages += about + title + ": " + text + "\n";
+    if (info) information.Add(job, ExporterMessageKinds(text));
   }
   result.records = report.recordCount;
   result.materials = report.materialCount;
@@ -197,9 +210,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
     return Drop(exporter, result, toStandardOutput,
                 std::to_string(report.bitmapWriteErrors) +
                     (report.bitmapWriteErrors == 1 ? " bitmap copy" : " bitmap copies") + " could not be written");
-  if (job.strict && information > 0)
-    return Drop(exporter, result, toStandardOutput,
-                "--strict: " + std::to_string(information) + " information message" + (information == 1 ? "" : "s"));
+  if (job.strict && information.count > 0) return Drop(exporter, result, toStandardOutput, "--strict: " + information.Text());
   const size_t messagesBefore = report.messages.size();
   const bool committed = exporter.CommitModelFiles(report);
   for (size_t i = messagesBefore; i < report.messages.size(); ++i)
@@ -217,9 +228,24 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
 
 }  // namespace
 
+TemporaryFolder::TemporaryFolder() {
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+    const fs::path candidate = (ec ? fs::path(".") : base) / ("tarvold-" + std::to_string(random()));
+    if (fs::create_directory(candidate, ec)) path = candidate.string();
+  }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ec;
+  if (!path.empty()) fs::remove_all(path, ec);
+}
+
 SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
   SceneResult result;
-  int information = 0;
+  Information information;
   // A termination signal stops a bitmap copy under way at once.
   const ScopedHook stopCopies(win32::SetCopyCancel, [] { return platform::TerminationRequested(); });
   try {

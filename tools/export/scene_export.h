@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct SceneJob {
   std::optional<int> frame;  // none: the scene's current frame
   bool selected = false;     // Export Selected
   bool strict = false;       // an information message fails the export
+  std::set<std::string> strictKinds;  // under strict: the kinds of information that fail it
+  bool batch = false;        // one scene of a batch: its messages name it
   ExportSettings settings;   // the settings of this export
   std::string configDir;     // the host's plug-in configuration folder
   // Seconds an interchange file's reading may take in a worker or a copy (0: no limit).
@@ -61,6 +64,17 @@ struct SceneResult {
 // into *information, one message, empty when there is nothing to say.
 using SceneLoader = std::function<std::unique_ptr<host::Scene>(const std::string& path, std::string* error,
                                                                std::string* information)>;
+
+// A new empty folder (a model on its way to the standard output, a copy of the standard input);
+// removed with what it holds at the end. path is empty when none could be made.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  std::string path;
+};
 
 // Loads and exports the job's scene. Nothing is printed: the result holds the messages. A
 // failure after the model files were written (a bitmap copy that could not be written, or an

@@ -54,6 +54,21 @@ std::string Notes::Text() const {
   return text;
 }
 
+std::set<std::string> Notes::Classes() const {
+  static const std::set<std::string> missing = {"texture files not found", "embedded textures that are not in the file"};
+  static const std::set<std::string> unmapped = {"textures of kinds without a map slot", "textures whose map slot is taken",
+                                                 "second and later textures of a kind"};
+  static const std::set<std::string> approximated = {
+      "area lights (read as omni lights)", "lights of no known kind (read as omni lights)",
+      "cameras without a field of view (orthographic; read with 45 degrees)",
+      "\"tarvold\" keys of lights and cameras, not used", "unknown \"tarvold\" kinds (read as plain nodes)"};
+  std::set<std::string> classes;
+  for (const std::string& kind : kinds)
+    classes.insert(missing.count(kind) ? "missing-bitmap" : unmapped.count(kind) ? "unmapped-texture"
+                   : approximated.count(kind) ? "approximated" : "dropped-data");
+  return classes;
+}
+
 NameTable::NameTable(const aiNode* root) {
   std::vector<const aiNode*> stack{root};
   std::set<const aiNode*> visited;

@@ -49,6 +49,8 @@ class Notes {
   void Add(const std::string& kind, const std::string& name);
   // "bones (read in the bind pose): Body, Hair; morph targets: Face", or empty.
   std::string Text() const;
+  // The kinds of information of the notes (Scene::informationKinds).
+  std::set<std::string> Classes() const;
 
  private:
   struct Names {
@@ -89,7 +91,8 @@ struct Context {
     std::string name;  // its file name
   };
   std::map<const aiTexture*, Embedded> embedded;
-  const Matrix3* meshTurn = nullptr;  // what mesh positions and normals are turned by, if anything
+  const Matrix3* meshTurn = nullptr;
+  bool noteMissingTextures = true;  // what mesh positions and normals are turned by, if anything
   std::set<std::string> embeddedNames;
 };
 

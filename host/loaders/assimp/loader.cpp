@@ -262,12 +262,14 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
       if (std::filesystem::path(file).lexically_normal().string() != given) to->push_back(file);
   try {
     Context c(*ai, *scene, format, path.substr(0, start), stem);
+    c.noteMissingTextures = options.noteMissingTextures;
     scene->fileName = path.substr(start);
     SetUnits(*ai, format, options.sourceUnits, *scene);
     SetFrameRate(*ai, format, *scene);
     BuildNodes(c, AxisTurn(*ai, format, options.up));
     const std::string notes = c.notes.Text();
     if (information && !notes.empty()) *information = path + ": not read as it stands: " + notes;
+    scene->informationKinds = c.notes.Classes();
   } catch (const LoadError& e) {
     return fail(e.what());
   } catch (const std::bad_alloc&) {

@@ -185,18 +185,21 @@ std::string FoundTextureFile(Context& c, const std::string& raw) {
   }
   // Names of old formats (3DS) are upper case whatever the file is called.
   if (std::string found = CaseBlindMatch(c.sourceDir, BaseName(p)); !found.empty()) return found;
-  c.notes.Add("texture files not found", raw);
   return absolute ? p : c.sourceDir + p;
 }
 
 // The bitmap file of a material's texture path, absolute: the bitmaps of a model file are found
 // beside it, whatever folder relative bitmap names are otherwise found in (--texture-root).
 std::string TextureFile(Context& c, const std::string& raw) {
-  const std::string file = FoundTextureFile(c, raw);
-  if (file.empty() || (file.size() > 1 && file[1] == ':')) return file;  // C:/art/...
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(file, ec);
-  return ec ? file : absolute.lexically_normal().string();
+  std::string file = FoundTextureFile(c, raw);
+  if (!file.empty() && !(file.size() > 1 && file[1] == ':')) {  // not C:/art/...
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    if (!ec) file = absolute.lexically_normal().string();
+  }
+  // Named as the bitmap is, where it was looked for.
+  if (!file.empty() && c.noteMissingTextures && !IsFile(file)) c.notes.Add("texture files not found", file);
+  return file;
 }
 
 // The bitmap map of texture 0 of a kind, with its coordinates as Assimp gives them.
