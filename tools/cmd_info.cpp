@@ -1,4 +1,4 @@
-// tarvold info: a readable summary of binary model files, or the same as JSON.
+// tarvold info: a readable summary of model files (either form), or the same as JSON.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -20,7 +20,8 @@
 namespace {
 
 constexpr const char* kInfoHelp =
-    "Reads binary model files (.zrf, beginning with ZRI) and prints a summary of each: the model\n"
+    "Reads model files (.zrf) in either form, binary (beginning with ZRI) or text (ZRA), and\n"
+    "prints a summary of each, the same for both forms of one export: the model\n"
     "type, the frame range, the materials with their texture maps, and the node tree with the kind\n"
     "of every record and the vertex and face counts of the meshes (for the physics set-up: the\n"
     "world's gravity and collision groups, each collection's solver type, rigid bodies and\n"
@@ -30,8 +31,10 @@ constexpr const char* kInfoHelp =
     "[solver.constraint].\n"
     "--json prints the same as one JSON document (its schema is in docs/exporting.md).\n"
     "\n"
-    "A damaged file is refused with one message naming the byte offset and what was being read;\n"
-    "the other files are still summarised.\n"
+    "FILE \"-\" reads the standard input.\n"
+    "\n"
+    "A damaged file is refused with one message naming the byte offset (the line, in the text\n"
+    "form) and what was being read; the other files are still summarised.\n"
     "\n"
     "Exit status: 0 printed, 1 the summary could not be written, 2 bad arguments or a model\n"
     "file that cannot be read.";
@@ -109,8 +112,8 @@ void PrintTree(const std::vector<TreeNode>& nodes, const std::vector<size_t>& ro
 }
 
 void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
-  std::printf("File:       %s (%lld bytes, binary form, format version %d)\n", path.c_str(),
-              static_cast<long long>(model.fileSize), model.formatVersion);
+  std::printf("File:       %s (%lld bytes, %s form, format version %d)\n", path.c_str(),
+              static_cast<long long>(model.fileSize), model.textForm ? "text" : "binary", model.formatVersion);
   std::printf("Model type: %s (%d)\n", ModelTypeName(model.modelType), model.modelType);
   if (model.comment) std::printf("Comment:    %s\n", model.comment->c_str());
   const ZR_Scene& scene = model.scene;
@@ -134,11 +137,11 @@ void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
-  CLI::App app("Summarise binary model files.", "tarvold info");
+  CLI::App app("Summarise model files.", "tarvold info");
   app.footer(kInfoHelp);
   std::vector<std::string> inputs;
   bool json = false, quiet = false;
-  app.add_option("FILE", inputs, "The binary model files to read")->required();
+  app.add_option("FILE", inputs, "The model files to read, binary or text (- for the standard input)")->required();
   app.add_flag("--json", json, "Print one JSON document instead of the text summary");
   app.add_flag("-q,--quiet", quiet, "Print nothing but errors: the exit status tells whether every file can be read");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
@@ -147,20 +150,21 @@ int RunInfo(int argc, char** argv) {
   Json entries = Json::array();
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string& input = inputs[i];
+    const std::string shown = input == "-" ? "(standard input)" : input;
     ZR_ModelFile model;
     std::string error;
     if (!ReadModelForCommand(input, model, error)) {
       std::fprintf(stderr, "tarvold info: %s\n", error.c_str());
-      if (json) entries.push_back(UnreadableJson(input, error));
+      if (json) entries.push_back(UnreadableJson(shown, error));
       status = kExitUsage;
       continue;
     }
     if (quiet) continue;
     if (json) {
-      entries.push_back(ModelJson(input, model));
+      entries.push_back(ModelJson(shown, model));
     } else {
       if (i > 0) std::printf("\n");
-      PrintInfo(input, model);
+      PrintInfo(shown, model);
     }
   }
   if (json && !quiet) std::fputs(InfoDocument(entries).c_str(), stdout);

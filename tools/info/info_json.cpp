@@ -64,6 +64,7 @@ Json ModelJson(const std::string& path, const ZR_ModelFile& model) {
   const ZR_Scene& scene = model.scene;
   return {{"file", path},
           {"bytes", model.fileSize},
+          {"form", model.textForm ? "text" : "binary"},
           {"formatVersion", model.formatVersion},
           {"modelType", model.modelType},
           {"modelTypeName", ModelTypeName(model.modelType)},
