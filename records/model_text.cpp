@@ -502,9 +502,9 @@ bool Reader::Light(ZR_Light& l) {
   if (l.lightType != 2 &&
       (!in.FloatLine("*LIGHT_ATTNSTART", l.attenStart) || !in.FloatLine("*LIGHT_ATTNEND", l.attenEnd)))
     return false;
-  int32_t far = 0;
-  if (!in.FloatLine("*LIGHT_TDIST", l.targetDistance) || !in.IntLine("*USE FAR ATTENUATION = ", far)) return false;
-  l.useFarAttenuation = uint32_t(far);
+  int32_t farAttenuation = 0;
+  if (!in.FloatLine("*LIGHT_TDIST", l.targetDistance) || !in.IntLine("*USE FAR ATTENUATION = ", farAttenuation)) return false;
+  l.useFarAttenuation = uint32_t(farAttenuation);
   return in.Close();
 }
 
