@@ -58,7 +58,7 @@ static bool ReadStandardInput(std::string& data) {
   return !std::ferror(stdin);
 }
 
-bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::string& error) {
+bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::string& error, std::string* bytes) {
   Reports reports;
   bool read = false;
   if (path == "-") {
@@ -67,7 +67,18 @@ bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::stri
       error = std::string(kStandardInputName) + ": cannot be read: " + std::strerror(errno);
       return false;
     }
+    if (bytes) *bytes = data;
     read = model.ReadBytes(std::move(data), kStandardInputName);
+  } else if (bytes) {
+    // Read through the stream (its checks: pipes and folders are refused), then kept.
+    read = model.Read(path);
+    if (read) {
+      std::FILE* f = std::fopen(path.c_str(), "rb");
+      char buffer[1 << 16];
+      size_t n = 0;
+      while (f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+      if (f) std::fclose(f);
+    }
   } else {
     read = model.Read(path);
   }

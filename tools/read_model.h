@@ -9,4 +9,6 @@
 // collected while it reads instead of being shown one by one; on failure error is the one
 // message to print, with those reports added when a record refused its data. A read that
 // succeeds while a record reported a failure is a failure too: a dropped member is lost data.
-bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::string& error);
+// bytes, when given, receives the file's bytes.
+bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::string& error,
+                         std::string* bytes = nullptr);
