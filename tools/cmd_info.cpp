@@ -11,6 +11,7 @@
 #include "records/geoobject.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/info/bounds.h"
 #include "tools/info/info_json.h"
 #include "tools/info/names.h"
 #include "tools/info/node_tree.h"
@@ -28,7 +29,10 @@ constexpr const char* kInfoHelp =
     "disabled pairs, each constraint solver's constraints and the bodies of every constraint and\n"
     "dashpot). Numbers in brackets are positions in the file, counted from 0 (a mesh's material is\n"
     "the material of that number); the constraints of a constraint solver stand under it as\n"
-    "[solver.constraint].\n"
+    "[solver.constraint]. Last the model's size: the bounding box of all meshes in the world\n"
+    "(each mesh's vertices through its transform and those of the records above it), then each\n"
+    "mesh's in its node's space and in the world, in the file's units (three decimals). The file\n"
+    "does not say whether it was exported in Direct3D axes (--d3d: Y up) or the host's (Z up).\n"
     "--json prints the same as one JSON document (its schema is in docs/exporting.md).\n"
     "\n"
     "FILE \"-\" reads the standard input.\n"
@@ -132,6 +136,12 @@ void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
   PrintTree(nodes, roots, TopMaterials(model.materials));
   std::printf("Meshes:     %s, %s, %s\n", Plural(totals.meshes, "mesh", "meshes").c_str(),
               Plural(totals.vertices, "vertex", "vertices").c_str(), Plural(totals.faces, "face", "faces").c_str());
+  const ModelBounds bounds = ComputeBounds(model.objects);
+  if (bounds.meshes.empty()) return;
+  std::printf("Size:       %s in the file's units (world: %s)\n", SizeText(bounds.whole).c_str(), BoxText(bounds.whole).c_str());
+  for (const MeshBounds& m : bounds.meshes)
+    std::printf("  [%d] \"%s\": node space %s; world %s\n", m.index, m.name.c_str(), BoxText(m.node).c_str(),
+                BoxText(m.world).c_str());
 }
 
 }  // namespace
