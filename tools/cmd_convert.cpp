@@ -17,6 +17,7 @@
 #include "host/shell/plugin_loader.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/convert/gltf_file.h"
 #include "tools/convert/scene_from_model.h"
 #include "tools/read_model.h"
 #include "tools/scoped_hook.h"
@@ -36,6 +37,13 @@ constexpr const char* kConvertHelp =
     "back to a scene\"): what cannot come back is named in one line per thing. The scene is\n"
     "exported again once written and compared with the model file; a difference is reported with\n"
     "the first byte that differs (--no-check leaves that out).\n"
+    "\n"
+    "-o OUT.gltf or OUT.glb writes glTF 2 instead (through tinygltf): the nodes with their\n"
+    "transforms turned to glTF's Y up, meshes with the file's normals, texture coordinates and\n"
+    "vertex colours, materials with their diffuse colour and bitmap (referenced by its name),\n"
+    "lights, cameras, and attachment points and data tags as node extras (\"tarvold\":\n"
+    "\"attachment\" or \"dataTag\", and their user properties), which tarvold export reads back;\n"
+    "what glTF does not take is named (docs/interchange-files.md).\n"
     "\n"
     "Exit status: 0 written, 1 a scene file could not be written (or, with --strict, it does not\n"
     "export to the same bytes), 2 bad arguments or a model file that cannot be read.";
@@ -111,7 +119,8 @@ int RunConvert(int argc, char** argv) {
   std::string output, outputDir;
   bool quiet = false, noCheck = false, strict = false;
   app.add_option("MODEL", inputs, "The model files to read, binary or text (- for the standard input)")->required();
-  app.add_option("-o,--output", output, "The scene file to write (one model file; it ends in .scene.json)")
+  app.add_option("-o,--output", output,
+                 "The file to write (one model file): a scene file (.scene.json), or glTF (.gltf, .glb)")
       ->type_name("OUT");
   app.add_option("--output-dir", outputDir, "The folder that receives NAME.scene.json for each NAME.zrf (made when missing)")
       ->type_name("DIR");
@@ -152,7 +161,23 @@ int RunConvert(int argc, char** argv) {
       continue;
     }
     std::vector<std::string> notes;
-    const std::string text = SceneFromModel(model, notes).dump() + "\n";
+    const nlohmann::ordered_json scene = SceneFromModel(model, notes);
+    const bool glb = target.ends_with(".glb"), gltf = glb || target.ends_with(".gltf");
+    std::string text;
+    if (gltf) {
+      if (!GltfWriterBuilt()) {
+        std::fprintf(stderr, "tarvold convert: %s: this build writes no glTF (tinygltf was not found)\n", target.c_str());
+        return kExitUsage;
+      }
+      notes.clear();  // what a scene file cannot take; glTF's own losses follow
+      if (!GltfBytes(model, scene, glb, text, notes)) {
+        std::fprintf(stderr, "tarvold convert: %s: the glTF could not be made\n", target.c_str());
+        status = std::max(status, kExitFailed);
+        continue;
+      }
+    } else {
+      text = scene.dump() + "\n";
+    }
     const std::string shown = input == "-" ? "(standard input)" : input;
     for (const std::string& note : notes)
       std::fprintf(stderr, "tarvold convert: %s: not given back as it stands: %s\n", shown.c_str(), note.c_str());
@@ -160,14 +185,14 @@ int RunConvert(int argc, char** argv) {
       status = std::max(status, kExitFailed);
       continue;
     }
-    std::string check = noCheck ? std::string() : Check(text, target, model, bytes);
+    std::string check = noCheck || gltf ? std::string() : Check(text, target, model, bytes);
     if (!check.empty()) {
       std::fprintf(stderr, "tarvold convert: %s: %s\n", target.c_str(), check.c_str());
       if (strict) status = std::max(status, kExitFailed);
     }
     if (!quiet)
       std::printf("Wrote %s (%d records%s)\n", target.c_str(), model.objects.count,
-                  noCheck ? "" : check.empty() ? ", it exports to the same bytes" : ", it exports to other bytes");
+                  noCheck || gltf ? "" : check.empty() ? ", it exports to the same bytes" : ", it exports to other bytes");
   }
   if (std::fflush(stdout) != 0) return kExitFailed;
   return status;

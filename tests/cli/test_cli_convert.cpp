@@ -2,7 +2,10 @@
 // example and test scene and for generated scenes of every record type, in both forms.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -175,6 +178,39 @@ TEST(CliConvert, SeveralModelFilesAndTheStandardInput) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.scene.json")));
+}
+
+// glTF: exported again, the model has the same world boxes (the size and the upright axes
+// come back through the interchange loader), and attachment points and data tags keep their kind.
+TEST(CliConvert, GltfKeepsTheModelsSizeUprightAndItsHelpers) {
+  TempDir dir;
+  ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "m.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
+  for (const char* out : {"m.glb", "m.gltf"}) {
+    SCOPED_TRACE(out);
+    const CliResult converted = Tarvold({"convert", "m.zrf", "-o", out}, dir);
+    if (converted.status == 2 && converted.err.find("writes no glTF") != std::string::npos) GTEST_SKIP() << converted.err;
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    const CliResult again = Tarvold({"export", out, "-o", "again.zrf", "--format", "binary", "--no-prefs", "-q"}, dir);
+    ASSERT_EQ(again.status, 0) << again.err;
+    const CliResult before = Tarvold({"info", "--json", "m.zrf"}, dir), after = Tarvold({"info", "--json", "again.zrf"}, dir);
+    const auto a = nlohmann::json::parse(before.out)["files"][0], b = nlohmann::json::parse(after.out)["files"][0];
+    EXPECT_EQ(b["bounds"]["world"], a["bounds"]["world"]);
+    for (const auto& mesh : a["bounds"]["meshes"]) {
+      bool found = false;
+      for (const auto& other : b["bounds"]["meshes"])
+        if (other["name"] == mesh["name"]) {
+          found = true;
+          EXPECT_EQ(other["world"], mesh["world"]) << mesh["name"];
+        }
+      EXPECT_TRUE(found) << mesh["name"];
+    }
+    std::map<std::string, std::string> kinds;
+    for (const auto& node : b["nodes"]) kinds[node["name"]] = node["typeName"];
+    EXPECT_EQ(kinds["Grip01"], "*ZRID_ATTACHMENTPT");
+    EXPECT_EQ(kinds["Info01"], "*ZRID_DATA_TAG");
+    EXPECT_EQ(kinds["Spot01"], "*LIGHT");
+    EXPECT_EQ(kinds["Camera01"], "*CAMERA");
+  }
 }
 
 }  // namespace
