@@ -19,6 +19,7 @@
 #include "tools/commands.h"
 #include "tools/convert/gltf_file.h"
 #include "tools/convert/scene_from_model.h"
+#include "tools/convert/undo_d3d.h"
 #include "tools/read_model.h"
 #include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
@@ -28,7 +29,8 @@ namespace {
 constexpr const char* kConvertHelp =
     "Reads model files (.zrf, either form; - for the standard input) and writes each as a scene\n"
     "file (.scene.json, docs/scene-files.md) that tarvold export turns into the same model again,\n"
-    "byte for byte in the form the model file is in (with --format binary for a binary file):\n"
+    "byte for byte in the form the model file is in (with --format binary for a binary file; with\n"
+    "--d3d for a model exported with --d3d, given to convert too):\n"
     "the nodes of the records with their transforms, hierarchy and user properties, meshes with\n"
     "smoothing groups that give the file's normals, materials and texture maps, lights, cameras,\n"
     "attachment points, data tags and the physics set-up.\n"
@@ -70,7 +72,7 @@ std::string ReadWhole(const std::string& path) {
 
 // The scene exported again in the model's form: empty when it is the same, else what differs.
 std::string Check(const std::string& sceneText, const std::string& sceneName, const ZR_ModelFile& model,
-                  const std::string& modelBytes) {
+                  const std::string& modelBytes, bool d3d) {
   std::string error;
   auto scene = host::LoadSceneText(sceneText, sceneName, &error);
   if (!scene) return "the scene file cannot be loaded: " + error;
@@ -80,6 +82,7 @@ std::string Check(const std::string& sceneText, const std::string& sceneName, co
   exportSettings = ExportSettings();
   exportSettings.outputFormat = int32_t(model.textForm ? OutputFormat::Text : OutputFormat::Binary);
   exportSettings.modelType = model.modelType;
+  exportSettings.direct3DFormat = d3d;
   if (model.commentLength > 0 && model.comment) exportSettings.comment = model.comment;
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) /
@@ -117,13 +120,16 @@ int RunConvert(int argc, char** argv) {
   app.footer(kConvertHelp);
   std::vector<std::string> inputs;
   std::string output, outputDir;
-  bool quiet = false, noCheck = false, strict = false;
+  bool quiet = false, noCheck = false, strict = false, d3d = false;
   app.add_option("MODEL", inputs, "The model files to read, binary or text (- for the standard input)")->required();
   app.add_option("-o,--output", output,
                  "The file to write (one model file): a scene file (.scene.json), or glTF (.gltf, .glb)")
       ->type_name("OUT");
   app.add_option("--output-dir", outputDir, "The folder that receives NAME.scene.json for each NAME.zrf (made when missing)")
       ->type_name("DIR");
+  app.add_flag("--d3d", d3d,
+               "The model was exported with --d3d: its records are turned back to the host's axes (Z up), so "
+               "that the scene exported with --d3d gives the model again");
   app.add_flag("--no-check", noCheck, "Do not export the scene again to compare it with the model file");
   app.add_flag("--strict", strict, "Fail when the scene does not export to the same bytes");
   app.add_flag("-q,--quiet", quiet, "Print nothing on success (what cannot come back is still named)");
@@ -160,7 +166,8 @@ int RunConvert(int argc, char** argv) {
       status = std::max(status, kExitUsage);
       continue;
     }
-    std::vector<std::string> notes;
+    std::vector<std::string> undone, notes;
+    if (d3d) UndoDirect3D(model, undone);
     const nlohmann::ordered_json scene = SceneFromModel(model, notes);
     const bool glb = target.ends_with(".glb"), gltf = glb || target.ends_with(".gltf");
     std::string text;
@@ -178,6 +185,7 @@ int RunConvert(int argc, char** argv) {
     } else {
       text = scene.dump() + "\n";
     }
+    notes.insert(notes.begin(), undone.begin(), undone.end());
     const std::string shown = input == "-" ? "(standard input)" : input;
     for (const std::string& note : notes)
       std::fprintf(stderr, "tarvold convert: %s: not given back as it stands: %s\n", shown.c_str(), note.c_str());
@@ -185,7 +193,7 @@ int RunConvert(int argc, char** argv) {
       status = std::max(status, kExitFailed);
       continue;
     }
-    std::string check = noCheck || gltf ? std::string() : Check(text, target, model, bytes);
+    std::string check = noCheck || gltf ? std::string() : Check(text, target, model, bytes, d3d);
     if (!check.empty()) {
       std::fprintf(stderr, "tarvold convert: %s: %s\n", target.c_str(), check.c_str());
       if (strict) status = std::max(status, kExitFailed);

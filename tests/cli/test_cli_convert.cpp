@@ -180,6 +180,27 @@ TEST(CliConvert, SeveralModelFilesAndTheStandardInput) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.scene.json")));
 }
 
+// A model exported with --d3d: convert --d3d turns its records back to the host's axes, and the
+// scene exported with --d3d gives the model again.
+TEST(CliConvert, Direct3DFilesAreTurnedBack) {
+  TempDir dir;
+  for (const char* scene : {"examples/showroom.scene.json", "examples/physics_rig.scene.json", "tests/scenes/host_all_kinds.scene.json"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_EQ(Tarvold({"export", SourcePath(scene), "-o", "d.zrf", "--format", "binary", "--d3d", "--no-prefs", "-q"}, dir).status, 0);
+    const CliResult converted = Tarvold({"convert", "--d3d", "d.zrf", "-o", "d.scene.json"}, dir);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    EXPECT_NE(converted.out.find("it exports to the same bytes"), std::string::npos) << converted.err;
+    ASSERT_EQ(Tarvold({"export", "d.scene.json", "-o", "again.zrf", "--format", "binary", "--d3d", "--no-prefs", "-q"}, dir).status, 0);
+    EXPECT_TRUE(ReadFile(dir.file("again.zrf")) == ReadFile(dir.file("d.zrf")));
+    // The scene stands in the host's axes: exported without --d3d it is the plain export.
+    ASSERT_EQ(Tarvold({"export", SourcePath(scene), "-o", "plain.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
+    ASSERT_EQ(Tarvold({"export", "d.scene.json", "-o", "plain_again.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
+    const auto a = nlohmann::json::parse(Tarvold({"info", "--json", "plain.zrf"}, dir).out)["files"][0]["bounds"];
+    const auto b = nlohmann::json::parse(Tarvold({"info", "--json", "plain_again.zrf"}, dir).out)["files"][0]["bounds"];
+    EXPECT_EQ(a["world"], b["world"]);
+  }
+}
+
 // glTF: exported again, the model has the same world boxes (the size and the upright axes
 // come back through the interchange loader), and attachment points and data tags keep their kind.
 TEST(CliConvert, GltfKeepsTheModelsSizeUprightAndItsHelpers) {
