@@ -15,6 +15,7 @@
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
 #include "host/shell/plugin_loader.h"
+#include "host/writers/interchange_writer.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/convert/gltf_file.h"
@@ -45,7 +46,8 @@ constexpr const char* kConvertHelp =
     "vertex colours, materials with their diffuse colour and bitmap (referenced by its name),\n"
     "lights, cameras, and attachment points and data tags as node extras (\"tarvold\":\n"
     "\"attachment\" or \"dataTag\", and their user properties), which tarvold export reads back;\n"
-    "what glTF does not take is named (docs/interchange-files.md).\n"
+    "what glTF does not take is named (docs/interchange-files.md). -o OUT.obj, .fbx or .dae writes\n"
+    "that glTF through Assimp's exporters (OBJ, FBX, COLLADA), its node extras as flat metadata.\n"
     "\n"
     "Exit status: 0 written, 1 a scene file could not be written (or, with --strict, it does not\n"
     "export to the same bytes), 2 bad arguments or a model file that cannot be read.";
@@ -169,7 +171,11 @@ int RunConvert(int argc, char** argv) {
     std::vector<std::string> undone, notes;
     if (d3d) UndoDirect3D(model, undone);
     const nlohmann::ordered_json scene = SceneFromModel(model, notes);
-    const bool glb = target.ends_with(".glb"), gltf = glb || target.ends_with(".gltf");
+    std::string extension = std::filesystem::path(target).extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    bool interchange = false;
+    for (const host::WritableFormat& f : host::WritableFormats()) interchange |= extension == f.extension;
+    const bool glb = extension == ".glb" || interchange, gltf = glb || extension == ".gltf";
     std::string text;
     if (gltf) {
       if (!GltfWriterBuilt()) {
@@ -189,7 +195,14 @@ int RunConvert(int argc, char** argv) {
     const std::string shown = input == "-" ? "(standard input)" : input;
     for (const std::string& note : notes)
       std::fprintf(stderr, "tarvold convert: %s: not given back as it stands: %s\n", shown.c_str(), note.c_str());
-    if (!WriteWhole(target, text)) {
+    if (interchange) {
+      std::string error;
+      if (!host::WriteInterchangeFile(text, target, error)) {
+        std::fprintf(stderr, "tarvold convert: %s: %s\n", target.c_str(), error.c_str());
+        status = std::max(status, kExitFailed);
+        continue;
+      }
+    } else if (!WriteWhole(target, text)) {
       status = std::max(status, kExitFailed);
       continue;
     }

@@ -201,12 +201,13 @@ TEST(CliConvert, Direct3DFilesAreTurnedBack) {
   }
 }
 
-// glTF: exported again, the model has the same world boxes (the size and the upright axes
-// come back through the interchange loader), and attachment points and data tags keep their kind.
+// glTF, and OBJ, FBX and COLLADA through Assimp: exported again, the model has the same world
+// boxes (the size and the upright axes come back through the interchange loader); in glTF
+// attachment points and data tags keep their kind.
 TEST(CliConvert, GltfKeepsTheModelsSizeUprightAndItsHelpers) {
   TempDir dir;
   ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "m.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
-  for (const char* out : {"m.glb", "m.gltf"}) {
+  for (const char* out : {"m.glb", "m.gltf", "m.obj", "m.fbx", "m.dae"}) {
     SCOPED_TRACE(out);
     const CliResult converted = Tarvold({"convert", "m.zrf", "-o", out}, dir);
     if (converted.status == 2 && converted.err.find("writes no glTF") != std::string::npos) GTEST_SKIP() << converted.err;
@@ -216,6 +217,9 @@ TEST(CliConvert, GltfKeepsTheModelsSizeUprightAndItsHelpers) {
     const CliResult before = Tarvold({"info", "--json", "m.zrf"}, dir), after = Tarvold({"info", "--json", "again.zrf"}, dir);
     const auto a = nlohmann::json::parse(before.out)["files"][0], b = nlohmann::json::parse(after.out)["files"][0];
     EXPECT_EQ(b["bounds"]["world"], a["bounds"]["world"]);
+    // Assimp's OBJ, FBX and COLLADA exporters write no node metadata (the helpers become dummies)
+    // and name the meshes their own way: the whole model's box is what they are held to.
+    if (!std::string(out).starts_with("m.gl")) continue;
     for (const auto& mesh : a["bounds"]["meshes"]) {
       bool found = false;
       for (const auto& other : b["bounds"]["meshes"])
