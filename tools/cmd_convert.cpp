@@ -176,6 +176,13 @@ int RunConvert(int argc, char** argv) {
     bool interchange = false;
     for (const host::WritableFormat& f : host::WritableFormats()) interchange |= extension == f.extension;
     const bool glb = extension == ".glb" || interchange, gltf = glb || extension == ".gltf";
+    if (!gltf && extension != ".json") {
+      const bool known = extension == ".obj" || extension == ".fbx" || extension == ".dae";
+      std::fprintf(stderr, "tarvold convert: %s: %s\n", target.c_str(),
+                   known ? ("this build writes no " + extension + " files (it is made without Assimp)").c_str()
+                         : "the output is a scene file (.scene.json), glTF (.gltf, .glb), OBJ, FBX or COLLADA (.obj, .fbx, .dae)");
+      return kExitUsage;
+    }
     std::string text;
     if (gltf) {
       if (!GltfWriterBuilt()) {
