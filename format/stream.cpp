@@ -1,5 +1,6 @@
 #include "format/stream.h"
 
+#include <exception>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -16,7 +17,12 @@ constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment",
 
 const char* ModelTypeLabel(int32_t type) { return type >= 1 && type <= 4 ? kModelTypeNames[type] : nullptr; }
 
-ZR_Stream::~ZR_Stream() { Close(); }
+ZR_Stream::~ZR_Stream() {
+  // Left as an exception goes by (out of memory part-way through a file): the file is not
+  // complete and is dropped, not put in place.
+  if (std::uncaught_exceptions() > 0) output.reset();
+  Close();
+}
 
 int ZR_Stream::Open(const char* path, int newMode) {
   return OpenOutput(path ? std::optional<std::string>(path) : std::nullopt, newMode, false);
@@ -212,7 +218,7 @@ int ZR_Stream::WriteBinaryHeader() {
 }
 
 int ZR_Stream::WriteTextHeader() {
-  auto line = [this](int ok) {
+  auto line = [](int ok) {
     if (ok) return true;
     ShowMessage("Error Writing Text Header", kStreamErrorTitle);
     return false;

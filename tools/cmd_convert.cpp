@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/output_file.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
@@ -22,7 +23,6 @@
 #include "tools/convert/scene_from_model.h"
 #include "tools/convert/undo_d3d.h"
 #include "tools/read_model.h"
-#include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
 
 namespace {
@@ -79,27 +79,26 @@ std::string Check(const std::string& sceneText, const std::string& sceneName, co
   auto scene = host::LoadSceneText(sceneText, sceneName, &error);
   if (!scene) return "the scene file cannot be loaded: " + error;
   scene->MakeCurrent();
-  const ExportSettings saved = exportSettings;
-  const double savedScale = unitScale;
-  exportSettings = ExportSettings();
-  exportSettings.outputFormat = int32_t(model.textForm ? OutputFormat::Text : OutputFormat::Binary);
-  exportSettings.modelType = model.modelType;
-  exportSettings.direct3DFormat = d3d;
-  if (model.commentLength > 0 && model.comment) exportSettings.comment = model.comment;
+  ExportSettings settings;
+  settings.outputFormat = int32_t(model.textForm ? OutputFormat::Text : OutputFormat::Binary);
+  settings.modelType = model.modelType;
+  settings.direct3DFormat = d3d;
+  if (model.commentLength > 0 && model.comment) settings.comment = model.comment;
+  // A folder of its own for the export, named so that runs side by side never share one.
   std::error_code ec;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) /
-                                    ("tarvold-convert-" + std::to_string(reinterpret_cast<uintptr_t>(&model)));
+  std::random_device random;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path(ec) / ("tarvold-convert-" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(dir, ec);
   const std::string path = (dir / "check.zrf").string();
   bool exported = false;
   {
-    const ScopedHook quiet(win32::SetMessageSink, [](HWND, const char*, const char*, UINT) { return IDOK; });
-    ZR_Exporter exporter;
-    exporter.configLoaded = true;
-    exported = exporter.Export(nullptr, scene->GetTime(), false, path.c_str());
+    ExportDriver exporter;
+    exporter.settings = settings;
+    ExportTarget target = ExportTarget::File(path);
+    target.messages = ExportTarget::Messages::Reported;
+    exported = exporter.ExportTo(scene->GetTime(), false, target, exporter.lastReport);
   }
-  exportSettings = saved;
-  unitScale = savedScale;
   host::SetCurrentScene(nullptr);
   const std::string again = exported ? ReadWhole(path) : std::string();
   std::filesystem::remove_all(dir, ec);

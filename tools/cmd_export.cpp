@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/file_names.h"
+#include "format/pieces.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
@@ -23,6 +24,7 @@
 #include "tools/commands.h"
 #include "tools/export/batch.h"
 #include "tools/export/depfile.h"
+#include "tools/export/plan.h"
 #include "tools/export/report.h"
 #include "tools/export/scene_export.h"
 #include "tools/export/settings_used.h"
@@ -35,12 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ExportOptions {
-  std::vector<std::string> scenes;
-  std::string output;
-  std::string outputDir;
+struct ExportOptions : OutputRequest {
   int jobs = 1;
-  std::string depfile;
   int frame = 0;
   bool selected = false;
   int32_t format = 0;
@@ -94,21 +92,6 @@ constexpr const char* kExportHelp =
     "SIGTERM ends the run by that signal, and the model files that were there stay as they were.\n"
     "What an export writes, its messages and batches: docs/exporting.md.\n";
 
-// The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
-std::string DefaultOutputName(const std::string& scene) {
-  const char* separator = LastPathSeparator(scene.c_str());
-  const size_t fileStart = separator ? size_t(separator - scene.c_str()) + 1 : 0;
-  std::string stem = scene;
-  const std::string sceneSuffix = ".scene.json";
-  if (stem.size() - fileStart > sceneSuffix.size() && stem.ends_with(sceneSuffix)) {
-    stem.resize(stem.size() - sceneSuffix.size());
-  } else {
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > fileStart) stem.resize(dot);
-  }
-  return stem + ".zrf";
-}
-
 // An option of the preferences that the run can turn on (flag "on") or off (flag "off").
 void AddSwitch(CLI::App& app, const std::string& on, const std::string& off, const std::string& label,
                std::optional<bool>& value) {
@@ -132,7 +115,9 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
       ->type_name("DIR");
   app.add_option("-j,--jobs", o.jobs,
                  "Export up to N scenes of a batch at a time, each in a process of its own (default 1; 0: one "
-                 "per processor; on Windows the scenes run one after the other)")
+                 "per processor; on Windows the scenes run one after the other). A single scene's large meshes "
+                 "are written on up to N threads (default, and 0: one per processor, or TARVOLD_THREADS); a "
+                 "batch's workers share the processors")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--depfile", o.depfile,
@@ -224,89 +209,6 @@ SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o) {
   };
 }
 
-// The model file of every scene, and whether they form a batch.
-struct Plan {
-  std::vector<std::string> outputs;
-  std::string folder;  // the batch's output folder; empty: models beside their scenes
-  bool batch = false;
-};
-
-bool NamesAFolder(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && name != kStandardStream && (IsPathSeparator(name.back()) || fs::is_directory(name, ec));
-}
-
-// The model files of a scene's export: the model, and its text copy in the both form.
-std::vector<std::string> ModelFiles(const std::string& model, int32_t format) {
-  if (format == int32_t(OutputFormat::Both)) return {model, TextFileName(model)};
-  return {model};
-}
-
-// Plans the outputs; on a conflict returns false with *error.
-bool PlanOutputs(const ExportOptions& o, int32_t format, Plan& plan, std::string* error) {
-  if (!o.outputDir.empty() && !o.output.empty()) return *error = "give -o or --output-dir, not both", false;
-  plan.folder = !o.outputDir.empty() ? o.outputDir : NamesAFolder(o.output) ? o.output : std::string();
-  plan.batch = !plan.folder.empty() || o.scenes.size() > 1;
-  if (plan.batch) {
-    if (o.output == kStandardStream) return *error = "-o -: the standard output takes the model of one scene", false;
-    if (plan.folder.empty() && !o.output.empty())
-      return *error = "-o names one file; several scenes need a folder: -o DIR/ or --output-dir DIR", false;
-  }
-  std::map<std::string, std::string> taken;  // model file -> its scene
-  for (const std::string& scene : o.scenes) {
-    if (scene == kStandardStream && plan.batch)
-      return *error = "- (a scene on the standard input) is exported alone, not in a batch", false;
-    std::string model;
-    if (!plan.folder.empty()) {
-      const char* separator = LastPathSeparator(scene.c_str());
-      const std::string name = DefaultOutputName(separator ? separator + 1 : scene);
-      model = IsPathSeparator(plan.folder.back()) ? plan.folder + name : plan.folder + kPathSeparator + name;
-    } else if (!o.output.empty()) {
-      model = o.output;
-    } else if (scene == kStandardStream) {
-      return *error = "a scene on the standard input needs -o FILE (or -o - for the standard output)", false;
-    } else {
-      model = DefaultOutputName(scene);
-    }
-    for (const std::string& file : ModelFiles(model, format)) {
-      const auto [at, fresh] = taken.emplace(fs::path(file).lexically_normal().string(), scene);
-      if (!fresh) return *error = at->second + " and " + scene + " would both write " + file, false;
-    }
-    plan.outputs.push_back(model);
-  }
-  return true;
-}
-
-// Why the dependency file cannot be written where it is asked for: it would take the place of
-// a model file or of a scene. Empty when it can.
-std::string DepfileClash(const ExportOptions& o, const Plan& plan, int32_t format) {
-  if (o.depfile.empty()) return {};
-  const fs::path depfile = fs::path(o.depfile).lexically_normal();
-  std::error_code ec;
-  const bool exists = fs::exists(o.depfile, ec);  // only then can another name stand for it
-  auto same = [&](const std::string& name) {
-    return fs::path(name).lexically_normal() == depfile || (exists && fs::equivalent(o.depfile, name, ec));
-  };
-  for (size_t i = 0; i < o.scenes.size(); ++i) {
-    for (const std::string& file : ModelFiles(plan.outputs[i], format))
-      if (same(file)) return "--depfile " + o.depfile + " is the model file of " + o.scenes[i];
-    if (o.scenes[i] != kStandardStream && same(o.scenes[i]))
-      return "--depfile " + o.depfile + " is the scene file " + o.scenes[i];
-  }
-  return {};
-}
-
-// What -o - cannot do, or empty.
-std::string StandardOutputProblem(const ExportOptions& o, const ExportSettings& s) {
-  if (o.output != kStandardStream) return {};
-  if (s.outputFormat == int32_t(OutputFormat::Both))
-    return "-o -: the standard output takes one form; give --format text or --format binary";
-  if (s.copyTextures)
-    return "-o -: the bitmaps cannot be copied next to the standard output; give --no-copy-textures or a file";
-  if (!o.depfile.empty()) return "-o -: a dependency file needs the model's file name";
-  return {};
-}
-
 SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettings& settings, const std::string& scene,
                  const std::string& output) {
   SceneJob job;
@@ -320,7 +222,7 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   return job;
 }
 
-int WriteDependencyFile(const std::string& path, const ExportOptions& o, const Plan& plan, int32_t format,
+int WriteDependencyFile(const std::string& path, const ExportOptions& o, const OutputPlan& plan, int32_t format,
                         const std::vector<SceneResult>& results) {
   std::vector<DependencyRule> rules;
   for (size_t i = 0; i < o.scenes.size(); ++i)
@@ -366,13 +268,22 @@ int RunExport(int argc, char** argv) {
   }
 
   const bool worker = options.job >= 0;
+  if (app.count("--jobs")) {
+    const int processors = std::max(1, int(std::thread::hardware_concurrency()));
+    const int n = options.jobs == 0 ? processors : options.jobs;
+    SetWorkThreads(worker ? std::max(1, processors / n) : n);
+  }
   const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;
-  Plan plan;
+  if (worker && size_t(options.job) >= options.scenes.size()) return kExitUsage;
+  // A batch's worker plans the file of its own scene alone: the batch has planned them all.
+  OutputRequest request = options;
+  if (worker) request.scenes = {options.scenes[size_t(options.job)]};
+  OutputPlan plan;
   std::string error;
-  if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
+  if (!PlanOutputs(request, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
       (!worker && !(error = DepfileClash(options, plan, format)).empty())) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
@@ -383,11 +294,7 @@ int RunExport(int argc, char** argv) {
   // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
   // dropped, and a batch's workers with it.
   const platform::TerminationGuard guard;
-  if (worker) {
-    if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
-    const size_t i = size_t(options.job);
-    return ExportAndReport(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load, stdout);
-  }
+  if (worker) return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0]), load, stdout);
 
   if (!start.warning.empty()) {
     std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());

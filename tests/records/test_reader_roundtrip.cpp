@@ -8,7 +8,7 @@
 #include <functional>
 #include <regex>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "host/scene/materials.h"
 #include "host/scene/scene.h"
@@ -103,9 +103,8 @@ void ExportBoth(const Options& options, const TempDir& dir, TimeValue t) {
   exportSettings.outputFormat = int32_t(OutputFormat::Both);
   options.apply(exportSettings);
   MessageCapture messages;  // the scene's information messages
-  ZR_Exporter exporter;
-  exporter.configLoaded = true;
-  ASSERT_TRUE(exporter.Export(nullptr, t, false, dir.file("model.zrf").c_str()));
+  ExportDriver exporter;
+  ASSERT_TRUE(exporter.ExportTo(t, false, ExportTarget::File(dir.file("model.zrf")), exporter.lastReport));
 }
 
 // Runs check on the Both export of the parameter's scene under every set of options.
@@ -186,9 +185,8 @@ TEST_F(ReaderRoundTrip, NestingAtTheLoadersLimitReadsBack) {
     TempDir dir;
     exportSettings = ExportSettings();
     exportSettings.outputFormat = int32_t(OutputFormat::Binary);
-    ZR_Exporter exporter;
-    exporter.configLoaded = true;
-    EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("deep.zrf").c_str()));
+    ExportDriver exporter;
+    EXPECT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("deep.zrf")), exporter.lastReport));
     MessageCapture messages;
     ZR_ModelFile model;
     const bool read = model.Read(dir.file("deep.zrf"));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "host/scene_api.h"
 #include "records/model_file.h"
@@ -20,17 +20,14 @@ std::string TextExport(const std::string& sceneFile) {
   EXPECT_TRUE(scene) << error;
   if (!scene) return {};
   scene->MakeCurrent();
-  const ExportSettings saved = exportSettings;
-  exportSettings = ExportSettings();
-  exportSettings.outputFormat = int32_t(OutputFormat::Text);
   TempDir dir;
   {
     MessageCapture messages;
-    ZR_Exporter exporter;
-    exporter.configLoaded = true;
-    EXPECT_TRUE(exporter.Export(nullptr, scene->GetTime(), false, dir.file("m.zrf").c_str()));
+    ExportDriver exporter;
+    exporter.settings = ExportSettings();
+    exporter.settings->outputFormat = int32_t(OutputFormat::Text);
+    EXPECT_TRUE(exporter.ExportTo(scene->GetTime(), false, ExportTarget::File(dir.file("m.zrf")), exporter.lastReport));
   }
-  exportSettings = saved;
   host::SetCurrentScene(nullptr);
   return ReadFile(dir.file("m.zrf"));
 }

@@ -1,10 +1,13 @@
 // The export driver: gathers the scene into records and writes the model files.
-#include "export/exporter.h"
+#include "export/export_driver.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,9 +30,6 @@ namespace {
 // Host unit type of each ExportUnits value (MaxGeneric has none: the factor is 1).
 constexpr int kUnitTypes[] = {-1, UNITS_INCHES, UNITS_FEET, UNITS_CENTIMETERS, UNITS_METERS, UNITS_MILES};
 
-// Room for the longest path the platform accepts, so that no chosen name is cut.
-constexpr size_t kDialogNameSize = 32768;
-
 // The progress display's work function: the driver does its work itself.
 DWORD WINAPI NoProgressWork(LPVOID) { return 0; }
 
@@ -37,26 +37,6 @@ void SetUnitScale(int32_t units) {
   // A value outside the table (a damaged configuration file) keeps the previous factor.
   if (units < 0 || units >= int32_t(std::size(kUnitTypes))) return;
   unitScale = units == int32_t(ExportUnits::MaxGeneric) ? 1.0 : GetMasterScale(kUnitTypes[units]);
-}
-
-// The save dialog: the chosen name, or false when the user cancels.
-bool AskModelFileName(HWND window, std::string& name) {
-  std::vector<char> buffer(kDialogNameSize, '\0');
-  OPENFILENAMEA ofn;
-  std::memset(&ofn, 0, sizeof ofn);
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = window;
-  ofn.lpstrFilter = "Tarvold Model Files (*.zrf)\0*.zrf\0";  // ends with an empty text
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = DWORD(buffer.size());
-  ofn.lpstrDefExt = "zrf";
-  // The platform's dialog moves the process's current folder to the chosen one unless told
-  // not to: the host's other work (and relative bitmap names here) must not move with it.
-  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameA(&ofn)) return false;
-  buffer.back() = '\0';
-  name = buffer.data();
-  return true;
 }
 
 // Why the unit scale of this export cannot give the model file its lengths, or an empty text.
@@ -74,25 +54,85 @@ std::string WriteFailure(DWORD error) {
   return error ? what + ": " + SystemErrorText(error) : what;
 }
 
+// The process-wide settings of one export, when the driver brings its own: put back after it.
+class SettingsOfTheExport {
+ public:
+  explicit SettingsOfTheExport(const std::optional<ExportSettings>& settings) {
+    if (!settings) return;
+    saved.emplace(exportSettings, unitScale);
+    exportSettings = *settings;
+  }
+  ~SettingsOfTheExport() {
+    if (saved) std::tie(exportSettings, unitScale) = *saved;
+  }
+
+ private:
+  std::optional<std::pair<ExportSettings, double>> saved;
+};
+
+// The messages of an export whose target reports them, into its report.
+std::optional<ReceivedMessages> MessagesOf(ExportTarget::Messages messages, ExportReport& report) {
+  if (messages != ExportTarget::Messages::Reported) return std::nullopt;
+  return std::optional<ReceivedMessages>(std::in_place, [&report](const char* text, const char* title) {
+    report.messages.emplace_back(title ? title : "", text ? text : "");
+  });
+}
+
 }  // namespace
 
-Interface* ZR_Exporter::Core() { return ip ? ip : GetCOREInterface(); }
+ExportDriver::ExportDriver() = default;
 
-bool ZR_Exporter::Export(HWND window, TimeValue time, bool selected, const char* fileName) {
+ExportDriver::~ExportDriver() { ClearRecords(); }
+
+Interface* ExportDriver::Core() { return ip ? ip : GetCOREInterface(); }
+
+bool ExportDriver::ExportTo(TimeValue time, bool selected, const ExportTarget& target, ExportReport& report) {
+  lastReport = ExportReport();
+  {
+    const SettingsOfTheExport scoped(settings);
+    const std::optional<ReceivedMessages> messages = MessagesOf(target.messages, lastReport);
+    modelWritten = Run(time, selected, target);
+    lastReport.unitFactor = unitScale;
+  }
+  pendingMessages = target.messages;
+  Report(report);
+  return modelWritten;
+}
+
+bool ExportDriver::Run(TimeValue time, bool selected, const ExportTarget& target) {
   SetUnitScale(exportSettings.units);
   oversizedLengths = 0;
   selectedOnly = selected;
-  lastReport = ExportReport();
-  GatherScene(time);
-  lastReport.recordCount = objectList.CountLinks();
-  lastReport.materialCount = materialList.CountLinks();
-  modelWritten = WriteFiles(window, fileName);
-  CopyTextures();  // copies only when modelWritten
+  modelWritten = false;
+  try {
+    GatherScene(time);
+    lastReport.recordCount = objectList.CountLinks();
+    lastReport.materialCount = materialList.CountLinks();
+    modelWritten = WriteFiles(target);
+    CopyTextures();  // copies only when modelWritten
+  } catch (const std::bad_alloc&) {
+    // A record, a list or a file that cannot be allocated fails the whole export: a model that
+    // lacks part of the scene is never written, and the files that were there stay. Only model
+    // files already in place (committed now) stand: then the bitmaps are what could not be done.
+    const bool inPlace = modelWritten && target.commit == ExportTarget::Commit::Now;
+    pendingFiles.clear();
+    ClearRecords();
+    modelWritten = false;
+    if (!inPlace) lastReport = ExportReport();
+    lastReport.outOfMemory = true;
+    try {
+      lastReport.failure = kNotEnoughMemory;
+      ShowError(inPlace ? "Not enough memory to copy the bitmaps; the model file was written"
+                        : "Not enough memory to export the scene; nothing was written");
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+  }
   ClearRecords();
   return modelWritten;
 }
 
-void ZR_Exporter::GatherScene(TimeValue time) {
+void ExportDriver::GatherScene(TimeValue time) {
   Interface* core = Core();
   INode* root = core ? core->GetRootNode() : nullptr;
   if (root) {
@@ -108,7 +148,7 @@ void ZR_Exporter::GatherScene(TimeValue time) {
   if (exportSettings.direct3DFormat) ConvertToDirect3D();
 }
 
-bool ZR_Exporter::WalkNode(INode* node, TimeValue time) {
+bool ExportDriver::WalkNode(INode* node, TimeValue time) {
   if (!node) return true;
   // Iterative, so that a deep hierarchy cannot exhaust the stack.
   struct Frame {
@@ -133,7 +173,7 @@ bool ZR_Exporter::WalkNode(INode* node, TimeValue time) {
   return true;
 }
 
-void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
+void ExportDriver::ClassifyNode(INode* node, TimeValue time) {
   Object* object = node->EvalWorldState(time, TRUE).obj;
   if (!object) return;
   if (object->CanConvertToType(Class_ID(TRIOBJ_CLASS_ID, 0))) {
@@ -169,17 +209,17 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
   // Every other helper (compass, tape, grid, protractor, point-to-point...) yields no record.
 }
 
-void ZR_Exporter::AppendRecord(ZR_Object* record) { objectList.Append(record); }
+void ExportDriver::AppendRecord(ZR_Object* record) { objectList.Append(record); }
 
-bool ZR_Exporter::OpenModelFile(ZR_Stream& stream, const std::string& name, int mode) {
-  if (toStandardOutput ? stream.OpenStandardOutput(mode) : stream.Open(name.c_str(), mode)) return true;
+bool ExportDriver::OpenModelFile(ZR_Stream& stream, const std::string& name, int mode, bool standardOutput) {
+  if (standardOutput ? stream.OpenStandardOutput(mode) : stream.Open(name.c_str(), mode)) return true;
   lastReport.failedFile = name;
   lastReport.failure = stream.WriteError() ? SystemErrorText(stream.WriteError()) : "cannot be opened";
   ShowError("Could not open file stream");
   return false;
 }
 
-std::unique_ptr<OutputFile> ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
+std::unique_ptr<OutputFile> ExportDriver::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
   // The parts report their own write failures and the rest is still written; a part that
   // failed (its message shown) leaves the file incomplete.
   const int failuresBefore = FailureMessageCount();
@@ -201,30 +241,42 @@ std::unique_ptr<OutputFile> ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene&
   return nullptr;  // dropped: the file that was there stays
 }
 
-bool ZR_Exporter::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files) {
+bool ExportDriver::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files) {
+  // What the report needs is allocated first: once the files are in place, nothing can fail.
   std::vector<OutputFile*> all;
-  for (const auto& f : files) all.push_back(f.get());
+  std::vector<std::string> names;
+  try {
+    for (const auto& f : files) {
+      all.push_back(f.get());
+      names.push_back(f->Target());
+    }
+    lastReport.writtenFiles.reserve(lastReport.writtenFiles.size() + files.size());
+    lastReport.writtenBytes.reserve(lastReport.writtenBytes.size() + files.size());
+  } catch (const std::bad_alloc&) {
+    lastReport.outOfMemory = true;
+    return false;  // nothing was put in place
+  }
   OutputFile* failed = nullptr;
   if (CommitOutputs(all, &failed)) {
-    for (const OutputFile* f : all) {
-      lastReport.writtenFiles.push_back(f->Target());
-      lastReport.writtenBytes.push_back(f->Size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      lastReport.writtenFiles.push_back(std::move(names[i]));
+      lastReport.writtenBytes.push_back(all[i]->Size());
     }
     return true;
   }
-  lastReport.failedFile = failed ? failed->Target() : std::string();
-  lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
-  ShowMessage("Error Writing Data", kStreamErrorTitle);
+  try {
+    lastReport.failedFile = failed ? failed->Target() : std::string();
+    lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
+    ShowMessage("Error Writing Data", kStreamErrorTitle);
+  } catch (const std::bad_alloc&) {
+    lastReport.outOfMemory = true;
+  }
   return false;
 }
 
-bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
-  std::string name;
-  if (fileName) {
-    name = fileName;
-  } else if (!AskModelFileName(window, name)) {
-    return false;  // cancelled: nothing is written
-  }
+bool ExportDriver::WriteFiles(const ExportTarget& target) {
+  std::string name = target.fileName;
+  if (target.askName && !target.askName(name)) return false;  // cancelled: nothing is written
   modelFileName = name;
   // Lengths the unit scale took beyond a float32 would be written as "inf".
   const std::string scaleProblem = UnitScaleProblem();
@@ -240,7 +292,7 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
   const bool both = format == int32_t(OutputFormat::Both);
   ZR_Stream stream;
   // Any value but Binary and Text fails to open (a damaged configuration file).
-  if (!OpenModelFile(stream, name, both ? int(Binary) : int(format))) return false;
+  if (!OpenModelFile(stream, name, both ? int(Binary) : int(format), target.standardOutput)) return false;
   if (core) core->ProgressStart("Exporting...", TRUE, NoProgressWork, nullptr);
   ZR_Scene scene(core);
   // Every file is written in full before any takes its place: with both forms, neither
@@ -250,11 +302,11 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
   bool ok = file != nullptr;
   if (ok) files.push_back(std::move(file));
   if (ok && both) {
-    ok = OpenModelFile(stream, TextFileName(name), Text) && (file = WriteModel(stream, scene)) != nullptr;
+    ok = OpenModelFile(stream, TextFileName(name), Text, target.standardOutput) && (file = WriteModel(stream, scene)) != nullptr;
     if (ok) files.push_back(std::move(file));
   }
   pendingFiles.clear();
-  if (ok && deferCommit)
+  if (ok && target.commit == ExportTarget::Commit::Deferred)
     pendingFiles = std::move(files);
   else
     ok = ok && PutInPlace(files);
@@ -262,20 +314,39 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
   return ok;
 }
 
-bool ZR_Exporter::CommitModelFiles() {
-  const bool ok = PutInPlace(pendingFiles);
+bool ExportDriver::CommitModelFiles(ExportReport& report) {
+  bool ok;
+  {
+    const std::optional<ReceivedMessages> messages = MessagesOf(pendingMessages, lastReport);
+    ok = PutInPlace(pendingFiles);  // allocates nothing once the files are in place
+  }
   pendingFiles.clear();
+  Report(report);
   return ok;
 }
 
-std::vector<std::string> ZR_Exporter::DropModelFiles() {
+void ExportDriver::Report(ExportReport& report) {
+  if (&report == &lastReport) return;
+  try {
+    report = lastReport;
+  } catch (const std::bad_alloc&) {
+    report = std::move(lastReport);  // the caller's, without a copy: nothing to allocate
+  }
+}
+
+std::vector<std::string> ExportDriver::DropModelFiles() {
   std::vector<std::string> names;
-  for (const auto& f : pendingFiles) names.push_back(f->Target());
+  try {
+    for (const auto& f : pendingFiles) names.push_back(f->Target());
+  } catch (const std::bad_alloc&) {
+    pendingFiles.clear();
+    throw;
+  }
   pendingFiles.clear();
   return names;
 }
 
-void ZR_Exporter::ClearRecords() {
+void ExportDriver::ClearRecords() {
   objectList.Clear();
   materialList.Clear();
 }
