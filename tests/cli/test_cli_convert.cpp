@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <filesystem>
 #include <random>
@@ -208,15 +207,14 @@ TEST(CliConvert, Direct3DFilesAreTurnedBack) {
 // boxes (the size and the upright axes come back through the interchange loader); in glTF
 // attachment points and data tags keep their kind.
 TEST(CliConvert, GltfKeepsTheModelsSizeUprightAndItsHelpers) {
+#ifndef TARVOLD_WRITES_GLTF
+  GTEST_SKIP() << "this build writes no glTF (libtinygltf-dev is not installed)";
+#endif
   TempDir dir;
   ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "m.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
   for (const char* out : {"m.glb", "m.gltf", "m.obj", "m.fbx", "m.dae"}) {
     SCOPED_TRACE(out);
     const CliResult converted = Tarvold({"convert", "m.zrf", "-o", out}, dir);
-    if (converted.status == 2 && converted.err.find("writes no") != std::string::npos) {
-      std::printf("skipped %s: %s", out, converted.err.c_str());
-      continue;
-    }
     ASSERT_EQ(converted.status, 0) << converted.err;
     const CliResult again = Tarvold({"export", out, "-o", "again.zrf", "--format", "binary", "--no-prefs", "-q"}, dir);
     ASSERT_EQ(again.status, 0) << again.err;
