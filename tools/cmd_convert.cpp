@@ -19,7 +19,9 @@
 #include "host/writers/interchange_writer.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "records/geoobject.h"
 #include "tools/convert/gltf_file.h"
+#include "tools/convert/mesh_json.h"
 #include "tools/convert/scene_from_model.h"
 #include "tools/convert/undo_d3d.h"
 #include "tools/read_model.h"
@@ -164,6 +166,18 @@ int RunConvert(int argc, char** argv) {
     std::string error, bytes;
     if (!ReadModelForCommand(input, model, error, &bytes)) {
       std::fprintf(stderr, "tarvold convert: %s\n", error.c_str());
+      status = std::max(status, kExitUsage);
+      continue;
+    }
+    // A mesh whose corners name what it does not hold makes no scene (nor glTF).
+    std::string unusable;
+    int index = 0;
+    for (const ZR_Object* r = model.objects.head; r && unusable.empty(); r = r->next, ++index)
+      if (r->type == ZRID_GEOMOBJECT)
+        if (const std::string p = MeshProblem(static_cast<const ZR_GeoObject*>(r)->mesh); !p.empty())
+          unusable = "*GEOMOBJECT \"" + r->name.value_or("") + "\" (object " + std::to_string(index) + "): " + p;
+    if (!unusable.empty()) {
+      std::fprintf(stderr, "tarvold convert: %s: %s\n", input == "-" ? "(standard input)" : input.c_str(), unusable.c_str());
       status = std::max(status, kExitUsage);
       continue;
     }

@@ -165,12 +165,23 @@ TEST(CliConvert, SeveralModelFilesAndTheStandardInput) {
     std::string err;
   };
   WriteFile(dir.file("bad.zrf"), "ZRA\r\n");
+  // A face that names a vertex the mesh does not have (the reader takes any index).
+  Tarvold({"dump", "m/showroom.zrf", "-o", "t.zrf"}, dir);
+  std::string text = ReadFile(dir.file("t.zrf"));
+  const size_t face = text.find("*MESH_FACE\t   0\tA:    0");
+  ASSERT_NE(face, std::string::npos);
+  text.replace(face, std::string("*MESH_FACE\t   0\tA:    0").size(), "*MESH_FACE\t   0\tA:    9");
+  const size_t normal = text.find("*MESH_VERTEXNORMAL\t0\t", text.find("*MESH_FACENORMAL\t0\t"));  // its corner's line
+  text.replace(normal, std::string("*MESH_VERTEXNORMAL\t0\t").size(), "*MESH_VERTEXNORMAL\t9\t");
+  WriteFile(dir.file("index.zrf"), text);
   const Case cases[] = {
       {{"convert", "m/showroom.zrf"}, 2, "tarvold convert: give -o OUT (one model file) or --output-dir DIR\n"},
       {{"convert", "m/showroom.zrf", "m/physics_rig.zrf", "-o", "x.scene.json"}, 2,
        "tarvold convert: -o names one scene file: give --output-dir DIR for several model files\n"},
       {{"convert", "m/showroom.zrf", "-o", "x.zrf"}, 2,
        "tarvold convert: x.zrf: the output is a scene file (.scene.json), glTF (.gltf, .glb), OBJ, FBX or COLLADA (.obj, .fbx, .dae)\n"},
+      {{"convert", "index.zrf", "-o", "x.scene.json"}, 2,
+       "tarvold convert: index.zrf: *GEOMOBJECT \"Plinth01\" (object 0): face 0 names vertex 9 of 5\n"},
       {{"convert", "bad.zrf", "-o", "x.scene.json"}, 2,
        "tarvold convert: bad.zrf: line 2: file header: the file ends here: more lines were expected\n"},
   };

@@ -77,6 +77,30 @@ Json Points(const float* v, int count) {
 
 }  // namespace
 
+std::string MeshProblem(const ZR_Mesh& m) {
+  if (!m.Consistent()) return "its arrays disagree with their counts";
+  auto corners = [](const int32_t* c, int faces, int stride, int32_t limit, const char* what) -> std::string {
+    for (int f = 0; f < faces; ++f)
+      for (int k = 0; k < 3; ++k) {
+        const int32_t v = c[size_t(f) * size_t(stride) + size_t(k)];
+        if (v < 0 || v >= limit)
+          return "face " + std::to_string(f) + " names " + what + " " + std::to_string(v) + " of " + std::to_string(limit);
+      }
+    return {};
+  };
+  std::string p = corners(m.faces.data(), m.faceCount, 4, m.vertexCount, "vertex");
+  if (p.empty() && m.texVertexCount != 0) p = corners(m.texFaces.data(), m.faceCount, 3, m.texVertexCount, "texture vertex");
+  if (p.empty() && m.colorVertexCount != 0) p = corners(m.colorFaces.data(), m.faceCount, 3, m.colorVertexCount, "colour");
+  for (const ZR_MapChannel& c : m.channels)
+    if (p.empty())
+      p = corners(m.channelFaces.data() + size_t(c.firstFace) * 3, c.faceCount, 3, c.vertexCount,
+                  ("channel " + std::to_string(c.channel) + " vertex").c_str());
+  for (const ZR_MapChannel& c : m.channels)
+    if (p.empty() && (c.channel < 2 || c.channel > 98 || c.faceCount != m.faceCount))
+      p = "mapping channel " + std::to_string(c.channel) + " is not one the exporter writes";
+  return p;
+}
+
 Json MeshJson(const ZR_Mesh& m, bool mirrored, std::string& problem) {
   Json o = {{"type", "mesh"}};
   if (ComparingAsText()) {
