@@ -203,13 +203,29 @@ int RunConvert(int argc, char** argv) {
         return kExitUsage;
       }
       notes.clear();  // what a scene file cannot take; glTF's own losses follow
-      if (!GltfBytes(model, scene, glb, text, notes)) {
+      bool made = false;
+      try {
+        made = GltfBytes(model, scene, glb, text, notes);
+      } catch (const std::exception& e) {
+        // tinygltf's JSON takes UTF-8 texts only.
+        std::fprintf(stderr, "tarvold convert: %s: the glTF could not be made (it takes UTF-8 texts only): %s\n", target.c_str(), e.what());
+        status = std::max(status, kExitUsage);
+        continue;
+      }
+      if (!made) {
         std::fprintf(stderr, "tarvold convert: %s: the glTF could not be made\n", target.c_str());
         status = std::max(status, kExitFailed);
         continue;
       }
     } else {
-      text = scene.dump() + "\n";
+      try {
+        text = scene.dump() + "\n";
+      } catch (const nlohmann::ordered_json::type_error&) {
+        // A scene file is UTF-8: the model's texts that are not (an old code page) are written
+        // with U+FFFD for their bytes, and export as other texts.
+        text = scene.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        notes.push_back("texts that are not UTF-8 are written with U+FFFD in the scene file");
+      }
     }
     notes.insert(notes.begin(), undone.begin(), undone.end());
     const std::string shown = input == "-" ? "(standard input)" : input;
