@@ -9,7 +9,7 @@
 #include <string>
 
 #include "format/stream.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "tools/commands.h"
 #include "win32/host_hooks.h"
 
