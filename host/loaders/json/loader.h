@@ -23,10 +23,6 @@
 
 namespace host {
 
-struct LoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 std::string Child(const std::string& path, std::string_view key);
 std::string Item(const std::string& path, size_t i);
 std::string Quoted(const std::string& s);
@@ -38,9 +34,6 @@ const char* PointShape(size_t minCount);
 // shortest form that reads back the same ("1000.0", "2.5", "1e+300").
 std::string Dump(const JsonNumber& n);
 std::string DumpDouble(double v);
-
-// Deeper hierarchies of nodes would exhaust the stack of every recursive walk of the tree.
-constexpr int kMaxNodeDepth = 1000;
 
 class Loader;
 
