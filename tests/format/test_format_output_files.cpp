@@ -79,7 +79,14 @@ TEST(OutputFiles, TogetherOrNotAtAll) {
 
 // A device or a pipe has no folder entry to be renamed over: it is written as it stands.
 TEST(OutputFiles, DevicesAreWrittenDirectly) {
-  const std::set<std::string> devBefore = FilesBelow("/dev");
+  // What stands directly in /dev, where a temporary file beside /dev/null or /dev/full would be
+  // (below it, /dev/shm and the like change with the other programs of the machine).
+  auto inDev = [] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("/dev")) names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> devBefore = inDev();
   OutputFile null;
   ASSERT_TRUE(WriteWhole(null, "/dev/null", "gone"));
   EXPECT_TRUE(CommitOutputs({&null}));
@@ -88,7 +95,7 @@ TEST(OutputFiles, DevicesAreWrittenDirectly) {
   full.Write("x", 1);
   EXPECT_FALSE(full.Finish());
   EXPECT_EQ(full.Reason(), "There is not enough space on the disk.");
-  EXPECT_EQ(FilesBelow("/dev"), devBefore);
+  EXPECT_EQ(inDev(), devBefore);
   EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
 }
 
