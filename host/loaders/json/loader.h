@@ -35,6 +35,10 @@ const char* PointShape(size_t minCount);
 std::string Dump(const JsonNumber& n);
 std::string DumpDouble(double v);
 
+// The longest text a name or a file name may be (the longest path the platforms take): a
+// longer one is refused at load, before the export would copy it into every record.
+constexpr size_t kLongestName = 32767;
+
 class Loader;
 
 // The members of an object whose keys come from a fixed list; an unknown key, or one given
@@ -130,7 +134,8 @@ class Loader {
   long long InRange(const JsonNumber& n, const std::string& path, long long lo, long long hi) const;
   bool Bool(JsonReader& in, const std::string& path) const;
   // A string; it may not hold a NUL character, at which the model file's texts end.
-  std::string Str(JsonReader& in, const std::string& path) const;
+  // A text of at most `longest` bytes: names and file names are refused past kLongestName.
+  std::string Str(JsonReader& in, const std::string& path, size_t longest = kLongestName) const;
   int Choice(JsonReader& in, const std::string& path, NameTable names, bool numbers) const;
   // Reads one element of an array, given its path and index.
   using Element = std::function<void(JsonReader&, const std::string&, size_t)>;
