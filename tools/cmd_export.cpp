@@ -18,6 +18,7 @@
 #include "export/file_names.h"
 #include "format/pieces.h"
 #include "format/settings.h"
+#include "host/scene/catalogue.h"
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
 #include "host/shell/plugin_loader.h"
@@ -257,10 +258,10 @@ std::unique_ptr<host::Scene> LoadStandardInput(host::LoadOptions options, std::s
   const size_t first = bytes.find_first_not_of(" \t\r\n");
   const bool json = first != std::string::npos && bytes[first] == '{';
   if (json && bytes.find("\"asset\"") == std::string::npos) return host::LoadSceneText(bytes, "standard input", error);
-  TemporaryFolder folder;
-  if (folder.path.empty()) return *error = "standard input: no temporary folder for its copy", nullptr;
+  const host::TemporaryFolder folder("tarvold-input-");
+  if (folder.Path().empty()) return *error = "standard input: no temporary folder for its copy", nullptr;
   // Named so that Assimp tries its formats on the content (a name without a known extension).
-  const std::string copy = folder.path + kPathSeparator + (json ? "standard-input.gltf" : "standard-input.input");
+  const std::string copy = folder.Path() + kPathSeparator + (json ? "standard-input.gltf" : "standard-input.input");
   std::FILE* out = std::fopen(copy.c_str(), "wb");
   const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (out && std::fclose(out) != 0) return *error = "standard input: its copy could not be written", nullptr;

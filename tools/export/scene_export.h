@@ -65,17 +65,6 @@ struct SceneResult {
 using SceneLoader = std::function<std::unique_ptr<host::Scene>(const std::string& path, std::string* error,
                                                                std::string* information)>;
 
-// A new empty folder (a model on its way to the standard output, a copy of the standard input);
-// removed with what it holds at the end. path is empty when none could be made.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  std::string path;
-};
-
 // Loads and exports the job's scene. Nothing is printed: the result holds the messages. A
 // failure after the model files were written (a bitmap copy that could not be written, or an
 // information message under strict) removes them, so that no build takes them for done.
