@@ -195,6 +195,10 @@ TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
        "art/x;touch${IFS}pwned.bmp: make reads what follows \";\" as a command"},
       {"an assignment", R"(SHELL=art/x.bmp)", 1, "the earlier rules\n",
        "SHELL=art/x.bmp: make reads a name with \"=\" as a variable assignment"},
+      {"a bar", R"(art/a|b.bmp)", 1, "the earlier rules\n",
+       "art/a|b.bmp: make and ninja read what follows \"|\" as order-only prerequisites"},
+      // A target with "%" would make a pattern rule of the bitmap's own empty rule.
+      {"a percent sign", R"(art/50%.bmp)", 0, "m.zrf: m.scene.json art/50%.bmp\n\nart/50\\%.bmp:\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
