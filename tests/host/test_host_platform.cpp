@@ -74,6 +74,7 @@ TEST(HostPlatform, FoldersAndCopiesAcceptBothSeparators) {
   EXPECT_FALSE(CopyFileA(dir.file("missing.bmp").c_str(), target.c_str(), FALSE));
 }
 
+#if !defined(_WIN32)  // POSIX permissions
 // A copy is never more readable than its source (a bitmap only its owner and group may read
 // stays so beside the model), and its owner can replace it with the next export's.
 TEST(HostPlatform, ACopyKeepsItsSourcesPermissions) {
@@ -97,6 +98,7 @@ TEST(HostPlatform, ACopyKeepsItsSourcesPermissions) {
   }
   umask(umaskBefore);
 }
+#endif
 
 TEST(HostPlatform, ModulesLoadFromThePluginFolder) {
   win32::SetModuleSearchPath(BinaryPath(""));
