@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/support/cli.h"
-#include "tests/test_plugin_fixture.h"
+#include "tests/support/plugin_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "records/material.h"
 #include "records/mesh.h"
 #include "tests/support/test_support.h"
-#include "tests/test_records_geometry.h"
+#include "tests/support/records_geometry.h"
 
 namespace {
 

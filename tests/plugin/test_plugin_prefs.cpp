@@ -6,7 +6,7 @@
 
 #include "format/output_file.h"
 #include "plugin/config_file.h"
-#include "tests/test_plugin_fixture.h"
+#include "tests/support/plugin_fixture.h"
 
 using namespace plugin_test;
 

@@ -7,7 +7,7 @@
 #include "havok/solver.h"
 #include "havok/wheel.h"
 #include "tests/support/havok_records.h"
-#include "tests/test_reader_support.h"
+#include "tests/support/reader_support.h"
 
 namespace {
 

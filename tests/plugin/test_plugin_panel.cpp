@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "export/exporter.h"
-#include "tests/test_plugin_fixture.h"
+#include "tests/support/plugin_fixture.h"
 
 using namespace plugin_test;
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "tests/support/test_support.h"
-#include "tests/test_reader_support.h"
+#include "tests/support/reader_support.h"
 
 namespace {
 

@@ -23,7 +23,7 @@ std::vector<std::string> Names(const ZR_ObjectList& list) {
 
 // A solver and a dashpot stand where their nodes stand in the walk; the constraint helpers
 // become records only inside the solver.
-TEST(HavokExport, RecordsAtTheirPlacesInTheWalk) {
+TEST(HavokConstraintExport, RecordsAtTheirPlacesInTheWalk) {
   auto scene = SceneFromJson(R"({"version": 1, "nodes": [
     {"name": "Box01", "object": {"type": "box"}},
     {"name": "Hinge01", "object": {"type": "helper", "class": "hinge"}},
@@ -42,7 +42,7 @@ TEST(HavokExport, RecordsAtTheirPlacesInTheWalk) {
 
 // The example in both forms, with and without the Direct3D option: y and z of every point and
 // axis trade places, w stays 1, the quaternion's y and z trade places.
-TEST(HavokExport, PhysicsExample) {
+TEST(HavokConstraintExport, PhysicsExample) {
   for (bool d3d : {false, true}) {
     SCOPED_TRACE(d3d ? "Direct3D" : "host axes");
     BothFormSettings settings(d3d);

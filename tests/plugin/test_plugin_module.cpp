@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tests/test_plugin_fixture.h"
+#include "tests/support/plugin_fixture.h"
 
 using namespace plugin_test;
 

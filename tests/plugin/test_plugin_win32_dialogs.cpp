@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_plugin_fixture.h"
+#include "tests/support/plugin_fixture.h"
 
 namespace {
 

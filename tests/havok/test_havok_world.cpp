@@ -11,7 +11,7 @@
 #include "havok/world.h"
 #include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
-#include "tests/test_havok_support.h"
+#include "tests/support/havok_support.h"
 
 namespace {
 

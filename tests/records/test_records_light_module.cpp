@@ -1,6 +1,6 @@
 // Lights exported by the plug-in module as the host loads it: the module sees the host's light
 // objects across the module boundary.
-#include "tests/test_plugin_fixture.h"
+#include "tests/support/plugin_fixture.h"
 
 using namespace plugin_test;
 

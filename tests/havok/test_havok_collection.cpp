@@ -7,8 +7,8 @@
 #include "havok/collection.h"
 #include "tests/support/havok_records.h"
 #include "tests/support/test_support.h"
-#include "tests/test_havok_support.h"
-#include "tests/test_reader_support.h"
+#include "tests/support/havok_support.h"
+#include "tests/support/reader_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "tests/test_reader_support.h"
+#include "tests/support/reader_support.h"
 
 namespace {
 

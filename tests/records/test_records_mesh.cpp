@@ -9,7 +9,7 @@
 #include "format/messages.h"
 #include "records/mesh.h"
 #include "tests/support/test_support.h"
-#include "tests/test_records_geometry.h"
+#include "tests/support/records_geometry.h"
 
 namespace {
 

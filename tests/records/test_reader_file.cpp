@@ -2,7 +2,7 @@
 // on files built byte by byte.
 #include <gtest/gtest.h>
 
-#include "tests/test_reader_support.h"
+#include "tests/support/reader_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "format/settings.h"
 #include "records/nodetm.h"
 #include "tests/support/test_support.h"
-#include "tests/test_records_geometry.h"
+#include "tests/support/records_geometry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "records/common.h"
 #include "records/texture.h"
 #include "tests/support/test_support.h"
-#include "tests/test_records_material_samples.h"
+#include "tests/support/records_material_samples.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "format/messages.h"
 #include "records/geoobject.h"
 #include "tests/support/test_support.h"
-#include "tests/test_records_geometry.h"
+#include "tests/support/records_geometry.h"
 
 namespace {
 
