@@ -21,6 +21,8 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
 add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
+add_library(stb::stb INTERFACE IMPORTED GLOBAL)
+set_target_properties(stb::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
 
 if(TARVOLD_BUILD_TESTS)
   set(googletest_src /usr/src/googletest)

@@ -146,8 +146,29 @@ void DrawGround(Frame& frame, const Camera& camera, Vec3 lo, Vec3 hi, double ste
 
 void DrawMarkers(Frame& frame, const Camera& camera, const ModelScene& scene, int textScale) {
   Image& image = frame.image;
+  // Each name to the right of its glyph, moved down below the names already placed that it
+  // would cover.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Box> placed;
   auto label = [&](float x, float y, const std::string& name, Rgb color) {
-    DrawLabel(image, int(std::floor(x)) + 8, int(std::floor(y)) - TextHeight(textScale) / 2, name, color, textScale);
+    const int width = TextWidth(name, textScale), height = TextHeight(textScale);
+    Box box{int(std::floor(x)) + 8, int(std::floor(y)) - height / 2, 0, 0};
+    for (int tries = 0; tries < 16; ++tries) {
+      box.x1 = box.x0 + width + 2;
+      box.y1 = box.y0 + height + 2;
+      bool clear = true;
+      for (const Box& b : placed)
+        if (box.x0 < b.x1 && b.x0 < box.x1 && box.y0 < b.y1 && b.y0 < box.y1) {
+          box.y0 = b.y1;
+          clear = false;
+          break;
+        }
+      if (clear) break;
+    }
+    placed.push_back(box);
+    DrawLabel(image, box.x0, box.y0, name, color, textScale);
   };
   for (const SceneLight& light : scene.lights) {
     if (light.kind == LightKind::Ambient) continue;

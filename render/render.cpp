@@ -49,7 +49,6 @@ struct Lighting {
         lights.push_back(l);
     }
     if (!lights.empty()) return;
-    if (!scene.hasAmbient) ambient = {0.22f, 0.22f, 0.24f};
     const Vec3 towards = camera.forward * -1.0f;
     SceneLight key;
     key.kind = LightKind::Directional;

@@ -224,3 +224,42 @@ TEST_F(CliRender, TheShippedShowroomModelIsTheExportOfItsScene) {
   EXPECT_EQ(ReadFile(dir.file("s.zrf")), ReadFile((examples / "showroom.zrf").string()))
       << "refresh it: tarvold export examples/showroom.scene.json -o examples/showroom.zrf --no-prefs --format binary";
 }
+
+// export --preview draws every model of a batch beside it as tarvold render draws it with the
+// export's axes and units, and the dependency file counts the pictures among its outputs.
+TEST_F(CliRender, ExportPreviewDrawsEachModelBesideIt) {
+  WriteFile(dir.file("quad.ppm"), QuadrantsPpm());
+  WriteFile(dir.file("quad.scene.json"), QuadScene("Textured", ""));
+  WriteFile(dir.file("cube.scene.json"), R"({"version": 1, "nodes": [{"name": "Cube", "object": {"type": "box"}}]})");
+  const CliResult r = Tarvold({"export", "cube.scene.json", "quad.scene.json", "--output-dir", "out", "--depfile",
+                               "out/deps.d", "--no-prefs", "--format", "binary", "--d3d", "--units", "meters", "--preview"},
+                              dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("cube.scene.json: drew out/cube.png (800x600, iso view)\n"), std::string::npos) << r.out;
+  // quad.ppm lies beside the scene, not beside the model: the game would not find it there.
+  EXPECT_NE(r.err.find("out/quad.zrf: the bitmap \"quad.ppm\" of the material \"Textured\" was not found"), std::string::npos)
+      << r.err;
+  for (const char* model : {"cube", "quad"}) {
+    const std::string png = std::string("out/") + model + ".png";
+    ASSERT_EQ(Render({std::string("out/") + model + ".zrf", "-o", "again.png", "--d3d", "--units", "meters", "-q"}).status, 0);
+    EXPECT_EQ(ReadFile(dir.file(png)), ReadFile(dir.file("again.png"))) << png;
+  }
+  const std::string deps = ReadFile(dir.file("out/deps.d"));
+  EXPECT_NE(deps.find("out/cube.zrf out/cube.png: cube.scene.json\n"), std::string::npos) << deps;
+  EXPECT_NE(deps.find("out/quad.zrf out/quad.png: quad.scene.json"), std::string::npos) << deps;
+
+  const CliResult text = Tarvold({"export", "cube.scene.json", "-o", "t.zrf", "--no-prefs", "--format", "text", "--preview"}, dir);
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.err.find("tarvold export: t.zrf: no preview: it is drawn from the binary form"), std::string::npos) << text.err;
+  EXPECT_FALSE(fs::exists(dir.file("t.png")));
+}
+
+// docs/showroom.png, the README's picture, is what the README's command draws.
+TEST_F(CliRender, TheReadmesPictureIsWhatItsCommandDraws) {
+  const fs::path examples = fs::path(TARVOLD_SOURCE_DIR) / "examples";
+  const CliResult r = Render({(examples / "showroom.zrf").string(), "-o", "showroom.png", "--view", "iso", "-q"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ReadFile(dir.file("showroom.png")) == ReadFile((fs::path(TARVOLD_SOURCE_DIR) / "docs" / "showroom.png").string()))
+      << "refresh it: tarvold render examples/showroom.zrf -o docs/showroom.png --view iso";
+}
