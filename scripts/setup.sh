@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32:i386
   xvfb imagemagick x11-apps
+  blender python3-numpy
 )
 
 missing=()

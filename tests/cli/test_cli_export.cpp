@@ -60,7 +60,7 @@ TEST(CliExport, EmptySceneInEachForm) {
     EXPECT_EQ(r.out, c.summary);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir.file("out.zrf")), c.bytes);
-    if (c.textCopy) EXPECT_EQ(ReadFile(dir.file("out_txt.zrf")), kEmptyText);
+    if (c.textCopy) { EXPECT_EQ(ReadFile(dir.file("out_txt.zrf")), kEmptyText); }
     const std::set<std::string> files = c.textCopy ? std::set<std::string>{"out.zrf", "out_txt.zrf"}
                                                    : std::set<std::string>{"out.zrf"};
     EXPECT_EQ(Written(dir), files);

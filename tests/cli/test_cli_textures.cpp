@@ -93,7 +93,7 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
     if (c.failure) {
       EXPECT_TRUE(err.ends_with("tarvold export: " + std::string(c.failure) + "\n")) << err;
     }
-    if (!c.message && !c.failure) EXPECT_EQ(err, "");
+    if (!c.message && !c.failure) { EXPECT_EQ(err, ""); }
     EXPECT_EQ(fs::exists(dir.file("ship/m.zrf")), c.status == 0);
     std::vector<std::string> copies;
     for (const auto& entry : fs::directory_iterator(dir.file("ship/tex")))

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "host/scene/scene.h"
 #include "tests/support/faults.h"
 #include "tests/support/interchange_files.h"
@@ -135,9 +135,9 @@ TEST(CliWorkerCrash, AGoodInterchangeFileWritesThePluginsBytes) {
       ASSERT_NE(scene, nullptr) << error;
       scene->MakeCurrent();
       BothFormSettings settings(false);
-      ZR_Exporter exporter;
+      ExportDriver exporter;
       MessageCapture quiet;
-      ASSERT_TRUE(exporter.Export(nullptr, 0, false, dir.file("plugin.zrf").c_str()));
+      ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("plugin.zrf")), exporter.lastReport));
     }
     const std::string binary = ReadFile(dir.file("plugin.zrf")), text = ReadFile(dir.file("plugin_txt.zrf"));
     const CliResult both = Tarvold({"export", file, "-o", "m.zrf", "--format", "both", "--no-prefs", "-v"}, dir);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
@@ -63,9 +63,9 @@ void ExportScene(const std::string& scenePath, const TempDir& dir, const std::st
   auto scene = host::LoadSceneFile(SourcePath(scenePath), &error);
   ASSERT_TRUE(scene) << error;
   scene->MakeCurrent();
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   MessageCapture capture;
-  ASSERT_TRUE(exporter.Export(nullptr, 0, false, dir.file(name).c_str()));
+  ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file(name)), exporter.lastReport));
   EXPECT_TRUE(capture.messages.empty());
 }
 

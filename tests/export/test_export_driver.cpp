@@ -1,19 +1,18 @@
-// The export driver's gathering side: classification, the walk, cancellation, the unit scale,
-// the save dialog and the progress display.
+// The export driver's gathering side: classification, the walk, cancellation, the unit scale
+// and the progress display.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-class ExportDriver : public testing::Test {
+class ExportDriverTest : public testing::Test {
  protected:
   void SetUp() override {
     savedSettings = exportSettings;
@@ -54,7 +53,7 @@ std::string Point(const std::string& name, bool selected, const std::string& chi
 
 }  // namespace
 
-TEST_F(ExportDriver, ClassificationOfEveryKind) {
+TEST_F(ExportDriverTest, ClassificationOfEveryKind) {
   struct Case {
     const char* kind;
     const char* object;  // JSON of the node's object; nullptr: none
@@ -98,7 +97,7 @@ TEST_F(ExportDriver, ClassificationOfEveryKind) {
     node += "}";
     auto scene = SceneFromJson(SceneWith(node));
     ASSERT_TRUE(scene);
-    ZR_Exporter exporter;
+    ExportDriver exporter;
     exporter.ClassifyNode(scene->FindNode("N"), 0);
     EXPECT_EQ(Types(exporter.objectList), c.records);
     EXPECT_EQ(exporter.materialList.mtlTable.size(), c.materials);
@@ -106,7 +105,7 @@ TEST_F(ExportDriver, ClassificationOfEveryKind) {
   }
 }
 
-TEST_F(ExportDriver, WalkIsPreOrder) {
+TEST_F(ExportDriverTest, WalkIsPreOrder) {
   // P [C1, C2 [G], C3], Q [Q1], R
   const std::string nodes = Point("P", true, Point("C1", true) + "," + Point("C2", false, Point("G", true)) + "," +
                                                  Point("C3", true)) +
@@ -123,7 +122,7 @@ TEST_F(ExportDriver, WalkIsPreOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selectedOnly ? "selected only" : "whole scene");
-    ZR_Exporter exporter;
+    ExportDriver exporter;
     exporter.selectedOnly = c.selectedOnly;
     exporter.GatherScene(0);
     EXPECT_EQ(Names(exporter.objectList), c.names);
@@ -131,20 +130,20 @@ TEST_F(ExportDriver, WalkIsPreOrder) {
   }
 }
 
-TEST_F(ExportDriver, SelectedChildrenAfterAnUnselectedSibling) {
+TEST_F(ExportDriverTest, SelectedChildrenAfterAnUnselectedSibling) {
   // A selected parent with three childless children of which only the second is unselected.
   const std::string nodes =
       Point("Parent", true, Point("A", true) + "," + Point("B", false) + "," + Point("C", true)) + "," +
       Point("Next", true);
   auto scene = SceneFromJson(SceneWith(nodes));
   ASSERT_TRUE(scene);
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   exporter.selectedOnly = true;
   exporter.GatherScene(0);
   EXPECT_EQ(Names(exporter.objectList), (std::vector<std::string>{"Parent", "A", "C", "Next"}));
 }
 
-TEST_F(ExportDriver, CancelIsHonouredBetweenTopLevelNodes) {
+TEST_F(ExportDriverTest, CancelIsHonouredBetweenTopLevelNodes) {
   const std::string nodes = Point("A", true, Point("A1", true)) + "," + Point("B", true) + "," + Point("C", true);
   struct Case {
     int queriesBeforeCancel;
@@ -155,23 +154,23 @@ TEST_F(ExportDriver, CancelIsHonouredBetweenTopLevelNodes) {
     auto scene = SceneFromJson(SceneWith(nodes));
     ASSERT_TRUE(scene);
     if (c.queriesBeforeCancel >= 0) scene->CancelAfterQueries(c.queriesBeforeCancel);
-    ZR_Exporter exporter;
+    ExportDriver exporter;
     exporter.GatherScene(0);
     EXPECT_EQ(Types(exporter.objectList).size(), c.records);
   }
 }
 
-TEST_F(ExportDriver, CancelledGatheringStillWritesWhatItHas) {
+TEST_F(ExportDriverTest, CancelledGatheringStillWritesWhatItHas) {
   TempDir dir;
   auto scene = SceneFromJson(SceneWith(Point("A", true) + "," + Point("B", true)));
   ASSERT_TRUE(scene);
   scene->CancelAfterQueries(1);
-  ZR_Exporter exporter;
-  EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("a.zrf").c_str()));
+  ExportDriver exporter;
+  EXPECT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("a.zrf")), exporter.lastReport));
   EXPECT_EQ(exporter.lastReport.recordCount, 1);
 }
 
-TEST_F(ExportDriver, UnitScaleFollowsTheUnitsSetting) {
+TEST_F(ExportDriverTest, UnitScaleFollowsTheUnitsSetting) {
   struct Case {
     const char* sceneUnits;
     int32_t units;
@@ -196,30 +195,30 @@ TEST_F(ExportDriver, UnitScaleFollowsTheUnitsSetting) {
     ASSERT_TRUE(scene);
     exportSettings.units = c.units;
     unitScale = -1.0;
-    ZR_Exporter exporter;
-    exporter.Export(nullptr, 0, false, dir.file("u.zrf").c_str());
+    ExportDriver exporter;
+    exporter.ExportTo(0, false, ExportTarget::File(dir.file("u.zrf")), exporter.lastReport);
     EXPECT_NEAR(unitScale, c.scale, c.scale * 1e-9);
   }
 }
 
-TEST_F(ExportDriver, UnitsOutOfRangeKeepThePreviousScale) {
+TEST_F(ExportDriverTest, UnitsOutOfRangeKeepThePreviousScale) {
   TempDir dir;
   auto scene = SceneFromJson(R"({"version": 1, "scene": {"units": {"system": "meters", "scale": 1.0}}})");
   ASSERT_TRUE(scene);
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   exportSettings.units = 3;
-  exporter.Export(nullptr, 0, false, dir.file("a.zrf").c_str());
+  exporter.ExportTo(0, false, ExportTarget::File(dir.file("a.zrf")), exporter.lastReport);
   EXPECT_DOUBLE_EQ(unitScale, 100.0);
   for (int32_t units : {6, -1, 1000}) {
     exportSettings.units = units;
-    EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("b.zrf").c_str()));
+    EXPECT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("b.zrf")), exporter.lastReport));
     EXPECT_DOUBLE_EQ(unitScale, 100.0);
   }
 }
 
 // A factor that takes a length beyond a float32 would write "inf": the export is refused with
 // the factor, and nothing is written.
-TEST_F(ExportDriver, AUnitScaleThatOverflowsIsRefused) {
+TEST_F(ExportDriverTest, AUnitScaleThatOverflowsIsRefused) {
   const std::string triangle = R"([{"name": "Tri", "object": {"type": "mesh",
       "vertices": [[1, 0, 0], [0, 1, 0], [0, 0, 1]], "faces": [[0, 1, 2]]}}])";
   const struct {
@@ -243,10 +242,10 @@ TEST_F(ExportDriver, AUnitScaleThatOverflowsIsRefused) {
                                R"(", "scale": )" + c.scale + "}}, \"nodes\": " + c.nodes + "}");
     ASSERT_TRUE(scene);
     exportSettings.units = int32_t(ExportUnits::Meters);
-    ZR_Exporter exporter;
+    ExportDriver exporter;
     MessageCapture messages;
     const std::string name = dir.file("u.zrf");
-    EXPECT_EQ(exporter.Export(nullptr, 0, false, name.c_str()), c.refusal == nullptr);
+    EXPECT_EQ(exporter.ExportTo(0, false, ExportTarget::File(name), exporter.lastReport), c.refusal == nullptr);
     if (!c.refusal) {
       EXPECT_TRUE(messages.messages.empty());
       EXPECT_EQ(ReadFile(name).find("inf"), std::string::npos);
@@ -261,90 +260,28 @@ TEST_F(ExportDriver, AUnitScaleThatOverflowsIsRefused) {
   }
 }
 
-TEST_F(ExportDriver, SaveDialogNamesTheFile) {
-  TempDir dir;
-  const std::string chosen = dir.file("chosen.zrf");
-  auto scene = SceneFromJson(R"({"version": 1})");
-  ASSERT_TRUE(scene);
-  OPENFILENAMEA seen;
-  std::memset(&seen, 0, sizeof seen);
-  int asked = 0;
-  auto previous = win32::SetSaveDialogHandler([&](OPENFILENAMEA& ofn) {
-    ++asked;
-    seen = ofn;
-    std::strcpy(ofn.lpstrFile, chosen.c_str());
-    return true;
-  });
-  ZR_Exporter exporter;
-  HWND owner = win32::CreateHostWindow("Main", RECT{0, 0, 400, 300});
-  EXPECT_TRUE(exporter.Export(owner, 0, false, nullptr));
-  win32::SetSaveDialogHandler(std::move(previous));
-  DestroyWindow(owner);
-
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(seen.hwndOwner, owner);
-  EXPECT_EQ(seen.Flags, OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR);
-  EXPECT_STREQ(seen.lpstrDefExt, "zrf");
-  ASSERT_NE(seen.lpstrFilter, nullptr);
-  // One filter: its label, its pattern, then the empty text that ends the list.
-  EXPECT_EQ(std::string(seen.lpstrFilter, 35), std::string("Tarvold Model Files (*.zrf)\0*.zrf\0", 35));
-  EXPECT_GE(seen.nMaxFile, 260u);
-  EXPECT_EQ(exporter.modelFileName, chosen);
-  EXPECT_EQ(ReadFile(chosen).substr(0, 3), "ZRA");
-}
-
-TEST_F(ExportDriver, CancelledSaveDialogWritesNothing) {
-  TempDir dir;
-  auto scene = SceneFromJson(R"({"version": 1})");
-  ASSERT_TRUE(scene);
-  ZR_Exporter exporter;
-  exporter.modelFileName = "earlier.zrf";
-  MessageCapture messages;
-  auto previous = win32::SetSaveDialogHandler([](OPENFILENAMEA&) { return false; });
-  EXPECT_FALSE(exporter.Export(nullptr, 0, false, nullptr));
-  win32::SetSaveDialogHandler(std::move(previous));
-  EXPECT_FALSE(exporter.modelWritten);
-  EXPECT_EQ(exporter.modelFileName, "earlier.zrf");
-  EXPECT_TRUE(messages.messages.empty());
-  EXPECT_EQ(scene->progressStarts, 0);
-}
-
-TEST_F(ExportDriver, GivenNameSkipsTheDialog) {
-  TempDir dir;
-  auto scene = SceneFromJson(R"({"version": 1})");
-  ASSERT_TRUE(scene);
-  int asked = 0;
-  auto previous = win32::SetSaveDialogHandler([&](OPENFILENAMEA&) { return ++asked, false; });
-  ZR_Exporter exporter;
-  EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("given.zrf").c_str()));
-  win32::SetSaveDialogHandler(std::move(previous));
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(exporter.modelFileName, dir.file("given.zrf"));
-  EXPECT_TRUE(exporter.modelWritten);
-}
-
-TEST_F(ExportDriver, ProgressDisplayFramesTheWrite) {
+TEST_F(ExportDriverTest, ProgressDisplayFramesTheWrite) {
   TempDir dir;
   for (int32_t format : {0, 1, 2}) {
     SCOPED_TRACE(format);
     auto scene = SceneFromJson(R"({"version": 1})");
     ASSERT_TRUE(scene);
     exportSettings.outputFormat = format;
-    ZR_Exporter exporter;
-    EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("p.zrf").c_str()));
+    ExportDriver exporter;
+    EXPECT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("p.zrf")), exporter.lastReport));
     EXPECT_EQ(scene->progressStarts, 1);
     EXPECT_EQ(scene->progressEnds, 1);
     EXPECT_EQ(scene->progressTitles, std::vector<std::string>{"Exporting..."});
   }
 }
 
-TEST_F(ExportDriver, RecordsAreClearedAfterEveryExport) {
+TEST_F(ExportDriverTest, RecordsAreClearedAfterEveryExport) {
   TempDir dir;
   auto scene = SceneFromJson(SceneWith(Point("A", true) + "," +
                                        R"({"name": "M", "material": "Red", "object": {"type": "box"}})"));
   ASSERT_TRUE(scene);
-  ZR_Exporter exporter;
-  EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("a.zrf").c_str()));
+  ExportDriver exporter;
+  EXPECT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("a.zrf")), exporter.lastReport));
   EXPECT_EQ(exporter.lastReport.recordCount, 2);
   EXPECT_EQ(exporter.lastReport.materialCount, 1);
   EXPECT_EQ(exporter.objectList.head, nullptr);
@@ -353,7 +290,7 @@ TEST_F(ExportDriver, RecordsAreClearedAfterEveryExport) {
   EXPECT_TRUE(exporter.materialList.mtlTable.empty());
   // A failed export clears them too.
   MessageCapture messages;
-  EXPECT_FALSE(exporter.Export(nullptr, 0, false, dir.file("missing/a.zrf").c_str()));
+  EXPECT_FALSE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("missing/a.zrf")), exporter.lastReport));
   EXPECT_EQ(exporter.objectList.head, nullptr);
   EXPECT_TRUE(exporter.materialList.mtlTable.empty());
 }

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "export/file_names.h"
 #include "format/messages.h"
 #include "format/output_file.h"
@@ -29,12 +29,12 @@ class ExportFiles : public testing::Test {
 
   bool ExportTo(const std::string& name, int32_t format) {
     exportSettings.outputFormat = format;
-    return exporter.Export(nullptr, 0, false, name.c_str());
+    return exporter.ExportTo(0, false, ExportTarget::File(name), exporter.lastReport);
   }
 
   ExportSettings savedSettings;
   std::unique_ptr<host::Scene> scene;
-  ZR_Exporter exporter;
+  ExportDriver exporter;
 };
 
 // An unsaved empty scene with the default range (0 to 100 frames at 30 frames per second, 160
@@ -104,7 +104,7 @@ TEST_F(ExportFiles, EmptySceneInEachForm) {
     MessageCapture messages;
     EXPECT_TRUE(ExportTo(out.file("empty.zrf"), c.format));
     EXPECT_EQ(ReadFile(out.file("empty.zrf")), c.model);
-    if (c.textCopy) EXPECT_EQ(ReadFile(out.file("empty_txt.zrf")), kEmptyText);
+    if (c.textCopy) { EXPECT_EQ(ReadFile(out.file("empty_txt.zrf")), kEmptyText); }
     EXPECT_EQ(FilesBelow(out.path()).size(), c.textCopy ? 2u : 1u);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(exporter.modelWritten);
@@ -237,7 +237,7 @@ TEST_F(ExportFiles, ARecordThatFailsToWriteFailsTheExport) {
     exporter.lastReport = ExportReport();
     exporter.objectList.Append(new Refusing);
     MessageCapture messages;
-    EXPECT_FALSE(exporter.WriteFiles(nullptr, name.c_str()));
+    EXPECT_FALSE(exporter.WriteFiles(ExportTarget::File(name)));
     exporter.ClearRecords();
     ASSERT_GE(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "Error Writing ZR_Mesh Data");
@@ -259,7 +259,7 @@ TEST_F(ExportFiles, ObjectListTooLargeForItsHeaderIsAFailedWrite) {
     exporter.objectList.Append(new Oversized);
     exporter.objectList.Append(new Oversized);
     MessageCapture messages;
-    EXPECT_EQ(exporter.WriteFiles(nullptr, name.c_str()), c.written);
+    EXPECT_EQ(exporter.WriteFiles(ExportTarget::File(name)), c.written);
     exporter.ClearRecords();
     if (c.written) {
       EXPECT_TRUE(messages.messages.empty());

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "export/texture_copy.h"
 #include "format/settings.h"
 #include "tests/support/test_support.h"
@@ -84,7 +84,7 @@ struct TextureCopy : ::testing::Test {
   ExportSettings saved;
   TempDir dir;
   std::unique_ptr<host::Scene> scene;
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   MessageCapture capture;
 };
 
@@ -343,7 +343,7 @@ struct TextureCopyExport : TextureCopy {
 
 TEST_F(TextureCopyExport, CopiesAfterAWrittenModel) {
   exportSettings.textureSubfolder = "tex";
-  ASSERT_TRUE(exporter.Export(nullptr, 0, false, Model("car.zrf").c_str()));
+  ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(Model("car.zrf")), exporter.lastReport));
   EXPECT_TRUE(fs::exists(Model("car.zrf")));
   EXPECT_EQ(ReadFile(Model("tex/wood.bmp")), "pixels of wood.bmp");
 }
@@ -351,17 +351,18 @@ TEST_F(TextureCopyExport, CopiesAfterAWrittenModel) {
 TEST_F(TextureCopyExport, NoCopyAfterACancelledOrFailedWrite) {
   // A first export names models/car.zrf, without copying.
   exportSettings.copyTextures = false;
-  ASSERT_TRUE(exporter.Export(nullptr, 0, false, Model("car.zrf").c_str()));
+  ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(Model("car.zrf")), exporter.lastReport));
   exportSettings.copyTextures = true;
-  // The save dialog is cancelled: the earlier name must not receive the bitmaps.
-  auto previous = win32::SetSaveDialogHandler([](OPENFILENAMEA&) { return false; });
+  // The name is not given (a cancelled save dialog): the earlier name must not receive the
+  // bitmaps.
+  ExportTarget cancelled;
+  cancelled.askName = [](std::string&) { return false; };
   calls = FileCalls();
-  EXPECT_FALSE(exporter.Export(nullptr, 0, false, nullptr));
-  win32::SetSaveDialogHandler(std::move(previous));
+  EXPECT_FALSE(exporter.ExportTo(0, false, cancelled, exporter.lastReport));
   EXPECT_EQ(calls.copy, 0);
   EXPECT_FALSE(fs::exists(Model("wood.bmp")));
   // A file that cannot be opened.
-  EXPECT_FALSE(exporter.Export(nullptr, 0, false, dir.file("no such folder/car.zrf").c_str()));
+  EXPECT_FALSE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("no such folder/car.zrf")), exporter.lastReport));
   EXPECT_EQ(calls.copy, 0);
   EXPECT_FALSE(fs::exists(dir.file("no such folder")));
 }

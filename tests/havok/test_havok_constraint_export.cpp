@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "host/scene_api.h"
 #include "tests/support/havok_records.h"
@@ -32,7 +32,7 @@ TEST(HavokConstraintExport, RecordsAtTheirPlacesInTheWalk) {
      "children": [{"name": "Dash01", "object": {"type": "helper", "class": "dashpot"}}]},
     {"name": "Box02", "object": {"type": "box"}}]})");
   ASSERT_TRUE(scene);
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   exporter.GatherScene(0);
   EXPECT_EQ(Names(exporter.objectList),
             (std::vector<std::string>{"*GEOMOBJECT Box01", "*ZRID_HAVOK_CONSTRAINTSOLVER Solver01",
@@ -51,9 +51,9 @@ TEST(HavokConstraintExport, PhysicsExample) {
     auto scene = host::LoadSceneFile(SourcePath("examples/physics_rig.scene.json"), &error);
     ASSERT_TRUE(scene) << error;
     scene->MakeCurrent();
-    ZR_Exporter exporter;
+    ExportDriver exporter;
     MessageCapture capture;
-    ASSERT_TRUE(exporter.Export(nullptr, 0, false, dir.file("rig.zrf").c_str()));
+    ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("rig.zrf")), exporter.lastReport));
     EXPECT_TRUE(capture.messages.empty());
     const std::string text = ReadFile(dir.file("rig_txt.zrf"));
     const std::string binary = ReadFile(dir.file("rig.zrf"));

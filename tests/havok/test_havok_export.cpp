@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "havok/collection.h"
 #include "records/geoobject.h"
 #include "tests/support/cli.h"
@@ -31,7 +31,7 @@ class HavokExport : public testing::Test {
   }
   ScopedExportDefaults defaults;
   ModuleFolder folder{ModuleFolder::StandIn};
-  ZR_Exporter exporter;  // its records go with it
+  ExportDriver exporter;  // its records go with it
 };
 
 const char* kTwoCollections = R"({"version": 1, "utilities": [{"class": "physicsWorld"}], "nodes": [

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "havok/simulation.h"
 #include "havok/world.h"
@@ -210,7 +210,7 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
 TEST_F(HavokWorld, Direct3DSwapsGravity) {
   ModuleFolder folder(ModuleFolder::StandIn);
   auto scene = SceneFromJson(Scene(Helper("RB", "rigidBodyCollection"), World(1, 1)));
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   exportSettings.direct3DFormat = true;
   exporter.GatherScene(0);
   ASSERT_NE(exporter.objectList.head, nullptr);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "host/scene/node.h"
 #include "host/scene/objects.h"
@@ -156,9 +156,8 @@ std::string Exported(host::Scene& scene) {
   exportSettings.outputFormat = int32_t(OutputFormat::Text);
   scene.MakeCurrent();
   TempDir dir;
-  ZR_Exporter exporter;
-  exporter.configLoaded = true;
-  EXPECT_TRUE(exporter.Export(nullptr, scene.GetTime(), false, dir.file("m.zrf").c_str()));
+  ExportDriver exporter;
+  EXPECT_TRUE(exporter.ExportTo(scene.GetTime(), false, ExportTarget::File(dir.file("m.zrf")), exporter.lastReport));
   exportSettings = saved;
   host::SetCurrentScene(nullptr);
   return ReadFile(dir.file("m.zrf"));

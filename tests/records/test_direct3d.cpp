@@ -4,7 +4,7 @@
 #include <string>
 
 #include "d3dx/d3dx8math.h"
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "records/camera.h"
 #include "records/direct3d.h"
 #include "records/geoobject.h"
@@ -242,7 +242,7 @@ void Turn(ZR_NodeTM& nodeTM) {
 }  // namespace
 
 TEST(Direct3D, PassConvertsEveryRecordTypeOfItsTable) {
-  ZR_Exporter exporter;
+  ExportDriver exporter;
 
   auto* geo = new ZR_GeoObject();
   geo->mesh.vertexCount = 2;
@@ -303,7 +303,7 @@ TEST(Direct3D, PassConvertsEveryRecordTypeOfItsTable) {
 TEST(Direct3D, PassStaysWithinTheMeshArrays) {
   // Counts larger than the arrays (a record read back from a damaged file) convert what is
   // there and nothing beyond it.
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   auto* geo = new ZR_GeoObject();
   geo->mesh.vertexCount = 5;
   geo->mesh.vertices = {1, 2, 3};

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "host/scene/materials.h"
 #include "host/scene/scene.h"
@@ -108,9 +108,8 @@ TEST_P(ReaderRoundTrip, DumpOfTheBinaryFileIsTheTextFile) {
     options.apply(exportSettings);
     {
       MessageCapture messages;  // the scene's information messages
-      ZR_Exporter exporter;
-      exporter.configLoaded = true;
-      ASSERT_TRUE(exporter.Export(nullptr, scene->GetTime(), false, dir.file("model.zrf").c_str()));
+      ExportDriver exporter;
+      ASSERT_TRUE(exporter.ExportTo(scene->GetTime(), false, ExportTarget::File(dir.file("model.zrf")), exporter.lastReport));
     }
     const std::string text = ReadFile(dir.file("model_txt.zrf"));
     ASSERT_FALSE(text.empty());
@@ -143,9 +142,8 @@ TEST_F(ReaderRoundTrip, NestingAtTheLoadersLimitReadsBack) {
     TempDir dir;
     exportSettings = ExportSettings();
     exportSettings.outputFormat = int32_t(OutputFormat::Binary);
-    ZR_Exporter exporter;
-    exporter.configLoaded = true;
-    EXPECT_TRUE(exporter.Export(nullptr, 0, false, dir.file("deep.zrf").c_str()));
+    ExportDriver exporter;
+    EXPECT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("deep.zrf")), exporter.lastReport));
     MessageCapture messages;
     ZR_ModelFile model;
     const bool read = model.Read(dir.file("deep.zrf"));

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "records/model_file.h"
 #include "tests/support/test_support.h"
@@ -50,13 +50,13 @@ struct MaterialExport : ::testing::Test {
     scene = host::LoadSceneFile(SourcePath("tests/scenes/material_mix.scene.json"), &error);
     ASSERT_TRUE(scene) << error;
     scene->MakeCurrent();
-    ASSERT_TRUE(exporter.Export(nullptr, 0, false, dir.file("house.zrf").c_str()));
+    ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("house.zrf")), exporter.lastReport));
     text = ReadFile(dir.file("house_txt.zrf"));
   }
   DefaultSettings settings;
   TempDir dir;
   std::unique_ptr<host::Scene> scene;
-  ZR_Exporter exporter;
+  ExportDriver exporter;
   std::string text;
 };
 
@@ -207,8 +207,8 @@ TEST(MaterialExportMany, EveryMeshRefersToItsOwnMaterialBeyondNinetyNine) {
   ASSERT_TRUE(scene);
   DefaultSettings settings;  // one text file
   TempDir dir;
-  ZR_Exporter exporter;
-  ASSERT_TRUE(exporter.Export(nullptr, 0, false, dir.file("many.zrf").c_str()));
+  ExportDriver exporter;
+  ASSERT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("many.zrf")), exporter.lastReport));
   const std::string text = ReadFile(dir.file("many.zrf"));
   std::string refs, names, expectedRefs, expectedNames;
   for (int i = 0; i < n; ++i) {

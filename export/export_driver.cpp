@@ -1,10 +1,12 @@
 // The export driver: gathers the scene into records and writes the model files.
-#include "export/exporter.h"
+#include "export/export_driver.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,9 +29,6 @@ namespace {
 // Host unit type of each ExportUnits value (MaxGeneric has none: the factor is 1).
 constexpr int kUnitTypes[] = {-1, UNITS_INCHES, UNITS_FEET, UNITS_CENTIMETERS, UNITS_METERS, UNITS_MILES};
 
-// Room for the longest path the platform accepts, so that no chosen name is cut.
-constexpr size_t kDialogNameSize = 32768;
-
 // The progress display's work function: the driver does its work itself.
 DWORD WINAPI NoProgressWork(LPVOID) { return 0; }
 
@@ -37,26 +36,6 @@ void SetUnitScale(int32_t units) {
   // A value outside the table (a damaged configuration file) keeps the previous factor.
   if (units < 0 || units >= int32_t(std::size(kUnitTypes))) return;
   unitScale = units == int32_t(ExportUnits::MaxGeneric) ? 1.0 : GetMasterScale(kUnitTypes[units]);
-}
-
-// The save dialog: the chosen name, or false when the user cancels.
-bool AskModelFileName(HWND window, std::string& name) {
-  std::vector<char> buffer(kDialogNameSize, '\0');
-  OPENFILENAMEA ofn;
-  std::memset(&ofn, 0, sizeof ofn);
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = window;
-  ofn.lpstrFilter = "Tarvold Model Files (*.zrf)\0*.zrf\0";  // ends with an empty text
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = DWORD(buffer.size());
-  ofn.lpstrDefExt = "zrf";
-  // The platform's dialog moves the process's current folder to the chosen one unless told
-  // not to: the host's other work (and relative bitmap names here) must not move with it.
-  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameA(&ofn)) return false;
-  buffer.back() = '\0';
-  name = buffer.data();
-  return true;
 }
 
 // Why the unit scale of this export cannot give the model file its lengths, or an empty text.
@@ -74,25 +53,65 @@ std::string WriteFailure(DWORD error) {
   return error ? what + ": " + SystemErrorText(error) : what;
 }
 
+// The process-wide settings of one export, when the driver brings its own: put back after it.
+class SettingsOfTheExport {
+ public:
+  explicit SettingsOfTheExport(const std::optional<ExportSettings>& settings) {
+    if (!settings) return;
+    saved.emplace(exportSettings, unitScale);
+    exportSettings = *settings;
+  }
+  ~SettingsOfTheExport() {
+    if (saved) std::tie(exportSettings, unitScale) = *saved;
+  }
+
+ private:
+  std::optional<std::pair<ExportSettings, double>> saved;
+};
+
+// The messages of an export whose target reports them, into its report.
+std::optional<ReceivedMessages> MessagesOf(ExportTarget::Messages messages, ExportReport& report) {
+  if (messages != ExportTarget::Messages::Reported) return std::nullopt;
+  return std::optional<ReceivedMessages>(std::in_place, [&report](const char* text, const char* title) {
+    report.messages.emplace_back(title ? title : "", text ? text : "");
+  });
+}
+
 }  // namespace
 
-Interface* ZR_Exporter::Core() { return ip ? ip : GetCOREInterface(); }
+ExportDriver::ExportDriver() = default;
 
-bool ZR_Exporter::Export(HWND window, TimeValue time, bool selected, const char* fileName) {
+ExportDriver::~ExportDriver() { ClearRecords(); }
+
+Interface* ExportDriver::Core() { return ip ? ip : GetCOREInterface(); }
+
+bool ExportDriver::ExportTo(TimeValue time, bool selected, const ExportTarget& target, ExportReport& report) {
+  lastReport = ExportReport();
+  {
+    const SettingsOfTheExport scoped(settings);
+    const std::optional<ReceivedMessages> messages = MessagesOf(target.messages, lastReport);
+    modelWritten = Run(time, selected, target);
+    lastReport.unitFactor = unitScale;
+  }
+  pendingMessages = target.messages;
+  report = lastReport;
+  return modelWritten;
+}
+
+bool ExportDriver::Run(TimeValue time, bool selected, const ExportTarget& target) {
   SetUnitScale(exportSettings.units);
   oversizedLengths = 0;
   selectedOnly = selected;
-  lastReport = ExportReport();
   GatherScene(time);
   lastReport.recordCount = objectList.CountLinks();
   lastReport.materialCount = materialList.CountLinks();
-  modelWritten = WriteFiles(window, fileName);
+  modelWritten = WriteFiles(target);
   CopyTextures();  // copies only when modelWritten
   ClearRecords();
   return modelWritten;
 }
 
-void ZR_Exporter::GatherScene(TimeValue time) {
+void ExportDriver::GatherScene(TimeValue time) {
   Interface* core = Core();
   INode* root = core ? core->GetRootNode() : nullptr;
   if (root) {
@@ -108,7 +127,7 @@ void ZR_Exporter::GatherScene(TimeValue time) {
   if (exportSettings.direct3DFormat) ConvertToDirect3D();
 }
 
-bool ZR_Exporter::WalkNode(INode* node, TimeValue time) {
+bool ExportDriver::WalkNode(INode* node, TimeValue time) {
   if (!node) return true;
   // Iterative, so that a deep hierarchy cannot exhaust the stack.
   struct Frame {
@@ -133,7 +152,7 @@ bool ZR_Exporter::WalkNode(INode* node, TimeValue time) {
   return true;
 }
 
-void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
+void ExportDriver::ClassifyNode(INode* node, TimeValue time) {
   Object* object = node->EvalWorldState(time, TRUE).obj;
   if (!object) return;
   if (object->CanConvertToType(Class_ID(TRIOBJ_CLASS_ID, 0))) {
@@ -169,17 +188,17 @@ void ZR_Exporter::ClassifyNode(INode* node, TimeValue time) {
   // Every other helper (compass, tape, grid, protractor, point-to-point...) yields no record.
 }
 
-void ZR_Exporter::AppendRecord(ZR_Object* record) { objectList.Append(record); }
+void ExportDriver::AppendRecord(ZR_Object* record) { objectList.Append(record); }
 
-bool ZR_Exporter::OpenModelFile(ZR_Stream& stream, const std::string& name, int mode) {
-  if (toStandardOutput ? stream.OpenStandardOutput(mode) : stream.Open(name.c_str(), mode)) return true;
+bool ExportDriver::OpenModelFile(ZR_Stream& stream, const std::string& name, int mode, bool standardOutput) {
+  if (standardOutput ? stream.OpenStandardOutput(mode) : stream.Open(name.c_str(), mode)) return true;
   lastReport.failedFile = name;
   lastReport.failure = stream.WriteError() ? SystemErrorText(stream.WriteError()) : "cannot be opened";
   ShowError("Could not open file stream");
   return false;
 }
 
-std::unique_ptr<OutputFile> ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
+std::unique_ptr<OutputFile> ExportDriver::WriteModel(ZR_Stream& stream, ZR_Scene& scene) {
   // The parts report their own write failures and the rest is still written; a part that
   // failed (its message shown) leaves the file incomplete.
   const int failuresBefore = FailureMessageCount();
@@ -201,7 +220,7 @@ std::unique_ptr<OutputFile> ZR_Exporter::WriteModel(ZR_Stream& stream, ZR_Scene&
   return nullptr;  // dropped: the file that was there stays
 }
 
-bool ZR_Exporter::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files) {
+bool ExportDriver::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files) {
   std::vector<OutputFile*> all;
   for (const auto& f : files) all.push_back(f.get());
   OutputFile* failed = nullptr;
@@ -218,13 +237,9 @@ bool ZR_Exporter::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& fil
   return false;
 }
 
-bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
-  std::string name;
-  if (fileName) {
-    name = fileName;
-  } else if (!AskModelFileName(window, name)) {
-    return false;  // cancelled: nothing is written
-  }
+bool ExportDriver::WriteFiles(const ExportTarget& target) {
+  std::string name = target.fileName;
+  if (target.askName && !target.askName(name)) return false;  // cancelled: nothing is written
   modelFileName = name;
   // Lengths the unit scale took beyond a float32 would be written as "inf".
   const std::string scaleProblem = UnitScaleProblem();
@@ -240,7 +255,7 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
   const bool both = format == int32_t(OutputFormat::Both);
   ZR_Stream stream;
   // Any value but Binary and Text fails to open (a damaged configuration file).
-  if (!OpenModelFile(stream, name, both ? int(Binary) : int(format))) return false;
+  if (!OpenModelFile(stream, name, both ? int(Binary) : int(format), target.standardOutput)) return false;
   if (core) core->ProgressStart("Exporting...", TRUE, NoProgressWork, nullptr);
   ZR_Scene scene(core);
   // Every file is written in full before any takes its place: with both forms, neither
@@ -250,11 +265,11 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
   bool ok = file != nullptr;
   if (ok) files.push_back(std::move(file));
   if (ok && both) {
-    ok = OpenModelFile(stream, TextFileName(name), Text) && (file = WriteModel(stream, scene)) != nullptr;
+    ok = OpenModelFile(stream, TextFileName(name), Text, target.standardOutput) && (file = WriteModel(stream, scene)) != nullptr;
     if (ok) files.push_back(std::move(file));
   }
   pendingFiles.clear();
-  if (ok && deferCommit)
+  if (ok && target.commit == ExportTarget::Commit::Deferred)
     pendingFiles = std::move(files);
   else
     ok = ok && PutInPlace(files);
@@ -262,20 +277,25 @@ bool ZR_Exporter::WriteFiles(HWND window, const char* fileName) {
   return ok;
 }
 
-bool ZR_Exporter::CommitModelFiles() {
-  const bool ok = PutInPlace(pendingFiles);
+bool ExportDriver::CommitModelFiles(ExportReport& report) {
+  bool ok;
+  {
+    const std::optional<ReceivedMessages> messages = MessagesOf(pendingMessages, lastReport);
+    ok = PutInPlace(pendingFiles);
+  }
   pendingFiles.clear();
+  report = lastReport;
   return ok;
 }
 
-std::vector<std::string> ZR_Exporter::DropModelFiles() {
+std::vector<std::string> ExportDriver::DropModelFiles() {
   std::vector<std::string> names;
   for (const auto& f : pendingFiles) names.push_back(f->Target());
   pendingFiles.clear();
   return names;
 }
 
-void ZR_Exporter::ClearRecords() {
+void ExportDriver::ClearRecords() {
   objectList.Clear();
   materialList.Clear();
 }
