@@ -172,7 +172,7 @@ int ZR_Stream::WriteBinaryHeader() {
 }
 
 int ZR_Stream::WriteTextHeader() {
-  auto line = [this](int ok) {
+  auto line = [](int ok) {
     if (ok) return true;
     ShowMessage("Error Writing Text Header", kStreamErrorTitle);
     return false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/file_names.h"
+#include "format/pieces.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
@@ -118,7 +119,9 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
       ->type_name("DIR");
   app.add_option("-j,--jobs", o.jobs,
                  "Export up to N scenes of a batch at a time, each in a process of its own (default 1; 0: one "
-                 "per processor; on Windows the scenes run one after the other)")
+                 "per processor; on Windows the scenes run one after the other). A single scene's large meshes "
+                 "are written on up to N threads (default, and 0: one per processor, or TARVOLD_THREADS); a "
+                 "batch's workers share the processors")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--depfile", o.depfile,
@@ -309,6 +312,11 @@ int RunExport(int argc, char** argv) {
   }
 
   const bool worker = options.job >= 0;
+  if (app.count("--jobs")) {
+    const int processors = std::max(1, int(std::thread::hardware_concurrency()));
+    const int n = options.jobs == 0 ? processors : options.jobs;
+    SetWorkThreads(worker ? std::max(1, processors / n) : n);
+  }
   const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
