@@ -321,9 +321,13 @@ int RunExport(int argc, char** argv) {
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;
+  if (worker && size_t(options.job) >= options.scenes.size()) return kExitUsage;
+  // A batch's worker plans the file of its own scene alone: the batch has planned them all.
+  OutputRequest request = options;
+  if (worker) request.scenes = {options.scenes[size_t(options.job)]};
   OutputPlan plan;
   std::string error;
-  if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
+  if (!PlanOutputs(request, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
       (!worker && !(error = DepfileClash(options, plan, format)).empty())) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
@@ -334,11 +338,7 @@ int RunExport(int argc, char** argv) {
   // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
   // dropped, and a batch's workers with it.
   const platform::TerminationGuard guard;
-  if (worker) {
-    if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
-    const size_t i = size_t(options.job);
-    return ExportAndReport(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load, stdout);
-  }
+  if (worker) return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0]), load, stdout);
 
   if (!start.warning.empty()) {
     std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());

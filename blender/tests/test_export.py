@@ -240,6 +240,18 @@ class ExportFailures(BlenderTest):
                 self.assertEqual(bpy.ops.export_scene.tarvold(filepath=name, format="BINARY"), {"FINISHED"})
                 self.assertEqual(info(os.path.join(self.dir, name))["nodes"][0]["name"], "Empty")
 
+    def test_the_preference_comes_before_the_environment(self):
+        prefs = bpy.context.preferences.addons["io_scene_tarvold"].preferences
+        prefs.tarvold_path = self.path("preferred-tarvold")
+        try:
+            with self.assertRaises(RuntimeError) as caught:
+                bpy.ops.export_scene.tarvold(filepath=self.path("m.zrf"))
+            self.assertIn("the add-on preference", str(caught.exception))
+            self.assertIn("preferred-tarvold", str(caught.exception))
+        finally:
+            prefs.tarvold_path = ""
+        self.assertEqual(bpy.ops.export_scene.tarvold(filepath=self.path("m.zrf")), {"FINISHED"})
+
     def test_a_missing_tarvold_is_named(self):
         saved = os.environ["TARVOLD"]
         os.environ["TARVOLD"] = self.path("missing-tarvold")

@@ -142,3 +142,34 @@ class ExactTransforms(unittest.TestCase):
                     self.assertTrue(exact)
                     back = transforms.euler_matrix(e)
                     self.assertEqual([[f32(back[k][c] * s[c]) for k in range(3)] for c in range(3)], rows[:3])
+
+
+class HandWrittenScene(BlenderTest):
+    def test_scene_file_forms_are_read(self):
+        scenes.empty_scene()
+        doc = {"version": 1,
+               "scene": {"frameRate": 25, "animationRange": [5, 50], "units": {"system": "centimeters", "scale": 2}},
+               "nodes": [
+                   {"name": "Tri", "transform": {"position": [1, 2, 3], "rotation": {"euler": [0, 0, 90]}},
+                    "objectOffset": {"position": [0, 0, 5]},
+                    "userProps": {"Label": "Show piece", "Spin": 1.5, "Count": 4},
+                    "object": {"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]],
+                               "smoothingGroups": [6]}},
+                   {"name": "Box01", "object": {"type": "box"}}]}
+        path = self.path("hand.scene.json")
+        with open(path, "w") as f:
+            import json
+            json.dump(doc, f)
+        self.assertEqual(bpy.ops.import_scene.tarvold(filepath=path), {"FINISHED"})
+        scene = bpy.context.scene
+        self.assertEqual((scene.render.fps, scene.frame_start, scene.frame_end), (25, 5, 50))
+        # One scene unit is 2 cm.
+        self.assertAlmostEqual(scene.unit_settings.scale_length, 0.02, places=7)
+        tri = scene.objects["Tri"]
+        self.assertAlmostEqual(tri.rotation_euler.z, math.radians(90), places=6)
+        self.assertEqual(tuple(tri.location), (1.0, 2.0, 3.0))
+        self.assertEqual([tuple(v.co) for v in tri.data.vertices], [(0, 0, 5), (1, 0, 5), (0, 1, 5)])
+        self.assertEqual((tri["Label"], tri["Spin"], tri["Count"]), ("Show piece", 1.5, 4))
+        # Smoothing groups other than 0 and 1 are kept in the face attribute.
+        self.assertEqual(tri.data.attributes["smoothing_groups"].data[0].value, 6)
+        self.assertIsNone(scene.objects["Box01"].data)

@@ -190,7 +190,7 @@ class SceneBuilder:
             return  # Blender's rigid-body world holds them
         data = None
         if kind == "mesh":
-            data = self._mesh(name, entry)
+            data = self._mesh(name, entry, _matrix_of(node.get("objectOffset")))
         elif kind == "helper" and cls == "plane":
             data = self._mesh(name, plane_mesh["object"]) if plane_mesh else self._plane(name)
         elif kind == "light":
@@ -260,9 +260,12 @@ class SceneBuilder:
 
     # -- meshes ---------------------------------------------------------------------------
 
-    def _mesh(self, name, entry):
+    def _mesh(self, name, entry, offset=None):
         me = bpy.data.meshes.new(name)
         verts = entry["vertices"]
+        if offset is not None:
+            # Blender has no object offset: it goes into the vertices.
+            verts = [[sum(offset[r][k] * v[k] for k in range(3)) + offset[r][3] for r in range(3)] for v in verts]
         faces = entry["faces"]
         nt = len(faces)
         me.vertices.add(len(verts))
