@@ -15,6 +15,14 @@ bool RunWorkers(const std::vector<std::vector<std::string>>&, int,
 // Nor copies of a process: the work runs in this one.
 bool RunInCopy(const std::function<int(std::FILE*)>&, WorkerOutput&) { return false; }
 
+TimeLimit::TimeLimit(unsigned) {}
+TimeLimit::~TimeLimit() {}
+
+void EndWithParent() {}
+
+uint64_t PhysicalMemory() { return 0; }
+bool LimitMemory(uint64_t) { return false; }
+
 NoCoreFiles::NoCoreFiles() {}
 NoCoreFiles::~NoCoreFiles() {}
 
