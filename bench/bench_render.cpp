@@ -8,7 +8,7 @@
 
 #include "math/trig.h"
 #include "records/geoobject.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "render/image.h"
 #include "render/model_scene.h"
 #include "render/render.h"

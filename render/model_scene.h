@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/geoobject.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "render/image.h"
 #include "render/vec.h"
 
