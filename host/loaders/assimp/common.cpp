@@ -16,23 +16,12 @@
 
 namespace host::interchange {
 
-InterchangeScene::~InterchangeScene() {
-  if (folder.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-}
+InterchangeScene::~InterchangeScene() = default;
 
 std::string InterchangeScene::TemporaryFile(const std::string& name) {
-  if (folder.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvold-textures-XXXXXX";
-    if (!mkdtemp(pattern.data())) return "";
-    // Absolute, as the bitmaps of interchange files are (--texture-root must not move them).
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(pattern, ec);
-    folder = ec ? pattern : absolute.lexically_normal().string();
-  }
-  return folder + "/" + name;
+  // Absolute, as the bitmaps of interchange files are (--texture-root must not move them).
+  if (!folder || folder->Path().empty()) folder = std::make_unique<TemporaryFolder>("tarvold-textures-");
+  return folder->Path().empty() ? "" : folder->Path() + "/" + name;
 }
 
 void Notes::Add(const std::string& kind, const std::string& name) {
