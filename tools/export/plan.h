@@ -15,6 +15,7 @@ struct OutputRequest {
   std::string outputDir;            // --output-dir
   std::string depfile;              // --depfile
   std::string baseDir;              // --base-dir: the folder whose tree the output folder repeats
+  bool preview = false;             // --preview: a picture beside each model file
 };
 
 // The model file of every scene, and whether they form a batch.
