@@ -41,6 +41,13 @@ std::string WithoutWineNotes(const std::string& text) {
   return out;
 }
 
+// What one export by each build gave: the exit statuses and messages, and whether both wrote
+// the same bytes in both forms.
+struct BothExports {
+  CliResult results[2];  // Linux, Windows
+  std::string differs;   // the form whose files differ, or "" when they are the same
+};
+
 class WindowsBuild : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +70,11 @@ class WindowsBuild : public ::testing::Test {
                     ShellQuote(windows + "/tarvold.exe"),
                 args);
   }
+  // Exports scene with each build into folder (linux.zrf and win.zrf with their text files),
+  // from the defaults, both forms at once.
+  BothExports ExportWithBoth(const std::string& folder, const std::string& scene,
+                                    const std::vector<std::string>& options) const;
+
   static std::string Line(std::string line, const std::vector<std::string>& args) {
     for (const std::string& a : args) line += " " + ShellQuote(a);
     return line;
@@ -71,6 +83,29 @@ class WindowsBuild : public ::testing::Test {
   std::string windows;
   TempDir dir;
 };
+
+BothExports WindowsBuild::ExportWithBoth(const std::string& folder, const std::string& scene,
+                                         const std::vector<std::string>& options) const {
+  auto in = [&](const std::string& name) { return (fs::path(folder) / name).string(); };
+  BothExports both;
+  for (int build = 0; build < 2; ++build) {
+    // Both forms at once: the binary file and the text file beside it.
+    std::vector<std::string> args = {"export", scene, "-o", in(build ? "win.zrf" : "linux.zrf"), "--format", "both",
+                                     "-q", "--config-dir", in("no-prefs")};
+    args.insert(args.end(), options.begin(), options.end());
+    const std::string line = build ? Windows(args) : Linux(args);
+    const int raw = std::system(("cd " + ShellQuote(folder) + " && " + line + " >" + ShellQuote(in("out.txt")) +
+                                 " 2>" + ShellQuote(in("err.txt")))
+                                    .c_str());
+    both.results[build] = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(in("out.txt")), ReadFile(in("err.txt"))};
+  }
+  if (both.results[0].status == 0)
+    for (const char* form : {".zrf", "_txt.zrf"})
+      if (ReadFile(in(std::string("linux") + form)).empty() ||
+          ReadFile(in(std::string("win") + form)) != ReadFile(in(std::string("linux") + form)))
+        both.differs += form;
+  return both;
+}
 
 std::vector<std::string> Scenes() {
   std::vector<std::string> scenes;
@@ -92,28 +127,50 @@ TEST_F(WindowsBuild, EveryScenesModelFilesHaveTheSameBytes) {
     for (size_t o = 0; o < optionSets.size(); ++o) {
       const std::string what = fs::path(scene).filename().string() + " " + std::to_string(o);
       SCOPED_TRACE(what);
-      CliResult results[2];
-      for (int build = 0; build < 2; ++build) {
-        // Both forms at once: the binary file and the text file beside it.
-        std::vector<std::string> args = {"export", scene, "-o", dir.file(build ? "win.zrf" : "linux.zrf"), "--format",
-                                         "both", "-q", "--config-dir", dir.file("no-prefs")};
-        args.insert(args.end(), optionSets[o].begin(), optionSets[o].end());
-        results[build] = Shell(dir, build ? Windows(args) : Linux(args));
-      }
+      const BothExports both = ExportWithBoth(dir.path(), scene, optionSets[o]);
+      const CliResult* results = both.results;
       EXPECT_EQ(results[0].status, 0) << results[0].err;
       EXPECT_EQ(results[1].status, results[0].status) << results[1].err;
       EXPECT_EQ(WithoutWineNotes(results[1].err), results[0].err);
-      for (const char* form : {".zrf", "_txt.zrf"}) {
-        const std::string linux = ReadFile(dir.file(std::string("linux") + form));
-        ASSERT_FALSE(linux.empty()) << form;
-        EXPECT_TRUE(ReadFile(dir.file(std::string("win") + form)) == linux) << form << " differs";
-      }
+      EXPECT_EQ(both.differs, "");
       // Read back by each, the text form on the standard output.
       const CliResult dumps[] = {Shell(dir, Linux({"dump", dir.file("linux.zrf")})),
                                Shell(dir, Windows({"dump", dir.file("linux.zrf")}))};
       EXPECT_EQ(dumps[0].status, 0) << dumps[0].err;
       EXPECT_FALSE(dumps[0].out.empty());
       EXPECT_TRUE(dumps[1].out == dumps[0].out) << "dump differs";
+    }
+  }
+}
+
+// Both builds read the same interchange formats, and list them alike.
+TEST_F(WindowsBuild, BothListTheSameFormats) {
+  NeedWine();
+  const CliResult linux = Shell(dir, Linux({"formats"}));
+  const CliResult windows = Shell(dir, Windows({"formats"}));
+  ASSERT_EQ(linux.status, 0) << linux.err;
+  EXPECT_EQ(windows.status, 0) << windows.err;
+  EXPECT_NE(linux.out.find("glTF"), std::string::npos);
+  EXPECT_EQ(windows.out, linux.out);
+}
+
+// Interchange files, a text glTF with its bitmap beside it, one with the bitmap embedded and a
+// binary one, give the same bytes in both forms, with and without --d3d.
+TEST_F(WindowsBuild, InterchangeFilesHaveTheSameBytes) {
+  NeedWine();
+  std::vector<std::string> models = {SourcePath("examples/showroom.gltf")};
+  const std::string testModels = "/usr/share/assimp/models/glTF2/";
+  for (const char* m : {"BoxTextured-glTF/BoxTextured.gltf", "BoxTextured-glTF-Embedded/BoxTextured.gltf",
+                        "BoxTextured-glTF-Binary/BoxTextured.glb"})
+    if (fs::exists(testModels + m)) models.push_back(testModels + m);
+  for (const std::string& model : models) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--d3d"}}) {
+      SCOPED_TRACE(model + (options.empty() ? "" : " --d3d"));
+      const BothExports both = ExportWithBoth(dir.path(), model, options);
+      EXPECT_EQ(both.results[0].status, 0) << both.results[0].err;
+      EXPECT_EQ(both.results[1].status, 0) << both.results[1].err;
+      EXPECT_EQ(WithoutWineNotes(both.results[1].err), both.results[0].err);
+      EXPECT_EQ(both.differs, "");
     }
   }
 }

@@ -1,20 +1,52 @@
 // The interchange loader's shared pieces: the scene with its temporary folder, the notes, the
 // node names, matrices and the metadata that becomes user properties.
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "host/loaders/assimp/convert.h"
 
 namespace host::interchange {
+
+namespace {
+
+// A new folder of this process's own below the system's temporary folder; empty when none can
+// be made.
+std::string MakeTemporaryFolder() {
+#if defined(_WIN32)
+  // No mkdtemp: a random name, taken only by the process whose create_directory made it.
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) return "";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
+    const std::filesystem::path folder = base / (std::string("tarvold-textures-") + suffix);
+    if (std::filesystem::create_directory(folder, ec)) return folder.string();
+    if (ec) return "";
+  }
+  return "";
+#else
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvold-textures-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : "";
+#endif
+}
+
+}  // namespace
 
 InterchangeScene::~InterchangeScene() {
   if (folder.empty()) return;
@@ -24,9 +56,8 @@ InterchangeScene::~InterchangeScene() {
 
 std::string InterchangeScene::TemporaryFile(const std::string& name) {
   if (folder.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvold-textures-XXXXXX";
-    if (!mkdtemp(pattern.data())) return "";
+    const std::string pattern = MakeTemporaryFolder();
+    if (pattern.empty()) return "";
     // Absolute, as the bitmaps of interchange files are (--texture-root must not move them).
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(pattern, ec);

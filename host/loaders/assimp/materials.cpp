@@ -81,6 +81,19 @@ std::string CaseBlindMatch(const std::string& folder, const std::string& name) {
   return "";
 }
 
+// The file named as its folder stores the name. Windows finds a file whatever the case of its
+// name, and the model file then names the bitmap as its folder does, as on Linux.
+std::string AsStored(const std::string& file) {
+#if defined(_WIN32)
+  const size_t sep = file.find_last_of("/\\");
+  const std::string folder = sep == std::string::npos ? "" : file.substr(0, sep + 1);
+  const std::string stored = CaseBlindMatch(folder, file.substr(folder.size()));
+  return stored.empty() ? file : stored;
+#else
+  return file;
+#endif
+}
+
 // "%20" and its sisters, as URIs of glTF files write them.
 std::string PercentDecoded(const std::string& s) {
   std::string out;
@@ -179,9 +192,9 @@ std::string FoundTextureFile(Context& c, const std::string& raw) {
   std::replace(p.begin(), p.end(), '\\', '/');
   const bool absolute = p.starts_with("/") || (p.size() > 1 && p[1] == ':');
   for (const std::string& candidate : {p, PercentDecoded(p)}) {
-    if (absolute && IsFile(candidate)) return candidate;
-    if (!absolute && IsFile(c.sourceDir + candidate)) return c.sourceDir + candidate;
-    if (IsFile(c.sourceDir + BaseName(candidate))) return c.sourceDir + BaseName(candidate);
+    if (absolute && IsFile(candidate)) return AsStored(candidate);
+    if (!absolute && IsFile(c.sourceDir + candidate)) return AsStored(c.sourceDir + candidate);
+    if (IsFile(c.sourceDir + BaseName(candidate))) return AsStored(c.sourceDir + BaseName(candidate));
   }
   // Names of old formats (3DS) are upper case whatever the file is called.
   if (std::string found = CaseBlindMatch(c.sourceDir, BaseName(p)); !found.empty()) return found;
