@@ -1,7 +1,7 @@
 // The Direct3D pass: converts the gathered records in place, each by its record type.
 #include <algorithm>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "havok/collection.h"
 #include "havok/dashpot.h"
 #include "havok/simulation.h"
@@ -67,7 +67,7 @@ constexpr Conversion kConversions[] = {
 
 }  // namespace
 
-void ZR_Exporter::ConvertToDirect3D() {
+void ExportDriver::ConvertToDirect3D() {
   for (objectList.cursor = objectList.head; objectList.cursor; objectList.cursor = objectList.cursor->next) {
     for (const Conversion& c : kConversions)
       if (c.type == objectList.cursor->type) c.convert(objectList.cursor);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/messages.h"
 #include "format/output_file.h"
 #include "format/settings.h"
@@ -171,7 +171,7 @@ std::string BitmapSource(const std::string& stored, const std::string& root) {
   return IsPathSeparator(root.back()) ? root + stored : root + kPathSeparator + stored;
 }
 
-void ZR_Exporter::CopyTextures() {
+void ExportDriver::CopyTextures() {
   std::vector<const char*> stored;  // the bitmap file names of the model file
   for (Mtl* material : materialList.mtlTable) AddMaterialBitmaps(material, stored);
   // Their files, for callers that track what an export depends on.

@@ -4,12 +4,18 @@
 
 #include "win32/paths.h"
 #include "win32/temporary_names.h"
+#include "win32/writeback.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 constexpr DWORD kLargestWrite = 1u << 30;
 constexpr int kNameAttempts = 100;
+// A temporary file goes to the disk while it is written: each piece's writeback starts once it is
+// written, and the writer waits for a piece only when it is this far ahead of the disk, so that
+// the flush at the end waits for the last pieces alone and the dirty pages stay few.
+constexpr int64_t kWritebackPiece = 8 << 20;
+constexpr int64_t kWritebackLead = 64 << 20;
 
 // A name in the folder of target that no file has yet: "~", the start of the target's file
 // name, a number made for this call and ".tmp" ("out/~car.zrf.3f2a9c01.tmp").
@@ -87,6 +93,8 @@ void OutputFile::Reset(const std::string& name) {
   committed = false;
   error = 0;
   written = 0;
+  writebackStarted = 0;
+  writebackAwaited = 0;
 }
 
 bool OutputFile::Open(const std::string& name) {
@@ -124,15 +132,29 @@ bool OutputFile::OpenStandardOutput() {
 }
 
 bool OutputFile::WriteOut(const char* p, size_t size) {
+  // A large piece is written a writeback piece at a time, so that the disk starts on it early.
+  const size_t largest = temp.empty() ? size_t(kLargestWrite) : size_t(kWritebackPiece);
   while (size > 0) {
-    const DWORD chunk = DWORD(std::min<size_t>(size, kLargestWrite));
+    const DWORD chunk = DWORD(std::min<size_t>(size, largest));
     DWORD done = 0;
     if (!WriteFile(handle, p, chunk, &done, nullptr)) return Fail(GetLastError());
     written += done;
     p += done;
     size -= done;
+    if (!temp.empty()) Writeback();
   }
   return true;
+}
+
+void OutputFile::Writeback() {
+  while (written - writebackStarted >= kWritebackPiece) {
+    StartWriteback(handle, writebackStarted, kWritebackPiece);
+    writebackStarted += kWritebackPiece;
+  }
+  while (writebackStarted - writebackAwaited > kWritebackLead) {
+    AwaitWriteback(handle, writebackAwaited, kWritebackPiece);
+    writebackAwaited += kWritebackPiece;
+  }
 }
 
 bool OutputFile::Flush() {

@@ -53,6 +53,7 @@ class OutputFile {
   bool Fail(DWORD code);
   bool Flush();
   bool WriteOut(const char* data, size_t size);  // unbuffered
+  void Writeback();  // starts the disk on what was written since, waits when far ahead
 
   std::string target;
   std::string temp;        // empty when written directly
@@ -62,6 +63,8 @@ class OutputFile {
   bool committed = false;  // in the target's place (or written directly)
   DWORD error = 0;
   int64_t written = 0;
+  int64_t writebackStarted = 0;  // bytes whose writeback was started
+  int64_t writebackAwaited = 0;  // bytes waited for
   std::vector<char> buffer;
 };
 

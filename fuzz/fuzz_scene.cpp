@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
 #include "records/model_file.h"
@@ -56,15 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   scene->MakeCurrent();
   const std::string binary = OutputFolder() + "/m.zrf";
-  ZR_Exporter exporter;
-  exportSettings = ExportSettings();
-  exportSettings.outputFormat = int32_t(OutputFormat::Binary);
-  if (exporter.Export(nullptr, scene->GetTime(), false, binary.c_str())) {
+  ExportDriver exporter;
+  exporter.ip = scene.get();
+  exporter.settings = ExportSettings();
+  exporter.settings->outputFormat = int32_t(OutputFormat::Binary);
+  ExportTarget target = ExportTarget::File(binary);
+  target.messages = ExportTarget::Messages::Reported;
+  ExportReport report;
+  if (exporter.ExportTo(scene->GetTime(), false, target, report)) {
     ZR_ModelFile model;
     if (!model.Read(binary)) __builtin_trap();  // the exporter wrote a file its reader refuses
   }
   // The text form is written and thrown away.
-  exportSettings.outputFormat = int32_t(OutputFormat::Text);
-  exporter.Export(nullptr, scene->GetTime(), false, "/dev/null");
+  exporter.settings->outputFormat = int32_t(OutputFormat::Text);
+  target.fileName = "/dev/null";
+  exporter.ExportTo(scene->GetTime(), false, target, report);
   return 0;
 }

@@ -1,12 +1,52 @@
-// The exporter as the module's utility object: its life, the utility panel's two rollup pages
-// and their dialog procedures.
+// The exporter as the module's utility object: its life, its exports through the save dialog,
+// the utility panel's two rollup pages and their dialog procedures.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "plugin/config_file.h"
 #include "plugin/plugin.h"
 #include "plugin/resource.h"
 
+namespace {
+
+// Room for the longest path the platform accepts, so that no chosen name is cut.
+constexpr size_t kDialogNameSize = 32768;
+
+// The save dialog: the chosen name, or false when the user cancels.
+bool AskModelFileName(HWND window, std::string& name) {
+  std::vector<char> buffer(kDialogNameSize, '\0');
+  OPENFILENAMEA ofn;
+  std::memset(&ofn, 0, sizeof ofn);
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = window;
+  ofn.lpstrFilter = "Tarvold Model Files (*.zrf)\0*.zrf\0";  // ends with an empty text
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = DWORD(buffer.size());
+  ofn.lpstrDefExt = "zrf";
+  // The platform's dialog moves the process's current folder to the chosen one unless told
+  // not to: the host's other work (and relative bitmap names here) must not move with it.
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+  if (!GetSaveFileNameA(&ofn)) return false;
+  buffer.back() = '\0';
+  name = buffer.data();
+  return true;
+}
+
+}  // namespace
+
 ZR_Exporter::ZR_Exporter() = default;
 
-ZR_Exporter::~ZR_Exporter() { ClearRecords(); }
+ZR_Exporter::~ZR_Exporter() = default;
+
+bool ZR_Exporter::Export(HWND window, TimeValue time, bool selected, const char* fileName) {
+  ExportTarget target;
+  if (fileName)
+    target.fileName = fileName;
+  else
+    target.askName = [window](std::string& name) { return AskModelFileName(window, name); };
+  return ExportTo(time, selected, target, lastReport);
+}
 
 ZR_Exporter& TheExporter() {
   static ZR_Exporter exporter;

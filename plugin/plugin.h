@@ -2,7 +2,7 @@
 // exporter object, the class descriptor and the dialog procedures of the utility panel.
 #pragma once
 
-#include "export/exporter.h"
+#include "plugin/exporter.h"
 #include "sdk/plugapi.h"
 
 constexpr Class_ID kExporterClassID(0x6dd06f4c, 0x7289ef69);

@@ -1,12 +1,15 @@
-// The mesh's text form. A big mesh has millions of lines, so they are formatted here into one
-// buffer, exactly as printf would format them and with the file's line ends, and handed to the
-// stream in large pieces.
+// The mesh's text form. A big mesh has millions of lines, so they are formatted here into
+// buffers, exactly as printf would format them and with the file's line ends, and handed to the
+// stream in large pieces; the long lists are formatted in pieces on several threads
+// (format/pieces.h) and written in order, the same bytes as on one thread.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "format/numbers.h"
+#include "format/pieces.h"
 #include "records/mesh.h"
 
 namespace {
@@ -14,6 +17,11 @@ namespace {
 constexpr size_t kChunk = 1 << 16;
 // Room for the longest line: 256 tabs, a key and five numbers of at most 48 characters.
 constexpr size_t kLineRoom = 1024;
+// The most lines one item of a list has (a face's normals: its own and its three corners').
+constexpr size_t kMostItemLines = 4;
+// Lines of a piece formatted on a thread of its own: large enough that handing pieces over
+// costs little, small enough that the pieces waiting to be written take little memory.
+constexpr size_t kPieceLines = 4096;
 
 // The keys of a set of mapping vertices and their faces.
 struct MappingKeys {
@@ -24,96 +32,152 @@ constexpr MappingKeys kTextureKeys = {"*MESH_NUMTVERTEX", "*MESH_TVERTLIST", "*M
 constexpr MappingKeys kColourKeys = {"*MESH_NUMCVERTEX", "*MESH_CVERTLIST", "*MESH_VERTCOL",
                                      "*MESH_NUMCVFACES", "*MESH_CFACELIST", "*MESH_CFACE"};
 
-// Lines formatted into one buffer. The formatters store through a local copy of the write
-// position: a store through the member itself could change the member, which the compiler
-// would then have to read again after every character.
-class Lines {
+// Where lines are formatted: the write position, the lines' level and the file's line end. It
+// lives in a local variable while a list is formatted, so that the write position stays in a
+// register: a store of a character through a member pointer could change any member, which
+// the compiler would then have to read again after every character.
+class Cursor {
  public:
-  explicit Lines(ZR_Stream* s)
-      : s(s), buffer(kChunk + kLineRoom), p(buffer.data()), lineEnd(s->mode == Text ? "\r\n" : "\n\0"),
-        lineEndLength(s->mode == Text ? 2 : 1) {}
+  Cursor(char* at, int level, bool text)
+      : p(at), level(std::min(level, kMaxIndent)), lineEnd(text ? "\r\n" : "\n\0"), lineEndLength(text ? 2 : 1) {}
 
-  // A new line at the stream's level (plus extra tabs), starting with the key.
-  Lines& Begin(const char* key, int extraTabs = 0) {
-    // The stream keeps its level within kMaxIndent, which the line room allows for.
+  // A new line at the level (plus extra tabs), starting with the key.
+  Cursor& Begin(const char* key, int extraTabs = 0) {
     char* q = p;
-    for (int i = std::min(s->indentLevel, kMaxIndent) + extraTabs; i > 0; --i) *q++ = '\t';
+    for (int i = level + extraTabs; i > 0; --i) *q++ = '\t';
     p = q;
     return Raw(key);
   }
-  Lines& Raw(const char* text) {
+  Cursor& Raw(const char* text) {
     char* q = p;
     while (*text) *q++ = *text++;
     p = q;
     return *this;
   }
-  Lines& Tab() {
+  Cursor& Tab() {
     *p++ = '\t';
     return *this;
   }
   // "%d", "%4d" and "%f", as printf writes them (format/numbers.h).
-  Lines& Int(int v) {
+  Cursor& Int(int v) {
     p = FormatInt(p, v);
     return *this;
   }
-  Lines& Int4(int v) {
+  Cursor& Int4(int v) {
     p = FormatInt4(p, v);
     return *this;
   }
-  Lines& Fixed(float f) {
+  Cursor& Fixed(float f) {
     p = FormatFloat6(p, f);
     return *this;
   }
-  // Ends the line; false when handing a full buffer to the stream failed.
-  bool End() {
+  void End() {
     std::memcpy(p, lineEnd, 2);
     p += lineEndLength;
-    return size_t(p - buffer.data()) < kChunk || Flush();
   }
+
+  char* p;  // where the next character goes
+
+ private:
+  int level;
+  const char* lineEnd;  // the file's: CR LF in the text form
+  size_t lineEndLength;
+};
+
+// Lines formatted into one buffer and handed to the stream when it is full.
+class Lines {
+ public:
+  explicit Lines(ZR_Stream* s) : s(s), buffer(kChunk + kMostItemLines * kLineRoom), used(0) {}
+
+  // Ends a line begun with Line(); false when handing a full buffer to the stream failed.
+  bool Done(const Cursor& c) {
+    used = size_t(c.p - buffer.data());
+    return used < kChunk || Flush();
+  }
+  Cursor Line() { return Cursor(buffer.data() + used, s->indentLevel, s->mode == Text); }
   bool Flush() {
-    const size_t n = size_t(p - buffer.data());
-    p = buffer.data();
+    const size_t n = used;
+    used = 0;
     return n == 0 || s->WriteFileText(buffer.data(), n);
   }
 
-  bool Key(const char* key) { return Begin(key).End(); }
-  bool Value(const char* key, int v) { return Begin(key).Tab().Int(v).End(); }
+  bool Key(const char* key) {
+    Cursor c = Line();
+    c.Begin(key).End();
+    return Done(c);
+  }
+  bool Value(const char* key, int v) {
+    Cursor c = Line();
+    c.Begin(key).Tab().Int(v).End();
+    return Done(c);
+  }
   bool Open(const char* key) {
     if (key && !Key(key)) return false;
-    if (!Begin("{").End()) return false;
+    if (!Key("{")) return false;
     s->IncIndent();
     return true;
   }
   bool Close() {
     s->DecIndent();
-    return Begin("}").End();
+    return Key("}");
   }
-  // The key, "{", one line per point (index and three values) one level deeper, "}".
-  bool Points(const char* listKey, const char* key, const float* v, int count) {
-    if (!Open(listKey)) return false;
-    for (int i = 0; i < count; ++i, v += 3)
-      if (!Begin(key).Tab().Int(i).Tab().Fixed(v[0]).Tab().Fixed(v[1]).Tab().Fixed(v[2]).End()) return false;
-    return Close();
+
+  // The lines of items 0 to count - 1, each of at most lines lines, formatted by item(cursor,
+  // i). A long list is formatted in pieces on several threads.
+  template <class Item>
+  bool List(int count, size_t lines, const Item& item) {
+    const size_t items = size_t(std::max(count, 0));
+    const size_t pieceItems = kPieceLines / lines;
+    if (items < 2 * pieceItems || WorkThreads() <= 1) {
+      for (size_t i = 0; i < items; ++i) {
+        Cursor c = Line();
+        item(c, i);
+        if (!Done(c)) return false;
+      }
+      return true;
+    }
+    // What is buffered goes first, to keep the order.
+    if (!Flush()) return false;
+    const int level = s->indentLevel;
+    const bool text = s->mode == Text;
+    const size_t pieces = (items + pieceItems - 1) / pieceItems;
+    return FormatInOrder(
+        pieces, pieceItems * lines * kLineRoom,
+        [&](size_t piece, char* out) {
+          Cursor c(out, level, text);
+          const size_t end = std::min(items, (piece + 1) * pieceItems);
+          for (size_t i = piece * pieceItems; i < end; ++i) item(c, i);
+          return c.p;
+        },
+        [this](const char* data, size_t size) { return size == 0 || s->WriteFileText(data, size); });
   }
-  // The same for corner triples.
-  bool Corners(const char* listKey, const char* key, const int32_t* c, int count) {
-    if (!Open(listKey)) return false;
-    for (int i = 0; i < count; ++i, c += 3)
-      if (!Begin(key).Tab().Int(i).Tab().Int(c[0]).Tab().Int(c[1]).Tab().Int(c[2]).End()) return false;
-    return Close();
+
+  // The key, "{", one line per triple (index and three values, points or corners) one level
+  // deeper, "}".
+  template <class T>
+  bool Triples(const char* listKey, const char* key, const T* v, int count) {
+    return Open(listKey) &&
+           List(count, 1,
+                [=](Cursor& c, size_t i) {
+                  const T* t = v + 3 * i;
+                  c.Begin(key).Tab().Int(int(i)).Tab();
+                  if constexpr (std::is_same_v<T, float>)
+                    c.Fixed(t[0]).Tab().Fixed(t[1]).Tab().Fixed(t[2]).End();
+                  else
+                    c.Int(t[0]).Tab().Int(t[1]).Tab().Int(t[2]).End();
+                }) &&
+           Close();
   }
   // The vertex count and list, then the face count and list, of one mapping.
   bool Mapping(const MappingKeys& k, const float* v, int vertexCount, const int32_t* c, int faceCount) {
-    return Value(k.vertexCount, vertexCount) && Points(k.vertexList, k.vertex, v, vertexCount) &&
-           Value(k.faceCount, faceCount) && Corners(k.faceList, k.face, c, faceCount);
+    return Value(k.vertexCount, vertexCount) && Triples(k.vertexList, k.vertex, v, vertexCount) &&
+           Value(k.faceCount, faceCount) && Triples(k.faceList, k.face, c, faceCount);
   }
 
  private:
   ZR_Stream* s;
   std::vector<char> buffer;
-  char* p;  // where the next character goes
-  const char* lineEnd;  // the file's: CR LF in the text form
-  size_t lineEndLength;
+  size_t used;  // bytes of the buffer formatted
 };
 
 }  // namespace
@@ -122,13 +186,15 @@ int ZR_Mesh::WriteText(ZR_Stream* s) {
   Lines w(s);
   if (!w.Open(nullptr) || !w.Value("*TIMEVALUE", timeValue) || !w.Value("*MESH_NUMVERTEX", vertexCount) ||
       !w.Value("*MESH_NUMFACES", faceCount) ||
-      !w.Points("*MESH_VERTEX_LIST", "*MESH_VERTEX", vertices.data(), vertexCount) || !w.Open("*MESH_FACE_LIST"))
+      !w.Triples("*MESH_VERTEX_LIST", "*MESH_VERTEX", vertices.data(), vertexCount) || !w.Open("*MESH_FACE_LIST"))
     return 0;
-  const int32_t* f = faces.data();
-  for (int i = 0; i < faceCount; ++i, f += 4) {
-    w.Begin("*MESH_FACE").Tab().Int4(i).Raw("\tA: ").Int4(f[0]).Raw("\tB: ").Int4(f[1]).Raw("\tC: ").Int4(f[2]);
-    if (!w.Tab().Raw("*MESH_MTLID").Raw(" ").Int(f[3]).End()) return 0;
-  }
+  const int32_t* faceData = faces.data();
+  if (!w.List(faceCount, 1, [faceData](Cursor& c, size_t i) {
+        const int32_t* f = faceData + 4 * i;
+        c.Begin("*MESH_FACE").Tab().Int4(int(i)).Raw("\tA: ").Int4(f[0]).Raw("\tB: ").Int4(f[1]).Raw("\tC: ").Int4(f[2]);
+        c.Tab().Raw("*MESH_MTLID").Raw(" ").Int(f[3]).End();
+      }))
+    return 0;
   if (!w.Close()) return 0;
   if (texVertexCount != 0 && !w.Mapping(kTextureKeys, texVertices.data(), texVertexCount, texFaces.data(), faceCount))
     return 0;
@@ -147,17 +213,18 @@ int ZR_Mesh::WriteText(ZR_Stream* s) {
   // none, and the text must read back the same.
   if (faceCount > 0) {
     if (!w.Open("*MESH_NORMALS")) return 0;
-    const float* n = normals.data();
-    for (int i = 0; i < faceCount; ++i) {
-      if (!w.Begin("*MESH_FACENORMAL").Tab().Int(i).Tab().Fixed(n[0]).Tab().Fixed(n[1]).Tab().Fixed(n[2]).End())
-        return 0;
-      n += 3;
-      // The corner lines stand one tab deeper than their face line.
-      for (int c = 0; c < 3; ++c, n += 3) {
-        w.Begin("*MESH_VERTEXNORMAL", 1).Tab().Int(faces[size_t(i) * 4 + c]);
-        if (!w.Tab().Fixed(n[0]).Tab().Fixed(n[1]).Tab().Fixed(n[2]).End()) return 0;
-      }
-    }
+    const float* normalData = normals.data();
+    if (!w.List(faceCount, 4, [normalData, faceData](Cursor& c, size_t i) {
+          const float* n = normalData + 12 * i;
+          c.Begin("*MESH_FACENORMAL").Tab().Int(int(i)).Tab().Fixed(n[0]).Tab().Fixed(n[1]).Tab().Fixed(n[2]).End();
+          n += 3;
+          // The corner lines stand one tab deeper than their face line.
+          for (int k = 0; k < 3; ++k, n += 3) {
+            c.Begin("*MESH_VERTEXNORMAL", 1).Tab().Int(faceData[4 * i + size_t(k)]);
+            c.Tab().Fixed(n[0]).Tab().Fixed(n[1]).Tab().Fixed(n[2]).End();
+          }
+        }))
+      return 0;
     if (!w.Close()) return 0;
   }
   return w.Value("*BACKFACE_CULL", backfaceCull) && w.Value("*MATERIAL_REF", materialRef) && w.Close() && w.Flush();

@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-i686 wine wine32:i386
   dpkg-dev pkgconf libz-mingw-w64-dev libdraco-dev libstb-dev libutfcpp-dev
   xvfb imagemagick x11-apps
+  blender python3-numpy
 )
 
 missing=()

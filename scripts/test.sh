@@ -11,7 +11,7 @@ scripts/setup.sh
 
 # == windows: the 32-bit Windows build (MinGW-w64), its tests under Wine in a prefix of the
 # build folder. First, so that the default run compares its programs with the fresh Windows
-# ones (test_windows_build: the same bytes from both builds, each other's preferences, the
+# ones (test_windows: the same bytes from both builds, each other's preferences, the
 # DLL's export table).
 if command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1; then
   echo "== windows: configure, build, test"

@@ -23,6 +23,7 @@
 #include "tools/commands.h"
 #include "tools/export/batch.h"
 #include "tools/export/depfile.h"
+#include "tools/export/plan.h"
 #include "tools/export/report.h"
 #include "tools/export/scene_export.h"
 #include "tools/export/settings_used.h"
@@ -35,12 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ExportOptions {
-  std::vector<std::string> scenes;
-  std::string output;
-  std::string outputDir;
+struct ExportOptions : OutputRequest {
   int jobs = 1;
-  std::string depfile;
   int frame = 0;
   bool selected = false;
   int32_t format = 0;
@@ -93,21 +90,6 @@ constexpr const char* kExportHelp =
     "model file that crashes Assimp, which reads it in a process of its own, too). Ctrl-C or\n"
     "SIGTERM ends the run by that signal, and the model files that were there stay as they were.\n"
     "What an export writes, its messages and batches: docs/exporting.md.\n";
-
-// The scene file's name with the extension ".zrf": "cars/red.scene.json" gives "cars/red.zrf".
-std::string DefaultOutputName(const std::string& scene) {
-  const char* separator = LastPathSeparator(scene.c_str());
-  const size_t fileStart = separator ? size_t(separator - scene.c_str()) + 1 : 0;
-  std::string stem = scene;
-  const std::string sceneSuffix = ".scene.json";
-  if (stem.size() - fileStart > sceneSuffix.size() && stem.ends_with(sceneSuffix)) {
-    stem.resize(stem.size() - sceneSuffix.size());
-  } else {
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > fileStart) stem.resize(dot);
-  }
-  return stem + ".zrf";
-}
 
 // An option of the preferences that the run can turn on (flag "on") or off (flag "off").
 void AddSwitch(CLI::App& app, const std::string& on, const std::string& off, const std::string& label,
@@ -224,89 +206,6 @@ SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o) {
   };
 }
 
-// The model file of every scene, and whether they form a batch.
-struct Plan {
-  std::vector<std::string> outputs;
-  std::string folder;  // the batch's output folder; empty: models beside their scenes
-  bool batch = false;
-};
-
-bool NamesAFolder(const std::string& name) {
-  std::error_code ec;
-  return !name.empty() && name != kStandardStream && (IsPathSeparator(name.back()) || fs::is_directory(name, ec));
-}
-
-// The model files of a scene's export: the model, and its text copy in the both form.
-std::vector<std::string> ModelFiles(const std::string& model, int32_t format) {
-  if (format == int32_t(OutputFormat::Both)) return {model, TextFileName(model)};
-  return {model};
-}
-
-// Plans the outputs; on a conflict returns false with *error.
-bool PlanOutputs(const ExportOptions& o, int32_t format, Plan& plan, std::string* error) {
-  if (!o.outputDir.empty() && !o.output.empty()) return *error = "give -o or --output-dir, not both", false;
-  plan.folder = !o.outputDir.empty() ? o.outputDir : NamesAFolder(o.output) ? o.output : std::string();
-  plan.batch = !plan.folder.empty() || o.scenes.size() > 1;
-  if (plan.batch) {
-    if (o.output == kStandardStream) return *error = "-o -: the standard output takes the model of one scene", false;
-    if (plan.folder.empty() && !o.output.empty())
-      return *error = "-o names one file; several scenes need a folder: -o DIR/ or --output-dir DIR", false;
-  }
-  std::map<std::string, std::string> taken;  // model file -> its scene
-  for (const std::string& scene : o.scenes) {
-    if (scene == kStandardStream && plan.batch)
-      return *error = "- (a scene on the standard input) is exported alone, not in a batch", false;
-    std::string model;
-    if (!plan.folder.empty()) {
-      const char* separator = LastPathSeparator(scene.c_str());
-      const std::string name = DefaultOutputName(separator ? separator + 1 : scene);
-      model = IsPathSeparator(plan.folder.back()) ? plan.folder + name : plan.folder + kPathSeparator + name;
-    } else if (!o.output.empty()) {
-      model = o.output;
-    } else if (scene == kStandardStream) {
-      return *error = "a scene on the standard input needs -o FILE (or -o - for the standard output)", false;
-    } else {
-      model = DefaultOutputName(scene);
-    }
-    for (const std::string& file : ModelFiles(model, format)) {
-      const auto [at, fresh] = taken.emplace(fs::path(file).lexically_normal().string(), scene);
-      if (!fresh) return *error = at->second + " and " + scene + " would both write " + file, false;
-    }
-    plan.outputs.push_back(model);
-  }
-  return true;
-}
-
-// Why the dependency file cannot be written where it is asked for: it would take the place of
-// a model file or of a scene. Empty when it can.
-std::string DepfileClash(const ExportOptions& o, const Plan& plan, int32_t format) {
-  if (o.depfile.empty()) return {};
-  const fs::path depfile = fs::path(o.depfile).lexically_normal();
-  std::error_code ec;
-  const bool exists = fs::exists(o.depfile, ec);  // only then can another name stand for it
-  auto same = [&](const std::string& name) {
-    return fs::path(name).lexically_normal() == depfile || (exists && fs::equivalent(o.depfile, name, ec));
-  };
-  for (size_t i = 0; i < o.scenes.size(); ++i) {
-    for (const std::string& file : ModelFiles(plan.outputs[i], format))
-      if (same(file)) return "--depfile " + o.depfile + " is the model file of " + o.scenes[i];
-    if (o.scenes[i] != kStandardStream && same(o.scenes[i]))
-      return "--depfile " + o.depfile + " is the scene file " + o.scenes[i];
-  }
-  return {};
-}
-
-// What -o - cannot do, or empty.
-std::string StandardOutputProblem(const ExportOptions& o, const ExportSettings& s) {
-  if (o.output != kStandardStream) return {};
-  if (s.outputFormat == int32_t(OutputFormat::Both))
-    return "-o -: the standard output takes one form; give --format text or --format binary";
-  if (s.copyTextures)
-    return "-o -: the bitmaps cannot be copied next to the standard output; give --no-copy-textures or a file";
-  if (!o.depfile.empty()) return "-o -: a dependency file needs the model's file name";
-  return {};
-}
-
 SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettings& settings, const std::string& scene,
                  const std::string& output) {
   SceneJob job;
@@ -320,7 +219,7 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   return job;
 }
 
-int WriteDependencyFile(const std::string& path, const ExportOptions& o, const Plan& plan, int32_t format,
+int WriteDependencyFile(const std::string& path, const ExportOptions& o, const OutputPlan& plan, int32_t format,
                         const std::vector<SceneResult>& results) {
   std::vector<DependencyRule> rules;
   for (size_t i = 0; i < o.scenes.size(); ++i)
@@ -370,7 +269,7 @@ int RunExport(int argc, char** argv) {
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;
-  Plan plan;
+  OutputPlan plan;
   std::string error;
   if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
       (!worker && !(error = DepfileClash(options, plan, format)).empty())) {

@@ -6,45 +6,16 @@
 #include <optional>
 #include <random>
 
-#include "export/exporter.h"
+#include "export/export_driver.h"
 #include "format/messages.h"
 #include "host/scene/scene.h"
-#include "plugin/plugin.h"
 #include "tools/commands.h"
 #include "tools/platform/platform.h"
-#include "tools/scoped_hook.h"
 #include "win32/paths.h"
-#include "win32/host_hooks.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The settings of the module while it lives; restored when the run ends.
-class SettingsForThisRun {
- public:
-  explicit SettingsForThisRun(const ExportSettings& settings) : saved(exportSettings), savedScale(unitScale) {
-    exportSettings = settings;
-  }
-  ~SettingsForThisRun() {
-    exportSettings = saved;
-    unitScale = savedScale;
-  }
-
- private:
-  ExportSettings saved;
-  double savedScale;
-};
-
-// The answer to the exporter's save dialog: the output name.
-win32::SaveDialogHandler Answer(const std::string& name) {
-  return [name](OPENFILENAMEA& ofn) {
-    if (!ofn.lpstrFile || name.size() + 1 > ofn.nMaxFile) return false;
-    name.copy(ofn.lpstrFile, name.size());
-    ofn.lpstrFile[name.size()] = '\0';
-    return true;
-  };
-}
 
 // A new empty folder for a model on its way to the standard output; removed with what it holds
 // at the end.
@@ -110,7 +81,7 @@ void Fail(SceneResult& result, int status, const std::string& why) {
 
 // A failed export's model files are not put in place: the files that were there stay. The
 // failure says so.
-void Drop(ZR_Exporter& exporter, SceneResult& result, bool toStandardOutput, const std::string& why) {
+void Drop(ExportDriver& exporter, SceneResult& result, bool toStandardOutput, const std::string& why) {
   const std::vector<std::string> dropped = exporter.DropModelFiles();
   std::string names;
   for (const std::string& file : dropped) names += (names.empty() ? "" : " and ") + file;
@@ -153,24 +124,26 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   }
   const std::string output = temporary ? temporary->path + kPathSeparator + "model.zrf" : job.output;
 
-  SettingsForThisRun settings(job.settings);
-  ZR_Exporter& exporter = TheExporter();
-  exporter.configLoaded = true;  // the job's settings are the run's: no preferences file is read
+  // The job's settings are the export's: no preferences file is read. The model files wait
+  // beside their targets until the bitmaps are known to be copied; the messages come back in
+  // the report, no window is made.
+  ExportDriver exporter;
+  exporter.ip = scene.get();
+  exporter.settings = job.settings;
+  ExportTarget target = ExportTarget::File(output);
+  target.standardOutput = toStandardOutput && !temporary;
+  target.commit = ExportTarget::Commit::Deferred;
+  target.messages = ExportTarget::Messages::Reported;
   result.format = job.settings.outputFormat;
-  bool ok;
-  {
-    const ScopedHook answer(win32::SetSaveDialogHandler, Answer(output));
-    // The model files wait beside their targets until the bitmaps are known to be copied.
-    exporter.deferCommit = true;
-    exporter.toStandardOutput = toStandardOutput && !temporary;
-    ok = exporter.Export(GetActiveWindow(), time, job.selected, nullptr);
-    exporter.deferCommit = false;
-    exporter.toStandardOutput = false;
+  ExportReport report;
+  const bool ok = exporter.ExportTo(time, job.selected, target, report);
+  for (const auto& [title, text] : report.messages) {
+    result.messages += title + ": " + text + "\n";
+    if (title == kInfoTitle) ++information;
   }
-  const ExportReport& report = exporter.lastReport;
   result.records = report.recordCount;
   result.materials = report.materialCount;
-  result.unitFactor = unitScale;
+  result.unitFactor = report.unitFactor;
   // The model depends on the bitmaps of the user's files, not on those its scene wrote out.
   for (const std::string& bitmap : report.bitmaps)
     if (!scene->MadeFile(bitmap)) result.bitmaps.push_back(bitmap);
@@ -178,11 +151,9 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
     result.copies.push_back({report.copiedBitmaps[i], FileSize(report.copiedBitmaps[i]), report.copiedSources[i]});
   // The model file that could not be written or put in place, and why.
   auto writeFailure = [&] {
-    return (toStandardOutput ? std::string("the standard output") : report.failedFile) + ": " + report.failure;
+    return toStandardOutput ? "the standard output: " + report.failure : report.Failure();
   };
-  if (!ok)
-    return Fail(result, kExitFailed,
-                report.failedFile.empty() ? output + ": the name is too long to be written" : writeFailure());
+  if (!ok) return Fail(result, kExitFailed, writeFailure());
   // Ended by a signal: the files that were there stay.
   if (platform::TerminationRequested()) return Drop(exporter, result, toStandardOutput, "interrupted");
   if (report.bitmapWriteErrors > 0)
@@ -192,7 +163,11 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   if (job.strict && information > 0)
     return Drop(exporter, result, toStandardOutput,
                 "--strict: " + std::to_string(information) + " information message" + (information == 1 ? "" : "s"));
-  if (!exporter.CommitModelFiles()) return Fail(result, kExitFailed, writeFailure());
+  const size_t messagesBefore = report.messages.size();
+  const bool committed = exporter.CommitModelFiles(report);
+  for (size_t i = messagesBefore; i < report.messages.size(); ++i)
+    result.messages += report.messages[i].first + ": " + report.messages[i].second + "\n";
+  if (!committed) return Fail(result, kExitFailed, writeFailure());
   for (size_t i = 0; i < report.writtenFiles.size(); ++i)
     result.files.push_back({report.writtenFiles[i], uint64_t(report.writtenBytes[i])});
   if (toStandardOutput) {
@@ -208,12 +183,6 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
 SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
   SceneResult result;
   int information = 0;
-  // The messages the exporter shows go into the result.
-  const ScopedHook messages(win32::SetMessageSink, [&](HWND, const char* text, const char* caption, UINT) {
-    result.messages += std::string(caption) + ": " + text + "\n";
-    if (std::string(caption) == kInfoTitle) ++information;
-    return IDOK;
-  });
   Export(job, load, result, information);
   return result;
 }
