@@ -98,8 +98,12 @@ BothExports WindowsBuild::ExportWithBoth(const std::string& folder, const std::s
     std::vector<std::string> args = {"export", scene, "-o", in(build ? "win.zrf" : "linux.zrf"), "--format", "both",
                                      "-q", "--config-dir", in("no-prefs")};
     args.insert(args.end(), options.begin(), options.end());
-    // Within a time limit: a read that never ends fails as such.
-    const std::string line = "timeout 300 " + (build ? Windows(args) : Linux(args));
+    // Within a time limit: a read that never ends fails as such. The Linux build with at most
+    // the 4 GiB of address space the 32-bit Windows build has: a model that asks for more (such
+    // as invalid/OutOfMemory.off of assimp-testmodels, 16 GB) fails in both instead of taking
+    // the machine's memory.
+    const std::string line =
+        build ? "timeout 300 " + Windows(args) : "ulimit -v 4194304 && timeout 300 " + Linux(args);
     const int raw = std::system(("cd " + ShellQuote(folder) + " && " + line + " >" + ShellQuote(in("out.txt")) +
                                  " 2>" + ShellQuote(in("err.txt")))
                                     .c_str());
@@ -202,7 +206,7 @@ std::vector<std::string> TestModels() {
 
 // Every model of the corpus, with and without --d3d: what the Linux build writes the Windows
 // build writes to the same bytes in both forms with the same messages, and what the Linux build
-// refuses (exit status 2) the Windows build refuses too.
+// refuses (exit status 2) the Windows build refuses too, with a reason.
 TEST_F(WindowsBuild, EveryTestModelIsWrittenToTheSameBytesOrRefusedByBoth) {
   NeedWine();
   const std::vector<std::string> models = TestModels();
@@ -238,8 +242,13 @@ TEST_F(WindowsBuild, EveryTestModelIsWrittenToTheSameBytesOrRefusedByBoth) {
     const int linux = o.both.results[0].status, windows = o.both.results[1].status;
     EXPECT_TRUE(linux == 0 || linux == 2) << "Linux: exit status " << linux << ": " << o.linuxErr;
     EXPECT_EQ(windows, linux) << o.windowsErr;
-    EXPECT_EQ(o.windowsErr, o.linuxErr);
-    if (linux == 0) EXPECT_EQ(o.both.differs, "");
+    // A refusal names its reason in each build's words (Assimp's exceptions differ).
+    if (linux == 0) {
+      EXPECT_EQ(o.windowsErr, o.linuxErr);
+      EXPECT_EQ(o.both.differs, "");
+    } else {
+      EXPECT_NE(o.windowsErr, "");
+    }
     if (i % optionSets.size() == 0) (linux == 0 ? written : refused) += 1;
   }
   std::printf("corpus: %zu models, %zu written by both to the same bytes, %zu refused by both\n", models.size(),
