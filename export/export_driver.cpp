@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -94,7 +95,7 @@ bool ExportDriver::ExportTo(TimeValue time, bool selected, const ExportTarget& t
     lastReport.unitFactor = unitScale;
   }
   pendingMessages = target.messages;
-  report = lastReport;
+  Report(report);
   return modelWritten;
 }
 
@@ -102,11 +103,31 @@ bool ExportDriver::Run(TimeValue time, bool selected, const ExportTarget& target
   SetUnitScale(exportSettings.units);
   oversizedLengths = 0;
   selectedOnly = selected;
-  GatherScene(time);
-  lastReport.recordCount = objectList.CountLinks();
-  lastReport.materialCount = materialList.CountLinks();
-  modelWritten = WriteFiles(target);
-  CopyTextures();  // copies only when modelWritten
+  modelWritten = false;
+  try {
+    GatherScene(time);
+    lastReport.recordCount = objectList.CountLinks();
+    lastReport.materialCount = materialList.CountLinks();
+    modelWritten = WriteFiles(target);
+    CopyTextures();  // copies only when modelWritten
+  } catch (const std::bad_alloc&) {
+    // A record, a list or a file that cannot be allocated fails the whole export: a model that
+    // lacks part of the scene is never written, and the files that were there stay. Only model
+    // files already in place (committed now) stand: then the bitmaps are what could not be done.
+    const bool inPlace = modelWritten && target.commit == ExportTarget::Commit::Now;
+    pendingFiles.clear();
+    ClearRecords();
+    modelWritten = false;
+    if (!inPlace) lastReport = ExportReport();
+    lastReport.outOfMemory = true;
+    try {
+      lastReport.failure = kNotEnoughMemory;
+      ShowError(inPlace ? "Not enough memory to copy the bitmaps; the model file was written"
+                        : "Not enough memory to export the scene; nothing was written");
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+  }
   ClearRecords();
   return modelWritten;
 }
@@ -221,19 +242,35 @@ std::unique_ptr<OutputFile> ExportDriver::WriteModel(ZR_Stream& stream, ZR_Scene
 }
 
 bool ExportDriver::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files) {
+  // What the report needs is allocated first: once the files are in place, nothing can fail.
   std::vector<OutputFile*> all;
-  for (const auto& f : files) all.push_back(f.get());
+  std::vector<std::string> names;
+  try {
+    for (const auto& f : files) {
+      all.push_back(f.get());
+      names.push_back(f->Target());
+    }
+    lastReport.writtenFiles.reserve(lastReport.writtenFiles.size() + files.size());
+    lastReport.writtenBytes.reserve(lastReport.writtenBytes.size() + files.size());
+  } catch (const std::bad_alloc&) {
+    lastReport.outOfMemory = true;
+    return false;  // nothing was put in place
+  }
   OutputFile* failed = nullptr;
   if (CommitOutputs(all, &failed)) {
-    for (const OutputFile* f : all) {
-      lastReport.writtenFiles.push_back(f->Target());
-      lastReport.writtenBytes.push_back(f->Size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      lastReport.writtenFiles.push_back(std::move(names[i]));
+      lastReport.writtenBytes.push_back(all[i]->Size());
     }
     return true;
   }
-  lastReport.failedFile = failed ? failed->Target() : std::string();
-  lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
-  ShowMessage("Error Writing Data", kStreamErrorTitle);
+  try {
+    lastReport.failedFile = failed ? failed->Target() : std::string();
+    lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
+    ShowMessage("Error Writing Data", kStreamErrorTitle);
+  } catch (const std::bad_alloc&) {
+    lastReport.outOfMemory = true;
+  }
   return false;
 }
 
@@ -281,16 +318,30 @@ bool ExportDriver::CommitModelFiles(ExportReport& report) {
   bool ok;
   {
     const std::optional<ReceivedMessages> messages = MessagesOf(pendingMessages, lastReport);
-    ok = PutInPlace(pendingFiles);
+    ok = PutInPlace(pendingFiles);  // allocates nothing once the files are in place
   }
   pendingFiles.clear();
-  report = lastReport;
+  Report(report);
   return ok;
+}
+
+void ExportDriver::Report(ExportReport& report) {
+  if (&report == &lastReport) return;
+  try {
+    report = lastReport;
+  } catch (const std::bad_alloc&) {
+    report = std::move(lastReport);  // the caller's, without a copy: nothing to allocate
+  }
 }
 
 std::vector<std::string> ExportDriver::DropModelFiles() {
   std::vector<std::string> names;
-  for (const auto& f : pendingFiles) names.push_back(f->Target());
+  try {
+    for (const auto& f : pendingFiles) names.push_back(f->Target());
+  } catch (const std::bad_alloc&) {
+    pendingFiles.clear();
+    throw;
+  }
   pendingFiles.clear();
   return names;
 }

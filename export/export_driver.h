@@ -20,6 +20,10 @@
 class ZR_Stream;
 class ZR_Scene;
 
+// The failure of an export that could not allocate what it needed (ExportReport::failure, with
+// no failed file).
+constexpr const char* kNotEnoughMemory = "not enough memory to export the scene";
+
 // What an export did, for callers that report it (the command line tool).
 struct ExportReport {
   std::vector<std::string> writtenFiles;  // model files written in full and put in place, in order
@@ -36,6 +40,7 @@ struct ExportReport {
   std::vector<std::string> copiedSources;  // the bitmap file each was copied from
   int bitmapsNotCopied = 0;                // bitmaps listed in the information message
   int bitmapWriteErrors = 0;               // of those, copies that failed on writing
+  bool outOfMemory = false;                // failed for want of memory (failure kNotEnoughMemory)
   // The messages of the export, {title, text} in order, when its target reports them.
   std::vector<std::pair<std::string, std::string>> messages;
   // The failure as one text, "FILE: why"; empty when nothing failed.
@@ -76,7 +81,8 @@ class ExportDriver {
 
   // One export at time of the whole scene or of the selected nodes: returns true when every
   // model file was written in full (and, committed now, put in place). The report says what
-  // was written, or which file failed and why. A failure leaves the files that were there.
+  // was written, or which file failed and why. A failure leaves the files that were there;
+  // so does an allocation failure anywhere in the export: false, with outOfMemory reported.
   bool ExportTo(TimeValue time, bool selected, const ExportTarget& target, ExportReport& report);
   // The files of a deferred export: put in place together (the report gains them, or the
   // failure), or dropped (their names returned).
@@ -117,6 +123,8 @@ class ExportDriver {
   std::unique_ptr<OutputFile> WriteModel(ZR_Stream& stream, ZR_Scene& scene);
   // Puts the finished files in place together; false (reported) when they cannot be.
   bool PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& files);
+  // lastReport into report: a copy, or where memory is short lastReport itself (moved).
+  void Report(ExportReport& report);
 
   std::vector<std::unique_ptr<OutputFile>> pendingFiles;  // written in full, not yet in place
   ExportTarget::Messages pendingMessages = ExportTarget::Messages::Shown;  // of the deferred export

@@ -42,13 +42,15 @@ std::string Comparable(const std::string& path) {
   return out;
 }
 
-// Whether path names something; *folder (when given) tells whether it is a folder.
-bool Exists(const std::string& path, bool* folder = nullptr) {
+// Whether path names something; *folder (when given) tells whether it is a folder, *device
+// whether it is neither a folder nor a regular file (a pipe, a device, a socket).
+bool Exists(const std::string& path, bool* folder = nullptr, bool* device = nullptr) {
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA(path.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
   if (folder) *folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (device) *device = (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;
   return true;
 }
 
@@ -104,8 +106,9 @@ void AddMaterialBitmaps(Mtl* material, std::vector<const char*>& names) {
 
 // Copies one bitmap's file into destination (never onto itself, replacing an older copy). A
 // target name is kept by the first source that takes it: a different file of the same name is
-// reported, not copied over it.
-void CopyOne(const char* stored, const std::string& destination, TextureCopyReport& report) {
+// reported, not copied over it. Only a regular file is copied. False when the host stopped the
+// copy: no more are made.
+bool CopyOne(const char* stored, const std::string& destination, TextureCopyReport& report) {
   const std::string source = BitmapSource(stored, exportSettings.textureRoot);
   const std::string target = destination + LastPathComponent(stored);
   const std::string key = Comparable(target);
@@ -113,28 +116,40 @@ void CopyOne(const char* stored, const std::string& destination, TextureCopyRepo
   if (!first && Comparable(claim->second) != Comparable(source)) {
     report.Add(source, "not copied: " + target + " is the copy of " + claim->second + ", a bitmap of the same name",
                Problem::Refused);
-    return;
+    return true;
   }
-  if (Comparable(source) == key) return;  // never onto itself
+  if (Comparable(source) == key) return true;  // never onto itself
+  bool folder = false, device = false;
+  // A pipe would wait for a writer and a device (/dev/zero) may never end: like a missing file.
+  if (Exists(source, &folder, &device) && device) {
+    report.Add(source, "not a file: a pipe, a device or a socket", Problem::Missing);
+    return true;
+  }
   if (std::string problem = EnsureFolder(destination); !problem.empty()) {
     report.Add(source, problem, Problem::WriteError);
-    return;
+    return true;
   }
   if (CopyFileA(source.c_str(), target.c_str(), FALSE)) {
     if (std::find(report.copied.begin(), report.copied.end(), target) == report.copied.end()) {
       report.copied.push_back(target);
       report.copiedFrom.push_back(source);
     }
-    return;
+    return true;
   }
   const DWORD error = GetLastError();
-  bool folder = false;
-  if (error == ERROR_FILE_NOT_FOUND || !Exists(source, &folder))
+  if (error == ERROR_REQUEST_ABORTED) {
+    report.Add(source, "the copy was stopped", Problem::WriteError);
+    return false;
+  }
+  if (error == ERROR_FILE_NOT_FOUND || !Exists(source, &folder, &device))
     report.Add(source, "the file was not found", Problem::Missing);
   else if (folder)
     report.Add(source, "it is a folder, not a file", Problem::Refused);
+  else if (device)
+    report.Add(source, "not a file: a pipe, a device or a socket", Problem::Missing);
   else
     report.Add(source, "it could not be copied to " + target + " (" + SystemErrorText(error) + ")", Problem::WriteError);
+  return true;
 }
 
 }  // namespace
@@ -186,7 +201,8 @@ void ExportDriver::CopyTextures() {
   if (!modelWritten || modelFileName.empty()) return;
   const std::string destination = TextureDestination(modelFileName, exportSettings.textureSubfolder);
   TextureCopyReport report;
-  for (const char* name : stored) CopyOne(name, destination, report);
+  for (const char* name : stored)
+    if (!CopyOne(name, destination, report)) break;
   lastReport.copiedBitmaps = report.copied;
   lastReport.copiedSources = report.copiedFrom;
   lastReport.bitmapsNotCopied = int(report.failures.size());

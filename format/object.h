@@ -76,13 +76,11 @@ class ZR_ObjectList {
 
   // Tail insertion; the list takes ownership.
   void Append(ZR_Object* record);
-  // Constructs a Record from args and appends it; a record that cannot be allocated is left out.
+  // Constructs a Record from args and appends it. A record that cannot be allocated throws
+  // std::bad_alloc to the caller, which fails the export: a file never lacks a record silently.
   template <class Record, class... Args>
   void AppendNew(Args&&... args) {
-    try {
-      Append(new Record(std::forward<Args>(args)...));
-    } catch (const std::bad_alloc&) {
-    }
+    Append(new Record(std::forward<Args>(args)...));
   }
   // Destroys every member and empties the list.
   void Clear();

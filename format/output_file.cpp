@@ -1,6 +1,7 @@
 #include "format/output_file.h"
 
 #include <algorithm>
+#include <new>
 
 #include "win32/paths.h"
 #include "win32/temporary_names.h"
@@ -37,8 +38,12 @@ std::function<void(const std::string&)>& Observer() {
   return observer;
 }
 
+// Tells the observer; one that cannot take the name (out of memory) does not fail the file.
 void Made(const std::string& name) {
-  if (Observer()) Observer()(name);
+  try {
+    if (Observer()) Observer()(name);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -49,10 +54,10 @@ bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) !
 bool KeepCopyOf(const std::string& target, std::string& kept) {
   kept.clear();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = TemporaryName(target, attempt);
+    std::string name = TemporaryName(target, attempt);
     if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) {
-      kept = name;
-      Made(name);
+      kept = std::move(name);  // nothing allocated once the link is there
+      Made(kept);
       return true;
     }
     const DWORD error = GetLastError();
@@ -64,8 +69,8 @@ bool KeepCopyOf(const std::string& target, std::string& kept) {
     }
     if (error != ERROR_INVALID_FUNCTION) return false;  // a file system with links that failed
     if (CopyFileA(target.c_str(), name.c_str(), TRUE)) {
-      kept = name;
-      Made(name);
+      kept = std::move(name);
+      Made(kept);
       return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS) return false;
@@ -105,23 +110,27 @@ bool OutputFile::Open(const std::string& name) {
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     // A folder or a read-only file cannot be replaced (and could not be written in place).
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
-    if (attributes & FILE_ATTRIBUTE_DEVICE) {
+    // A link is replaced by the new file, never written through, whatever it points at: only a
+    // target that is itself a device or a pipe is written in place.
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
       return IsOpen() || Fail(GetLastError());
     }
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string candidate = TemporaryName(name, attempt);
-    handle = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Named before the file is made: nothing is allocated between its making and its keeping.
+    temp = TemporaryName(name, attempt);
+    handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (IsOpen()) {
-      temp = candidate;
-      Made(candidate);
+      Made(temp);
       return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  return Fail(GetLastError());
+  const DWORD code = GetLastError();
+  temp.clear();
+  return Fail(code);
 }
 
 bool OutputFile::OpenStandardOutput() {
@@ -233,26 +242,42 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed) {
     return false;
   };
   std::vector<OutputFile*> pending;
+  try {
+    // Nothing is allocated for the lists once the first target is replaced.
+    done.reserve(files.size());
+    pending.reserve(files.size());
+  } catch (const std::bad_alloc&) {
+    return files.empty() || fail(files.front(), ERROR_NOT_ENOUGH_MEMORY);
+  }
   for (OutputFile* f : files) {
     if (!f->finished) return fail(f, f->error ? f->error : ERROR_INVALID_HANDLE);
     if (!f->committed) pending.push_back(f);
   }
-  for (size_t i = 0; i < pending.size(); ++i) {
-    OutputFile* f = pending[i];
-    Done step{f, Exists(f->target), {}};
-    // Only a file followed by another can need its target back.
-    if (step.hadTarget && i + 1 < pending.size()) {
-      if (!KeepCopyOf(f->target, step.kept)) return fail(f, GetLastError());
-      step.hadTarget = !step.kept.empty();
+  // The platform's calls may allocate (names): memory that runs out on the way gives every
+  // target back like any other failure.
+  Done step{nullptr, false, {}};
+  try {
+    for (size_t i = 0; i < pending.size(); ++i) {
+      OutputFile* f = pending[i];
+      step = Done{f, Exists(f->target), {}};
+      // Only a file followed by another can need its target back.
+      if (step.hadTarget && i + 1 < pending.size()) {
+        if (!KeepCopyOf(f->target, step.kept)) return fail(f, GetLastError());
+        step.hadTarget = !step.kept.empty();
+      }
+      if (!MoveFileExA(f->temp.c_str(), f->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD code = GetLastError();
+        if (!step.kept.empty()) DeleteFileA(step.kept.c_str());
+        return fail(f, code);
+      }
+      f->temp.clear();
+      f->committed = true;
+      done.push_back(std::move(step));
+      step = Done{nullptr, false, {}};
     }
-    if (!MoveFileExA(f->temp.c_str(), f->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      const DWORD code = GetLastError();
-      if (!step.kept.empty()) DeleteFileA(step.kept.c_str());
-      return fail(f, code);
-    }
-    f->temp.clear();
-    f->committed = true;
-    done.push_back(std::move(step));
+  } catch (const std::bad_alloc&) {
+    if (!step.kept.empty()) DeleteFileA(step.kept.c_str());
+    return fail(step.file ? step.file : pending.front(), ERROR_NOT_ENOUGH_MEMORY);
   }
   for (const Done& d : done)
     if (!d.kept.empty()) DeleteFileA(d.kept.c_str());

@@ -1,5 +1,6 @@
 #include "format/stream.h"
 
+#include <exception>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -14,7 +15,12 @@ constexpr size_t kLineBufferSize = 1 << 16;  // text converted to CR LF before i
 constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment", "Arena", "Hazard"};
 }  // namespace
 
-ZR_Stream::~ZR_Stream() { Close(); }
+ZR_Stream::~ZR_Stream() {
+  // Left as an exception goes by (out of memory part-way through a file): the file is not
+  // complete and is dropped, not put in place.
+  if (std::uncaught_exceptions() > 0) output.reset();
+  Close();
+}
 
 int ZR_Stream::Open(const char* path, int newMode) {
   return OpenOutput(path ? std::optional<std::string>(path) : std::nullopt, newMode, false);
@@ -172,7 +178,7 @@ int ZR_Stream::WriteBinaryHeader() {
 }
 
 int ZR_Stream::WriteTextHeader() {
-  auto line = [this](int ok) {
+  auto line = [](int ok) {
     if (ok) return true;
     ShowMessage("Error Writing Text Header", kStreamErrorTitle);
     return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win32/exports.h"
 #include "win32/windows.h"
 
 namespace {
@@ -14,7 +15,7 @@ template <class Fn>
 Fn HavokExport(const char* name) {
   HMODULE module = LoadLibraryA(kHavokModule);
   if (!module) return nullptr;
-  return reinterpret_cast<Fn>(GetProcAddress(module, name));
+  return ExportOf<Fn>(module, name);
 }
 
 }  // namespace

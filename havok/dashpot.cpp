@@ -141,11 +141,8 @@ bool ZR_HavokAngularDashpot::WriteFields(ZR_Stream* s) {
 bool ZR_HavokAngularDashpot::ReadFields(ZR_FieldReader& in) { return in.Value(rotation, "quaternion"); }
 
 ZR_Object* MakeDashpotRecord(INode* helperNode, TimeValue t) {
-  try {
-    if (QueryLinearDashpot(helperNode, t)) return new ZR_HavokLinearDashpot(helperNode, t);
-    // The angular kind is decided at time 0; its values are taken at t.
-    if (QueryAngularDashpot(helperNode, 0)) return new ZR_HavokAngularDashpot(helperNode, t);
-  } catch (const std::bad_alloc&) {
-  }
+  if (QueryLinearDashpot(helperNode, t)) return new ZR_HavokLinearDashpot(helperNode, t);
+  // The angular kind is decided at time 0; its values are taken at t.
+  if (QueryAngularDashpot(helperNode, 0)) return new ZR_HavokAngularDashpot(helperNode, t);
   return nullptr;
 }

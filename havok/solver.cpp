@@ -31,16 +31,12 @@ int WriteFailed() {
 
 // The record of a constraint helper by its kind; none for a kind a solver does not hold.
 ZR_Object* NewConstraint(INode* helper, TimeValue t) {
-  try {
-    switch (QueryHavokHelperKind(helper)) {
-      case HavokHelperKind::Wheel: return new ZR_HavokWheelConstraint(helper, t);
-      case HavokHelperKind::Hinge: return new ZR_HavokHingeConstraint(helper, t);
-      case HavokHelperKind::PointToPoint: return new ZR_HavokPtToPt(helper, t);
-      case HavokHelperKind::LimitedPointToPoint: return new ZR_HavokLimitedPtToPt(helper, t);
-      default: return nullptr;
-    }
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // left out, as the driver leaves out a record it cannot allocate
+  switch (QueryHavokHelperKind(helper)) {
+    case HavokHelperKind::Wheel: return new ZR_HavokWheelConstraint(helper, t);
+    case HavokHelperKind::Hinge: return new ZR_HavokHingeConstraint(helper, t);
+    case HavokHelperKind::PointToPoint: return new ZR_HavokPtToPt(helper, t);
+    case HavokHelperKind::LimitedPointToPoint: return new ZR_HavokLimitedPtToPt(helper, t);
+    default: return nullptr;
   }
 }
 

@@ -90,14 +90,14 @@ ZR_Material::ZR_Material(Mtl* m) : ZR_Material() {
     if (!map || !standard) continue;
     auto* sm = static_cast<StdMat*>(m);
     if (!sm->MapEnabled(i)) continue;
-    if (auto* t = new (std::nothrow) ZR_Texture(map, mtlClass, i, sm->GetTexmapAmt(i, 0))) textures.Append(t);
+    textures.Append(new ZR_Texture(map, mtlClass, i, sm->GetTexmapAmt(i, 0)));
   }
 
   // Empty sub-material slots leave no gap.
   const int subs = m->NumSubMtls();
   for (int i = 0; i < subs; ++i)
     if (Mtl* sub = m->GetSubMtl(i))
-      if (auto* record = new (std::nothrow) ZR_Material(sub)) subMaterials.Append(record);
+      subMaterials.Append(new ZR_Material(sub));
 }
 
 int ZR_Material::Size() {
@@ -182,9 +182,9 @@ int ZR_Material::Read(ZR_Stream* s) {
 int ZR_MaterialList::Add(Mtl* m) {
   if (!m) return 0;
   if (IndexOf(m) >= 0) return 1;
-  auto* record = new (std::nothrow) ZR_Material(m);
-  if (!record) return 0;
-  Append(record);
+  // A material that cannot be allocated throws to the export, which fails.
+  mtlTable.reserve(mtlTable.size() + 1);
+  Append(new ZR_Material(m));
   mtlTable.push_back(m);
   return 1;
 }

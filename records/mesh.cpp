@@ -101,14 +101,16 @@ void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
   }
 }
 
-void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM) {
+// The face normal and the normals of its corners, in the record's corner order.
+void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Corners& corner) {
   Matrix3 n = offsetTM;
   n.NoTrans();
   out.normals.clear();
-  float* p = Extend(out.normals, size_t(out.faceCount) * 12);
-  for (int f = 0; f < out.faceCount; ++f) {
+  const int faceCount = mesh.getNumFaces();
+  float* p = Extend(out.normals, size_t(faceCount) * 12);
+  for (int f = 0; f < faceCount; ++f) {
     p = PutPoint(p, VectorTransform(n, mesh.getFaceNormal(f)));
-    for (int c = 0; c < 3; ++c) p = PutPoint(p, VectorTransform(n, ZR_VertexNormal(mesh, out.faces[size_t(f) * 4 + c], f)));
+    for (int c : corner) p = PutPoint(p, VectorTransform(n, ZR_VertexNormal(mesh, int(mesh.faces[size_t(f)].v[c]), f)));
   }
 }
 
@@ -124,7 +126,11 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
   const bool mirrored = DotProd(objTM[2], CrossProd(objTM[0], objTM[1])) < 0.0f;
   const Corners& corner = mirrored ? kMirrored : kForward;
 
+  // The normals first: the host's are given back before the rest of the record is made, so
+  // that the two sets of normals and the whole record are never in memory at once.
   mesh.buildNormals();
+  CopyNormals(out, mesh, offsetTM, corner);
+  mesh.InvalidateGeomCache();
   out.vertexCount = mesh.getNumVerts();
   out.faceCount = mesh.getNumFaces();
   CopyVertices(out, mesh, exportSettings.worldSpace ? objTM : offsetTM, localTM);
@@ -151,8 +157,6 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
     AppendPoints(out.colorVertices, mesh.vertCol(), out.colorVertexCount);
     AppendCorners(out.colorFaces, mesh.vcFace(), out.faceCount, corner);
   }
-
-  CopyNormals(out, mesh, offsetTM);
 }
 
 template <class T>

@@ -21,7 +21,7 @@ constexpr size_t kLineRoom = 1024;
 constexpr size_t kMostItemLines = 4;
 // Lines of a piece formatted on a thread of its own: large enough that handing pieces over
 // costs little, small enough that the pieces waiting to be written take little memory.
-constexpr size_t kPieceLines = 4096;
+constexpr size_t kPieceLines = 2048;
 
 // The keys of a set of mapping vertices and their faces.
 struct MappingKeys {

@@ -83,7 +83,7 @@ ZR_Texture::ZR_Texture(Texmap* map, Class_ID ownerClass, int slotIndex, float am
   // Every sub-map slot gives a record, an empty one too, so that positions are kept.
   const int n = map->NumSubTexmaps();
   for (int i = 0; i < n; ++i)
-    if (auto* sub = new (std::nothrow) ZR_Texture(map->GetSubTexmap(i), mapClass, i, 1.0f)) textures.Append(sub);
+    textures.Append(new ZR_Texture(map->GetSubTexmap(i), mapClass, i, 1.0f));
 }
 
 int ZR_Texture::Size() {

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   nlohmann-json3-dev libcli11-dev
   libassimp-dev assimp-utils assimp-testmodels time
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 wine wine32:i386
   dpkg-dev pkgconf libz-mingw-w64-dev libdraco-dev libstb-dev libutfcpp-dev
   xvfb imagemagick x11-apps

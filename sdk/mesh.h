@@ -92,6 +92,9 @@ class SDKAPI Mesh {
 
   // Face normals and render-vertex normals from the faces' smoothing groups.
   void buildNormals();
+  // Drops what is derived from the geometry, the normals among it (buildNormals makes them
+  // again); the memory is given back.
+  void InvalidateGeomCache();
   Point3& getFaceNormal(int f) { return faceNormals[f]; }
   RVertex& getRVert(int v) { return rVerts[v]; }
   int numRVerts() const { return int(rVerts.size()); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/file_names.h"
+#include "format/pieces.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
@@ -114,7 +115,9 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
       ->type_name("DIR");
   app.add_option("-j,--jobs", o.jobs,
                  "Export up to N scenes of a batch at a time, each in a process of its own (default 1; 0: one "
-                 "per processor; on Windows the scenes run one after the other)")
+                 "per processor; on Windows the scenes run one after the other). A single scene's large meshes "
+                 "are written on up to N threads (default, and 0: one per processor, or TARVOLD_THREADS); a "
+                 "batch's workers share the processors")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--depfile", o.depfile,
@@ -265,13 +268,22 @@ int RunExport(int argc, char** argv) {
   }
 
   const bool worker = options.job >= 0;
+  if (app.count("--jobs")) {
+    const int processors = std::max(1, int(std::thread::hardware_concurrency()));
+    const int n = options.jobs == 0 ? processors : options.jobs;
+    SetWorkThreads(worker ? std::max(1, processors / n) : n);
+  }
   const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;
+  if (worker && size_t(options.job) >= options.scenes.size()) return kExitUsage;
+  // A batch's worker plans the file of its own scene alone: the batch has planned them all.
+  OutputRequest request = options;
+  if (worker) request.scenes = {options.scenes[size_t(options.job)]};
   OutputPlan plan;
   std::string error;
-  if (!PlanOutputs(options, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
+  if (!PlanOutputs(request, format, plan, &error) || !(error = StandardOutputProblem(options, settings)).empty() ||
       (!worker && !(error = DepfileClash(options, plan, format)).empty())) {
     std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
     return kExitUsage;
@@ -282,11 +294,7 @@ int RunExport(int argc, char** argv) {
   // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
   // dropped, and a batch's workers with it.
   const platform::TerminationGuard guard;
-  if (worker) {
-    if (size_t(options.job) >= options.scenes.size()) return kExitUsage;
-    const size_t i = size_t(options.job);
-    return ExportAndReport(MakeJob(app, options, settings, options.scenes[i], plan.outputs[i]), load, stdout);
-  }
+  if (worker) return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0]), load, stdout);
 
   if (!start.warning.empty()) {
     std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());

@@ -1,6 +1,7 @@
 // tarvold: the command line tool. Dispatches to the sub-command named by the first argument.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,14 @@ int Run(const Command& command, int argc, char** argv) {
   std::vector<char*> args{program.data()};
   for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
-  return command.run(int(args.size() - 1), args.data());
+  try {
+    return command.run(int(args.size() - 1), args.data());
+  } catch (const std::bad_alloc&) {
+    // The commands' own work reports it where it knows the file; anything else ends here, not
+    // by an abort. Whatever was being written is dropped as the stack unwinds.
+    std::fprintf(stderr, "tarvold %s: not enough memory\n", command.name);
+    return kExitFailed;
+  }
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ WINAPI_EXPORT ModalDriver SetModalDriver(ModalDriver driver);
 // where the platform itself sees every call.
 WINAPI_EXPORT void WatchModule(HMODULE module);
 
+// Asked between the pieces of a file copy (CopyFileA): true stops it, which then fails with
+// ERROR_REQUEST_ABORTED and leaves the target as it was (the host's way to end a long copy at
+// once, on a termination signal). Returns the previous one. On Windows the platform's copy runs
+// to its end.
+using CopyCancel = std::function<bool()>;
+WINAPI_EXPORT CopyCancel SetCopyCancel(CopyCancel cancel);
+
 // Interactive use (Windows): message boxes, the save dialog and modal dialogs wait for the
 // person at the screen instead of the sinks, the handler and the driver. Off by default.
 WINAPI_EXPORT void SetInteractive(bool interactive);

@@ -123,7 +123,9 @@ extern "C" WINAPI_EXPORT BOOL FindClose(HANDLE hFindFile);
 extern "C" WINAPI_EXPORT BOOL CreateDirectoryA(LPCSTR lpPathName, void* lpSecurityAttributes);
 // The POSIX copy is written to a temporary file beside the target and renamed over it when
 // complete: a failed copy leaves the target as it was. A missing source fails with
-// ERROR_FILE_NOT_FOUND, a target that exists under bFailIfExists with ERROR_FILE_EXISTS.
+// ERROR_FILE_NOT_FOUND, a source that is not a regular file (a folder, a pipe, a device) with
+// ERROR_ACCESS_DENIED, a target that exists under bFailIfExists with ERROR_FILE_EXISTS, a copy
+// the host stops (win32::SetCopyCancel) with ERROR_REQUEST_ABORTED.
 extern "C" WINAPI_EXPORT BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 
 // File handles: CreateFileA with the dispositions below (share modes, security attributes,
@@ -141,6 +143,7 @@ constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;  // on POSIX: a device, pipe or socket
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD STD_INPUT_HANDLE = DWORD(-10);
 constexpr DWORD STD_OUTPUT_HANDLE = DWORD(-11);
@@ -155,7 +158,8 @@ extern "C" WINAPI_EXPORT BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNum
 extern "C" WINAPI_EXPORT BOOL FlushFileBuffers(HANDLE hFile);
 extern "C" WINAPI_EXPORT BOOL CloseHandle(HANDLE hObject);
 extern "C" WINAPI_EXPORT HANDLE GetStdHandle(DWORD nStdHandle);
-// The attributes of a file or folder (links are followed), or INVALID_FILE_ATTRIBUTES.
+// The attributes of a file or folder, or INVALID_FILE_ATTRIBUTES. A symbolic link has
+// FILE_ATTRIBUTE_REPARSE_POINT; on POSIX with the attributes of what it points at, if anything.
 extern "C" WINAPI_EXPORT DWORD GetFileAttributesA(LPCSTR lpFileName);
 extern "C" WINAPI_EXPORT BOOL DeleteFileA(LPCSTR lpFileName);
 // Renames a file in one step. Without MOVEFILE_REPLACE_EXISTING an existing target fails the
@@ -199,6 +203,7 @@ constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 constexpr DWORD ERROR_IO_DEVICE = 1117;
+constexpr DWORD ERROR_REQUEST_ABORTED = 1235;
 constexpr DWORD ERROR_DISK_QUOTA_EXCEEDED = 1295;
 constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 

@@ -7,10 +7,14 @@ import addon_utils
 import bpy
 
 
-def empty_scene():
-    bpy.ops.wm.read_factory_settings(use_empty=True)
-    # Factory settings turn add-ons off: the add-on under test comes back.
-    addon_utils.enable("io_scene_tarvold", default_set=True)
+def empty_scene(reset=True):
+    if reset:
+        bpy.ops.wm.read_factory_settings(use_empty=True)
+        # Factory settings turn add-ons off: the add-on under test comes back.
+        addon_utils.enable("io_scene_tarvold", default_set=True)
+    else:
+        for obj in list(bpy.data.objects):
+            bpy.data.objects.remove(obj)
     scene = bpy.context.scene
     scene.render.fps = 30
     scene.frame_start, scene.frame_end = 0, 100
@@ -66,14 +70,14 @@ def rigid_body(obj, kind, mass=1.0, shape="BOX"):
     return obj.rigid_body
 
 
-def showcase(folder):
+def showcase(folder, reset=True):
     """The scene of the add-on's promise: a parented, rotated, textured mesh with two materials,
     a spot light, a camera with a target, an attachment point, a data tag, and a rigid-body
     set-up with a hinge.
 
     World values by hand: Base stands at (1, 2, 3) turned 90° about Z; Crate, its child, at
     (2, 0, 0) turned 30° about Z, so in the world at (1, 4, 3) turned 120° about Z."""
-    scene = empty_scene()
+    scene = empty_scene(reset)
     wood = write_image(os.path.join(folder, "wood.png"))
 
     base = empty("Base", (1.0, 2.0, 3.0))

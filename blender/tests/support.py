@@ -62,8 +62,10 @@ class BlenderTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="tarvold-blender-test-")
         self.dir = self.tmp.name
+        self.cwd = os.getcwd()
 
     def tearDown(self):
+        os.chdir(self.cwd)
         self.tmp.cleanup()
 
     def path(self, name):

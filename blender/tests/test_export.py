@@ -7,7 +7,7 @@ import os
 import bpy
 
 import scenes
-from support import BlenderTest, dump, info, record_text, tm_rows, value, tarvold
+from support import BlenderTest, dump, info, record_text, tm_rows, value
 
 C30, S30 = math.cos(math.radians(30)), 0.5
 
@@ -146,6 +146,8 @@ class ExportOptions(BlenderTest):
             (0.01, {"units": "METERS"}, [-0.01, 0.01], [2, 0, 0], [0.01, 0, 0]),
             (1.0, {"use_remove_scaling": True}, [-2.0, 2.0], [1, 0, 0], [1, 0, 0]),
             (1.0, {"units": "INCHES"}, [-39.370079, 39.370079], [2, 0, 0], [39.370079, 0, 0]),
+            # World space: the corners at 1 ± 2; the node keeps its transform.
+            (1.0, {"use_world_space": True}, [-1.0, 3.0], [2, 0, 0], [1, 0, 0]),
         ]
         for scale, options, xs, row0, row3 in cases:
             with self.subTest(scale=scale, options=options):
@@ -231,6 +233,25 @@ class ExportFailures(BlenderTest):
             bpy.ops.export_scene.tarvold(filepath=self.path("no/such/folder/m.zrf"))
         self.assertIn("exit status 1", str(caught.exception))
 
+    def test_a_model_named_like_an_option_or_the_standard_output_is_a_file(self):
+        os.chdir(self.dir)
+        for name in ("-", "--help"):
+            with self.subTest(name=name):
+                self.assertEqual(bpy.ops.export_scene.tarvold(filepath=name, format="BINARY"), {"FINISHED"})
+                self.assertEqual(info(os.path.join(self.dir, name))["nodes"][0]["name"], "Empty")
+
+    def test_the_preference_comes_before_the_environment(self):
+        prefs = bpy.context.preferences.addons["io_scene_tarvold"].preferences
+        prefs.tarvold_path = self.path("preferred-tarvold")
+        try:
+            with self.assertRaises(RuntimeError) as caught:
+                bpy.ops.export_scene.tarvold(filepath=self.path("m.zrf"))
+            self.assertIn("the add-on preference", str(caught.exception))
+            self.assertIn("preferred-tarvold", str(caught.exception))
+        finally:
+            prefs.tarvold_path = ""
+        self.assertEqual(bpy.ops.export_scene.tarvold(filepath=self.path("m.zrf")), {"FINISHED"})
+
     def test_a_missing_tarvold_is_named(self):
         saved = os.environ["TARVOLD"]
         os.environ["TARVOLD"] = self.path("missing-tarvold")
@@ -241,3 +262,102 @@ class ExportFailures(BlenderTest):
         finally:
             os.environ["TARVOLD"] = saved
         self.assertFalse(os.path.exists(self.path("m.zrf")))
+
+
+class ExportKinds(BlenderTest):
+    """Tables of small scenes: one object each, and the record it makes."""
+
+    def setUp(self):
+        super().setUp()
+        scenes.empty_scene()
+
+    def test_lights(self):
+        # kind, Blender settings, record type, intensity line
+        cases = [
+            ("POINT", {"energy": 2000.0}, "omni", "2.000000"),
+            ("SUN", {"energy": 3.5}, "directional", "3.500000"),
+            ("AREA", {"energy": 1000.0}, "omni", "1.000000"),
+            ("SPOT", {"energy": 250.0, "spot_size": math.radians(90), "spot_blend": 0.5}, "spot", "0.250000"),
+        ]
+        for kind, settings, record, intensity in cases:
+            with self.subTest(kind=kind):
+                scenes.empty_scene()
+                data = bpy.data.lights.new("L", kind)
+                for k, v in settings.items():
+                    setattr(data, k, v)
+                obj = bpy.data.objects.new("Lamp", data)
+                bpy.context.scene.collection.objects.link(obj)
+                model = self.export(format="BINARY")
+                node = info(model)["nodes"][0]
+                self.assertEqual(node["light"]["type"], record)
+                rec = record_text(dump(model), "*LIGHT", "Lamp")
+                self.assertEqual(value(rec, "*LIGHT_INTENS"), intensity)
+                if kind == "SPOT":
+                    self.assertEqual((value(rec, "*LIGHT_FALLOFF"), value(rec, "*LIGHT_HOTSPOT")),
+                                     ("90.000000", "45.000000"))
+
+    def test_custom_properties_as_user_data(self):
+        grip = scenes.empty("Grip", (0, 0, 0), tarvold="Attachment")
+        grip["Weight"] = 12.5
+        grip["Count"] = 3
+        grip["Label"] = "two\nlines"
+        grip["Offset"] = [1.0, 2.5, -3.0]
+        grip["Group"] = {"a": 1, "b": "x"}
+        model = self.export(format="BINARY")
+        node = info(model)["nodes"][0]
+        self.assertEqual(node["kind"], "attachmentPoint")
+        self.assertTrue("USER DATA\tWeight = 12.5\r\nCount = 3\r\nLabel = two lines\r\nOffset = 1.0 2.5 -3.0"
+                        "\r\nGroup.a = 1\r\nGroup.b = x\n" in dump(model))
+
+    def test_empties_and_unknown_kinds(self):
+        scenes.empty("Plain", (0, 0, 0))
+        scenes.empty("Odd", (0, 0, 0), tarvold="socket")
+        model = self.export(format="BINARY")
+        kinds = [(n["name"], n["kind"], n["mesh"]["vertices"]) for n in info(model)["nodes"]]
+        self.assertEqual(kinds, [("Odd", "geometry", 0), ("Plain", "geometry", 0)])
+
+    def test_rigid_body_constraints_table(self):
+        bpy.ops.mesh.primitive_cube_add(location=(0, 0, 0))
+        a = bpy.context.active_object
+        a.name = "A"
+        bpy.ops.mesh.primitive_cube_add(location=(3, 0, 0))
+        b = bpy.context.active_object
+        b.name = "B"
+        scenes.rigid_body(a, "ACTIVE")
+        scenes.rigid_body(b, "ACTIVE", shape="SPHERE")
+        for name, kind in (("C1 Point", "POINT"), ("C2 Generic", "GENERIC"), ("C3 Spring", "GENERIC_SPRING"),
+                           ("C4 Slider", "SLIDER")):
+            e = scenes.empty(name, (1.5, 0, 0))
+            scenes.activate(e)
+            bpy.ops.rigidbody.constraint_add(type=kind)
+            c = e.rigid_body_constraint
+            c.object1, c.object2 = a, b
+            c.disable_collisions = False
+            if kind == "GENERIC":
+                c.use_limit_ang_x = True
+                c.limit_ang_x_lower, c.limit_ang_x_upper = math.radians(-30), math.radians(30)
+            if kind == "GENERIC_SPRING":
+                c.use_spring_y = True
+                c.spring_stiffness_y, c.spring_damping_y = 40.0, 0.75
+        model = self.export(format="BINARY")
+        nodes = {n["name"]: n for n in info(model)["nodes"] if n.get("name")}
+        solver = nodes["RigidBodyConstraints"]["solver"]
+        self.assertEqual([(c["name"], c["kind"]) for c in solver["constraints"]],
+                         [("C1 Point", "pointToPoint"), ("C2 Generic", "limitedPointToPoint")])
+        self.assertEqual(nodes["C3 Spring"]["kind"], "linearDashpot")
+        self.assertEqual(nodes["C3 Spring"]["dashpot"]["strength"], 40.0)
+        self.assertEqual(nodes["C3 Spring"]["dashpot"]["damping"], 0.75)
+        # A slider has no record: its empty stays a plain node, and a report names it.
+        self.assertEqual(nodes["C4 Slider"]["kind"], "geometry")
+        self.assertEqual(nodes["RigidBodyWorld"]["collection"]["disabledPairCount"], 0)
+        text = dump(model)
+        b_body = record_text(text, "*ZRID_HAVOK_RIGIDBODY", "B")
+        self.assertEqual(value(b_body, "*SIMULATION_GEOMETRY"), "1")
+
+    def test_selected_constraint_keeps_its_solver(self):
+        scenes.showcase(self.dir)
+        scenes.activate(bpy.context.scene.objects["Hinge"])
+        nodes = info(self.export(format="BINARY", use_selection=True))["nodes"]
+        # The physics world and collection are written whatever is selected.
+        self.assertEqual([n["kind"] for n in nodes], ["constraintSolver", "physicsWorld", "rigidBodyCollection"])
+        self.assertEqual([c["name"] for c in nodes[0]["solver"]["constraints"]], ["Hinge"])

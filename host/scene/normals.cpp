@@ -3,6 +3,11 @@
 
 #include "sdk/mesh.h"
 
+void Mesh::InvalidateGeomCache() {
+  std::vector<Point3>().swap(faceNormals);
+  std::vector<RVertex>().swap(rVerts);
+}
+
 void Mesh::buildNormals() {
   const size_t nv = verts.size();
   faceNormals.assign(faces.size(), Point3());

@@ -13,6 +13,7 @@
 #include "host/scene/scene.h"
 #include "sdk/maxconst.h"
 #include "win32/error_text.h"
+#include "win32/exports.h"
 #include "win32/host_hooks.h"
 
 // ---- Function publishing ------------------------------------------------------------------
@@ -103,7 +104,7 @@ using LibVersionFn = ULONG (*)();
 
 template <class F>
 F Export(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(GetProcAddress(module, name));
+  return ExportOf<F>(module, name);
 }
 
 bool Fail(std::string* error, const std::string& text) {

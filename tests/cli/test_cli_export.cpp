@@ -60,7 +60,7 @@ TEST(CliExport, EmptySceneInEachForm) {
     EXPECT_EQ(r.out, c.summary);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir.file("out.zrf")), c.bytes);
-    if (c.textCopy) EXPECT_EQ(ReadFile(dir.file("out_txt.zrf")), kEmptyText);
+    if (c.textCopy) { EXPECT_EQ(ReadFile(dir.file("out_txt.zrf")), kEmptyText); }
     const std::set<std::string> files = c.textCopy ? std::set<std::string>{"out.zrf", "out_txt.zrf"}
                                                    : std::set<std::string>{"out.zrf"};
     EXPECT_EQ(Written(dir), files);
@@ -251,4 +251,31 @@ TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
   r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "-q"}, dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
+}
+
+TEST(CliExport, OneThreadAndManyWriteTheSameBytes) {
+  // A sphere of 200 segments has 200 x 99 x 2 faces: its lists are long enough to be written in
+  // pieces on several threads.
+  TempDir dir;
+  WriteFile(dir.file("s.scene.json"),
+            R"({"version": 1, "nodes": [{"name": "Ball", "object": {"type": "sphere", "radius": 3.7, )"
+            R"("segments": 200}}]})");
+  struct Run {
+    std::vector<std::string> flags;
+    std::string environment;
+  };
+  const Run runs[] = {{{"-j", "1"}, ""}, {{}, "TARVOLD_THREADS=1"}, {{}, ""}, {{"-j", "6"}, ""}, {{"-j", "0"}, ""}};
+  std::string first;
+  for (const Run& run : runs) {
+    std::vector<std::string> args = {"export", "s.scene.json", "-o", "s.zrf", "--format", "text"};
+    args.insert(args.end(), run.flags.begin(), run.flags.end());
+    CliResult r = Tarvold(args, dir, {.environment = run.environment});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadFile(dir.file("s.zrf"));
+    ASSERT_NE(text.find("*MESH_NUMFACES\t39600\r\n"), std::string::npos);
+    if (first.empty())
+      first = text;
+    else
+      EXPECT_TRUE(text == first) << run.environment << " " << (run.flags.empty() ? "" : run.flags[1]);
+  }
 }

@@ -2,6 +2,7 @@
 // fails the export (a copy that cannot be written; anything reported under --strict), and what
 // a failed export leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -65,6 +66,14 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
        [](const TempDir& dir) { fs::create_directories(dir.file("ship/tex/wood.bmp")); }, 1,
        "1 bitmap could not be copied:\nart/wood.bmp: it could not be copied to ship/tex/wood.bmp (",
        "1 bitmap copy could not be written; ship/m.zrf was not written", {"inner.png=inner", "wood.bmp=(folder)"}},
+      // Neither waits for a writer or copies without end: not files, like a missing one.
+      {"a pipe as a bitmap", Scene("art/pipe.bmp", "art/wood.bmp", ""), {},
+       [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("art/pipe.bmp").c_str(), 0644), 0); }, 0,
+       "1 bitmap could not be copied:\nart/pipe.bmp: not a file: a pipe, a device or a socket", nullptr,
+       {"wood.bmp=wood"}},
+      {"a device as a bitmap, strict", Scene("/dev/zero", "art/wood.bmp", ""), {"--strict"}, nullptr, 1,
+       "1 bitmap could not be copied:\n/dev/zero: not a file: a pipe, a device or a socket",
+       "--strict: 1 information message; ship/m.zrf was not written", {"wood.bmp=wood"}},
       {"relative names below the texture root", Scene("wood.bmp", "b/gone.tga", ""),
        {"--texture-root", "art", "--strict"}, nullptr, 1,
        "1 bitmap could not be copied:\nart/b/gone.tga: the file was not found",
@@ -93,7 +102,7 @@ TEST(CliTextures, WhatIsReportedAndWhatFails) {
     if (c.failure) {
       EXPECT_TRUE(err.ends_with("tarvold export: " + std::string(c.failure) + "\n")) << err;
     }
-    if (!c.message && !c.failure) EXPECT_EQ(err, "");
+    if (!c.message && !c.failure) { EXPECT_EQ(err, ""); }
     EXPECT_EQ(fs::exists(dir.file("ship/m.zrf")), c.status == 0);
     std::vector<std::string> copies;
     for (const auto& entry : fs::directory_iterator(dir.file("ship/tex")))

@@ -104,7 +104,7 @@ TEST_F(ExportFiles, EmptySceneInEachForm) {
     MessageCapture messages;
     EXPECT_TRUE(ExportTo(out.file("empty.zrf"), c.format));
     EXPECT_EQ(ReadFile(out.file("empty.zrf")), c.model);
-    if (c.textCopy) EXPECT_EQ(ReadFile(out.file("empty_txt.zrf")), kEmptyText);
+    if (c.textCopy) { EXPECT_EQ(ReadFile(out.file("empty_txt.zrf")), kEmptyText); }
     EXPECT_EQ(FilesBelow(out.path()).size(), c.textCopy ? 2u : 1u);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(exporter.modelWritten);

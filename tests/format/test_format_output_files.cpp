@@ -1,6 +1,7 @@
 // Output files that appear whole or not at all: written beside their target, put in its place
 // together, the earlier files given back when one of them cannot be, devices written directly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -89,6 +90,30 @@ TEST(OutputFiles, DevicesAreWrittenDirectly) {
   EXPECT_EQ(full.Reason(), "There is not enough space on the disk.");
   EXPECT_EQ(FilesBelow("/dev"), devBefore);
   EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
+}
+
+// A link at the target is replaced by the new file, never written through, whatever it points
+// at: a device, a pipe (which would wait for a reader), a read-only file, nothing.
+TEST(OutputFiles, ALinkAtTheTargetIsReplaced) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0644), 0);
+  WriteFile(dir.file("locked"), "kept");
+  fs::permissions(dir.file("locked"), fs::perms::owner_read);
+  for (const std::string& to : {std::string("/dev/null"), dir.file("pipe"), dir.file("locked"), dir.file("none")}) {
+    SCOPED_TRACE(to);
+    fs::create_symlink(to, dir.file("m.zrf"));
+    EXPECT_EQ(GetFileAttributesA(dir.file("m.zrf").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT,
+              FILE_ATTRIBUTE_REPARSE_POINT);
+    OutputFile file;
+    ASSERT_TRUE(WriteWhole(file, dir.file("m.zrf"), "model"));
+    ASSERT_TRUE(CommitOutputs({&file}));
+    EXPECT_FALSE(fs::is_symlink(dir.file("m.zrf")));
+    EXPECT_EQ(ReadFile(dir.file("m.zrf")), "model");
+    fs::remove(dir.file("m.zrf"));
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
+  EXPECT_EQ(ReadFile(dir.file("locked")), "kept");
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"locked", "pipe"}));
 }
 
 TEST(OutputFiles, WhatCannotBeOpened) {

@@ -3,6 +3,7 @@
 
 #include "sdk/inode.h"
 #include "tests/support/test_support.h"
+#include "win32/exports.h"
 #include "win32/windows.h"
 
 namespace {
@@ -16,8 +17,8 @@ class PhysicsModule : public ::testing::Test {
     win32::SetModuleSearchPath(BinaryPath(""));
     module = LoadLibraryA("havokplugins.dlu");
     ASSERT_NE(module, nullptr);
-    groups = reinterpret_cast<GroupsFn>(GetProcAddress(module, "GetEnabledCollisionGroups"));
-    pairs = reinterpret_cast<PairsFn>(GetProcAddress(module, "GetDisabledPairsInfo"));
+    groups = ExportOf<GroupsFn>(module, "GetEnabledCollisionGroups");
+    pairs = ExportOf<PairsFn>(module, "GetDisabledPairsInfo");
     ASSERT_NE(groups, nullptr);
     ASSERT_NE(pairs, nullptr);
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/support/plugin_fixture.h"
+#include "win32/exports.h"
 
 using namespace plugin_test;
 
@@ -18,8 +19,8 @@ TEST_F(ModuleTest, ExportsAnnounceOneUtilityClass) {
   EXPECT_EQ(m.version, 0x0FA00800u);
   ASSERT_EQ(m.classes.size(), 1u);
 
-  auto libClassDesc = reinterpret_cast<ClassDesc* (*)(int)>(GetProcAddress(m.handle, "LibClassDesc"));
-  auto libNumberClasses = reinterpret_cast<int (*)()>(GetProcAddress(m.handle, "LibNumberClasses"));
+  auto libClassDesc = ExportOf<ClassDesc* (*)(int)>(m.handle, "LibClassDesc");
+  auto libNumberClasses = ExportOf<int (*)()>(m.handle, "LibNumberClasses");
   ASSERT_TRUE(libClassDesc && libNumberClasses);
   EXPECT_EQ(libNumberClasses(), 1);
   EXPECT_EQ(libClassDesc(0), m.classes[0]);

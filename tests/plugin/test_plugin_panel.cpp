@@ -120,7 +120,7 @@ TEST_F(PanelTest, PagesShowTheirTemplates) {
     HWND control = win32::ChildAt(scene->rollupPages[size_t(p.page)].hwnd, p.index);
     ASSERT_TRUE(control);
     EXPECT_EQ(GetDlgCtrlID(control), p.id);
-    if (p.page == 0) EXPECT_EQ(DWORD(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_PUSHBUTTON));
+    if (p.page == 0) { EXPECT_EQ(DWORD(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_PUSHBUTTON)); }
     ExpectPlaced(control, p.at);
   }
 }

@@ -117,7 +117,7 @@ TEST_F(PrefsTest, TheOpenDialogHasEveryControl) {
       const DWORD typeMask = std::string(want.className) == "Button" ? BS_TYPEMASK : 0x3;
       EXPECT_EQ(style & typeMask, want.kind & typeMask);
       EXPECT_EQ(style & want.kind, want.kind);
-      if (want.text) EXPECT_EQ(win32::WindowText(c), want.text);
+      if (want.text) { EXPECT_EQ(win32::WindowText(c), want.text); }
       if (want.id == kUnits) {
         // A drop-down combo box stands at its height closed; the template's includes the list.
         const RECT at = win32::ClientRectInParent(c);

@@ -96,7 +96,7 @@ TEST_F(MeshScene, FaceMappedMaterialDropsTextureChannels) {
     const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { m.Write(&s); });
     // texVertexCount at payload offset 12, channel count after vertices (36) and the face (16).
     EXPECT_EQ(bytes.substr(12 + 12, 4), I32(faceMap ? 0 : 3));
-    if (faceMap) EXPECT_EQ(bytes.substr(12 + 24 + 36 + 16, 4), I32(0));
+    if (faceMap) { EXPECT_EQ(bytes.substr(12 + 24 + 36 + 16, 4), I32(0)); }
   }
 }
 

@@ -96,3 +96,28 @@ std::string U32s(std::initializer_list<uint32_t> values) {
   for (uint32_t v : values) bytes += I32(int32_t(v));
   return bytes;
 }
+
+std::string InstancedMeshGlb(int triangles, int instances) {
+  std::string positions, indices;
+  for (int t = 0; t < triangles; ++t) {
+    const float x = float(t);
+    positions += F32(x) + F32(0) + F32(0) + F32(x + 1) + F32(0) + F32(0) + F32(x) + F32(1) + F32(0);
+    for (int k = 0; k < 3; ++k) indices += I32(3 * t + k);
+  }
+  const std::string vertices = std::to_string(3 * triangles);
+  std::string nodes, roots;
+  for (int i = 0; i < instances; ++i) {
+    nodes += std::string(i ? ", " : "") + R"({"mesh": 0, "translation": [0, 0, )" + std::to_string(i) + "]}";
+    roots += std::string(i ? ", " : "") + std::to_string(i);
+  }
+  const std::string json =
+      R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)" + roots + R"(]}], "nodes": [)" + nodes +
+      R"(], "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}], "buffers": [{"byteLength": )" +
+      std::to_string(positions.size() + indices.size()) + R"(}], "bufferViews": [{"buffer": 0, "byteLength": )" +
+      std::to_string(positions.size()) + R"(}, {"buffer": 0, "byteOffset": )" + std::to_string(positions.size()) +
+      R"(, "byteLength": )" + std::to_string(indices.size()) +
+      R"(}], "accessors": [{"bufferView": 0, "componentType": 5126, "type": "VEC3", "count": )" + vertices +
+      R"(, "min": [0, 0, 0], "max": [)" + std::to_string(triangles) +
+      R"(, 1, 0]}, {"bufferView": 1, "componentType": 5125, "type": "SCALAR", "count": )" + vertices + "}]}";
+  return Glb(json, positions + indices);
+}

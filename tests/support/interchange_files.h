@@ -34,5 +34,9 @@ std::string TranslationKeysGltf(const std::string& name, const std::vector<float
 // A binary glTF file (.glb) of the JSON text and the binary chunk.
 std::string Glb(std::string json, std::string bin);
 
+// A binary glTF file of one mesh of `triangles` separate triangles used by `instances` nodes:
+// small on disk, large once exported, where every node has a mesh of its own.
+std::string InstancedMeshGlb(int triangles, int instances);
+
 // Little-endian unsigned 32-bit integers (floats: Floats of test_support.h).
 std::string U32s(std::initializer_list<uint32_t> values);

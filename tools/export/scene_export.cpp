@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <optional>
 #include <random>
 
@@ -11,6 +12,8 @@
 #include "host/scene/scene.h"
 #include "tools/commands.h"
 #include "tools/platform/platform.h"
+#include "tools/scoped_hook.h"
+#include "win32/host_hooks.h"
 #include "win32/paths.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +156,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   auto writeFailure = [&] {
     return toStandardOutput ? "the standard output: " + report.failure : report.Failure();
   };
+  if (!ok && report.outOfMemory)
+    return Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
   if (!ok) return Fail(result, kExitFailed, writeFailure());
   // Ended by a signal: the files that were there stay.
   if (platform::TerminationRequested()) return Drop(exporter, result, toStandardOutput, "interrupted");
@@ -183,6 +188,15 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
 SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
   SceneResult result;
   int information = 0;
-  Export(job, load, result, information);
+  // A termination signal stops a bitmap copy under way at once.
+  const ScopedHook stopCopies(win32::SetCopyCancel, [] { return platform::TerminationRequested(); });
+  try {
+    Export(job, load, result, information);
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the export (loading, reporting): the driver went with its files,
+    // nothing was put in place.
+    result = SceneResult();
+    Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
+  }
   return result;
 }

@@ -1,11 +1,14 @@
 // File handles, attributes, deleting, renaming and linking on the POSIX file system, with the
-// platform's error codes.
+// platform's error codes. Like the platform's, the calls never throw: memory that runs out fails
+// a call with ERROR_NOT_ENOUGH_MEMORY.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "win32/posix/posix_files.h"
 
@@ -27,48 +30,60 @@ HANDLE FailHandle(DWORD code) {
   return INVALID_HANDLE_VALUE;
 }
 
-// A file that the platform would not let a rename replace: a folder, or a read-only file.
-bool Irreplaceable(const fs::path& p) {
+// A file that the platform would not let a rename replace: a folder, or a read-only file. A
+// link is replaced, whatever it points at.
+bool Irreplaceable(const char* p) {
   struct stat st;
-  if (stat(p.c_str(), &st) != 0) return false;
+  if (lstat(p, &st) != 0) return false;
   return S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+}
+
+// A name the platform's form gives as it stands (no "\", no trailing "/"): used without a copy,
+// so that removing or giving back a file cannot fail for want of memory.
+bool AsItStands(const char* name) {
+  const size_t n = std::strlen(name);
+  return n > 0 && !std::strchr(name, '\\') && name[n - 1] != '/';
 }
 
 }  // namespace
 
 extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
-  if (!name) return FailHandle(ERROR_INVALID_PARAMETER);
-  if (!*name) return FailHandle(ERROR_PATH_NOT_FOUND);
-  int flags = O_CLOEXEC;
-  const bool reads = access & GENERIC_READ, writes = access & GENERIC_WRITE;
-  flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-  switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
-    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-    default: return FailHandle(ERROR_INVALID_PARAMETER);
+  try {
+    if (!name) return FailHandle(ERROR_INVALID_PARAMETER);
+    if (!*name) return FailHandle(ERROR_PATH_NOT_FOUND);
+    int flags = O_CLOEXEC;
+    const bool reads = access & GENERIC_READ, writes = access & GENERIC_WRITE;
+    flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    switch (disposition) {
+      case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+      case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+      case OPEN_EXISTING: break;
+      case OPEN_ALWAYS: flags |= O_CREAT; break;
+      case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+      default: return FailHandle(ERROR_INVALID_PARAMETER);
+    }
+    const fs::path p = Native(name);
+    struct stat before;
+    const bool existed = stat(p.c_str(), &before) == 0;
+    int fd;
+    do fd = open(p.c_str(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == EEXIST && disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
+      return FailHandle(errno, p);
+    }
+    // A folder is not a file to read or write.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      close(fd);
+      return FailHandle(ERROR_ACCESS_DENIED);
+    }
+    const bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+    SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return HandleOf(fd);
+  } catch (const std::bad_alloc&) {
+    return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
   }
-  const fs::path p = Native(name);
-  struct stat before;
-  const bool existed = stat(p.c_str(), &before) == 0;
-  int fd;
-  do fd = open(p.c_str(), flags, 0666);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (errno == EEXIST && disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
-    return FailHandle(errno, p);
-  }
-  // A folder is not a file to read or write.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return FailHandle(ERROR_ACCESS_DENIED);
-  }
-  const bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
-  SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  return HandleOf(fd);
 }
 
 extern "C" BOOL WriteFile(HANDLE h, LPCVOID data, DWORD size, DWORD* written, void*) {
@@ -129,50 +144,78 @@ extern "C" HANDLE GetStdHandle(DWORD which) {
 }
 
 extern "C" DWORD GetFileAttributesA(LPCSTR name) {
-  if (!name || !*name) {
-    Fail(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+  try {
+    if (!name || !*name) {
+      Fail(name ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+      return INVALID_FILE_ATTRIBUTES;
+    }
+    const fs::path p = Native(name);
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+      Fail(errno, p);
+      return INVALID_FILE_ATTRIBUTES;
+    }
+    // A link is told apart from what it points at (nothing, for a link that leads nowhere).
+    DWORD link = 0;
+    if (S_ISLNK(st.st_mode)) {
+      link = FILE_ATTRIBUTE_REPARSE_POINT;
+      if (stat(p.c_str(), &st) != 0) return link;
+    }
+    if (S_ISDIR(st.st_mode)) return link | FILE_ATTRIBUTE_DIRECTORY;
+    if (!S_ISREG(st.st_mode)) return link | FILE_ATTRIBUTE_DEVICE;
+    if (link) return link;  // a link to a file can be replaced, whatever the file's mode
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  } catch (const std::bad_alloc&) {
+    Fail(ERROR_NOT_ENOUGH_MEMORY);
     return INVALID_FILE_ATTRIBUTES;
   }
-  const fs::path p = Native(name);
-  struct stat st;
-  if (stat(p.c_str(), &st) != 0) {
-    Fail(errno, p);
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
-  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
 extern "C" BOOL DeleteFileA(LPCSTR name) {
-  if (!name) return Fail(ERROR_INVALID_PARAMETER);
-  const fs::path p = Native(name);
-  return unlink(p.c_str()) == 0 ? TRUE : Fail(errno, p);
+  try {
+    if (!name) return Fail(ERROR_INVALID_PARAMETER);
+    if (AsItStands(name) && unlink(name) == 0) return TRUE;
+    const fs::path p = Native(name);
+    return unlink(p.c_str()) == 0 ? TRUE : Fail(errno, p);
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
 }
 
 extern "C" BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
-  if (!from || !to) return Fail(ERROR_INVALID_PARAMETER);
-  const fs::path source = Native(from), target = Native(to);
-  struct stat st;
-  if (lstat(source.c_str(), &st) != 0) return Fail(errno, source);
-  if (flags & MOVEFILE_REPLACE_EXISTING) {
-    if (Irreplaceable(target)) return Fail(ERROR_ACCESS_DENIED);
-    return rename(source.c_str(), target.c_str()) == 0 ? TRUE : Fail(errno, target);
+  try {
+    if (!from || !to) return Fail(ERROR_INVALID_PARAMETER);
+    struct stat st;
+    if ((flags & MOVEFILE_REPLACE_EXISTING) && AsItStands(from) && AsItStands(to) && lstat(from, &st) == 0 &&
+        !Irreplaceable(to) && rename(from, to) == 0)
+      return TRUE;
+    const fs::path source = Native(from), target = Native(to);
+    if (lstat(source.c_str(), &st) != 0) return Fail(errno, source);
+    if (flags & MOVEFILE_REPLACE_EXISTING) {
+      if (Irreplaceable(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
+      return rename(source.c_str(), target.c_str()) == 0 ? TRUE : Fail(errno, target);
+    }
+    // Without replacing: the target's name must be free at the moment of the move.
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+    if (errno != EINVAL && errno != ENOSYS) return Fail(errno, target);
+    // A file system without that kind of rename: a second name, then the first one goes.
+    if (link(source.c_str(), target.c_str()) != 0) return Fail(errno, target);
+    unlink(source.c_str());
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
   }
-  // Without replacing: the target's name must be free at the moment of the move.
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
-  if (errno != EINVAL && errno != ENOSYS) return Fail(errno, target);
-  // A file system without that kind of rename: a second name, then the first one goes.
-  if (link(source.c_str(), target.c_str()) != 0) return Fail(errno, target);
-  unlink(source.c_str());
-  return TRUE;
 }
 
 extern "C" BOOL CreateHardLinkA(LPCSTR name, LPCSTR existing, void*) {
-  if (!name || !existing) return Fail(ERROR_INVALID_PARAMETER);
-  const fs::path link = Native(name), file = Native(existing);
-  if (::link(file.c_str(), link.c_str()) == 0) return TRUE;
-  // A file system without hard links answers as the platform's do.
-  if (errno == EPERM || errno == EOPNOTSUPP) return Fail(ERROR_INVALID_FUNCTION);
-  return Fail(errno, link);
+  try {
+    if (!name || !existing) return Fail(ERROR_INVALID_PARAMETER);
+    const fs::path link = Native(name), file = Native(existing);
+    if (::link(file.c_str(), link.c_str()) == 0) return TRUE;
+    // A file system without hard links answers as the platform's do.
+    if (errno == EPERM || errno == EOPNOTSUPP) return Fail(ERROR_INVALID_FUNCTION);
+    return Fail(errno, link);
+  } catch (const std::bad_alloc&) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
 }

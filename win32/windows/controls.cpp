@@ -1,6 +1,7 @@
 // The user's actions on real controls, what the user sees of them, the host's plain windows and
 // its module search path, over the real API.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "win32/host_hooks.h"
@@ -156,6 +157,12 @@ std::string& SearchPath() {
 // A name without a folder is looked for in the plug-in folder alone (and in the system's own
 // folder, for the system's DLLs): a module of that name beside the program or in the current
 // folder is not loaded by accident. Without a plug-in folder the search is the standard one.
+// The platform's copy is not stopped from here: it is kept for what the host asks of it.
+CopyCancel SetCopyCancel(CopyCancel cancel) {
+  static CopyCancel kept;
+  return std::exchange(kept, std::move(cancel));
+}
+
 void SetModuleSearchPath(const std::string& folder) {
   static DLL_DIRECTORY_COOKIE added = nullptr;
   SearchPath() = folder;

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "win32/exports.h"
 #include "win32/host_hooks.h"
 
 namespace {
@@ -38,7 +39,7 @@ template <class F>
 F RealFunction(const char* module, const char* name) {
   HMODULE handle = GetModuleHandleA(module);
   if (!handle) handle = LoadLibraryA(module);
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
+  return ExportOf<F>(handle, name);
 }
 
 EndDialogFn RealEndDialog() {

@@ -5,14 +5,16 @@ bl_info = {
     "author": "Tarvold exporter",
     "version": (1, 0, 0),
     "blender": (3, 4, 0),
-    "location": "File > Export > Tarvold model (.zrf)",
+    "location": "File > Export > Tarvold model (.zrf), File > Import > Tarvold model (.zrf)",
     "description": "Export the scene to a Tarvold model file, and import one, through the tarvold tool",
     "category": "Import-Export",
 }
 
+import os
+
 import bpy
 from bpy.props import BoolProperty, EnumProperty, IntProperty, StringProperty
-from bpy_extras.io_utils import ExportHelper
+from bpy_extras.io_utils import ExportHelper, ImportHelper
 
 FORMATS = (
     ("TEXT", "Text", "The tagged text form"),
@@ -106,15 +108,20 @@ class ExportTarvold(bpy.types.Operator, ExportHelper):
         row.enabled = self.use_copy_textures
         row.prop(self, "texture_subfolder")
 
+    def model_path(self):
+        """The model file as an absolute path (Blender's // prefix is the .blend file's folder), so
+        that no name reads as an option or as "-", the standard output."""
+        return os.path.abspath(bpy.path.abspath(self.filepath))
+
     def tool_arguments(self, scene_path):
-        args = ["export", scene_path, "-o", self.filepath, "--no-prefs", "--format", self.format.lower(),
+        args = ["export", scene_path, "-o", self.model_path(), "--no-prefs", "--format", self.format.lower(),
                 "--units", self.units.lower(),
                 "--d3d" if self.use_direct3d else "--no-d3d",
                 "--world-space" if self.use_world_space else "--no-world-space",
                 "--remove-scaling" if self.use_remove_scaling else "--keep-scaling",
                 "--copy-textures" if self.use_copy_textures else "--no-copy-textures"]
         if self.use_copy_textures and self.texture_subfolder:
-            args += ["--texture-subfolder", self.texture_subfolder]
+            args.append(f"--texture-subfolder={self.texture_subfolder}")
         if self.use_selection:
             args.append("--selected")
         return args
@@ -124,20 +131,40 @@ class ExportTarvold(bpy.types.Operator, ExportHelper):
         return export(self, context)
 
 
+class ImportTarvold(bpy.types.Operator, ImportHelper):
+    """Import a Tarvold model file (or a Tarvold scene file)"""
+    bl_idname = "import_scene.tarvold"
+    bl_label = "Import Tarvold"
+    bl_options = {"UNDO", "PRESET"}
+
+    filename_ext = ".zrf"
+    filter_glob: StringProperty(default="*.zrf;*.scene.json", options={"HIDDEN"})
+
+    def execute(self, context):
+        from .importer import import_model
+        return import_model(self, context)
+
+
 def menu_export(self, context):
     self.layout.operator(ExportTarvold.bl_idname, text="Tarvold model (.zrf)")
 
 
-CLASSES = (TarvoldPreferences, ExportTarvold)
+def menu_import(self, context):
+    self.layout.operator(ImportTarvold.bl_idname, text="Tarvold model (.zrf)")
+
+
+CLASSES = (TarvoldPreferences, ExportTarvold, ImportTarvold)
 
 
 def register():
     for cls in CLASSES:
         bpy.utils.register_class(cls)
     bpy.types.TOPBAR_MT_file_export.append(menu_export)
+    bpy.types.TOPBAR_MT_file_import.append(menu_import)
 
 
 def unregister():
+    bpy.types.TOPBAR_MT_file_import.remove(menu_import)
     bpy.types.TOPBAR_MT_file_export.remove(menu_export)
     for cls in reversed(CLASSES):
         bpy.utils.unregister_class(cls)

@@ -70,7 +70,9 @@ class SceneWriter:
         self.targets = self._track_targets(objects)
         self.world_of = {o: transforms.from_blender(o.evaluated_get(self.depsgraph).matrix_world) for o in objects}
         tops = sorted((o for o in objects if self._parent(o) is None), key=lambda o: o.name)
-        nodes = [self._node(o) for o in tops]
+        self.body_set = set(self._bodies())
+        self.constraint_set = set(self._constraints())
+        nodes = [n for o in tops for n in self._nodes(o)]
         nodes.extend(self._physics_nodes())
         for reason, names in self.not_exported.items():
             self.reports.append(("INFO", f"{reason}: {', '.join(sorted(set(names)))}"))
@@ -144,7 +146,10 @@ class SceneWriter:
         if obj.parent is not None:
             local = transforms.multiply(transforms.from_blender(ev.matrix_parent_inverse), local)
         world = self.world_of[obj]
-        if parent is not None and parent is obj.parent and obj.parent_type == "OBJECT":
+        constrained = any(c.enabled and c.influence > 0 for c in obj.constraints)
+        if constrained:
+            rebuilt = None
+        elif parent is not None and parent is obj.parent and obj.parent_type == "OBJECT":
             rebuilt = transforms.multiply(self.world_of[parent], local)
         elif obj.parent is None:
             rebuilt = local
@@ -158,6 +163,20 @@ class SceneWriter:
         if inv is None:
             raise ExportError(f"{parent.name}: its transform is singular (a scale of 0), its children cannot be placed")
         return transforms.multiply(inv, world)
+
+    def _nodes(self, obj):
+        """The object's node; a physics plane is followed by its mesh as a node of its own (the
+        plane helper carries no geometry, and a child would be a child body)."""
+        node = self._node(obj)
+        if node.get("object", {}).get("class") != "plane":
+            return [node]
+        mesh_node = {"name": self._unique(f"{obj.name}.Mesh", self.node_names)}
+        if "transform" in node:
+            mesh_node["transform"] = node["transform"]
+        mesh_node["object"] = self._mesh(obj, mesh_node)
+        if node.get("selected"):
+            mesh_node["selected"] = True
+        return [node, mesh_node]
 
     def _node(self, obj):
         node = {"name": obj.name}
@@ -174,7 +193,7 @@ class SceneWriter:
         lines = extra_lines + user_property_lines(obj, self.reports)
         if lines:
             node["userProps"] = "\r\n".join(lines)
-        children = [self._node(c) for c in self._children(obj)]
+        children = [n for c in self._children(obj) for n in self._nodes(c)]
         if children:
             node["children"] = children
         return node
@@ -354,7 +373,7 @@ class SceneWriter:
 
     def _is_plane_body(self, obj):
         rb = obj.rigid_body
-        if rb is None or rb.type != "PASSIVE" or obj.type != "MESH" or obj not in self._bodies():
+        if rb is None or rb.type != "PASSIVE" or obj.type != "MESH" or obj not in self.body_set:
             return False
         me = obj.data
         if len(me.vertices) == 0:
@@ -364,7 +383,7 @@ class SceneWriter:
 
     def _rigid_body_lines(self, obj):
         rb = obj.rigid_body
-        if rb is None or obj not in self._bodies():
+        if rb is None or obj not in self.body_set:
             return []
         shape = rb.collision_shape
         geometry = SIMULATION_GEOMETRY.get(shape)
@@ -394,7 +413,7 @@ class SceneWriter:
 
     def _constraint_helper(self, obj):
         c = obj.rigid_body_constraint
-        if obj not in self._constraints():
+        if obj not in self.constraint_set:
             return None
         block = {}
 
@@ -416,7 +435,8 @@ class SceneWriter:
                 block["9"] = math.degrees(c.limit_ang_z_lower)
                 block["10"] = math.degrees(c.limit_ang_z_upper)
             return {"type": "helper", "class": "hinge", "paramBlocks": {"0": block}}
-        if c.type == "GENERIC":
+        limited = c.type == "GENERIC" and any(getattr(c, f"use_limit_ang_{a}") for a in "xyz")
+        if limited:
             block["7"] = 1
             bodies("0", "1", "16")
             for param, axis in ((8, "x"), (10, "y"), (12, "z")):
@@ -435,7 +455,8 @@ class SceneWriter:
             if c.disable_collisions:
                 block["10"] = 1
             return {"type": "helper", "class": "dashpot", "paramBlocks": {"0": block}}
-        self._note("Rigid-body constraints of kinds the model file has no record for", f"{obj.name} ({c.type.lower()})")
+        kind = "generic without angle limits" if c.type == "GENERIC" else c.type.lower()
+        self._note("Rigid-body constraints of kinds the model file has no record for", f"{obj.name} ({kind})")
         return None
 
     def _physics_nodes(self):
@@ -452,7 +473,7 @@ class SceneWriter:
             if o.type != "EMPTY":
                 self._note("Rigid-body constraints on objects other than empties (not exported)", o.name)
                 continue
-            if c.type in {"POINT", "HINGE", "GENERIC"}:
+            if c.type in {"POINT", "HINGE"} or (c.type == "GENERIC" and any(getattr(c, f"use_limit_ang_{a}") for a in "xyz")):
                 solver_table.append(o.name)
             if c.type in {"POINT", "HINGE", "GENERIC", "GENERIC_SPRING"} and c.disable_collisions \
                     and c.object1 in bodies and c.object2 in bodies:
@@ -463,10 +484,14 @@ class SceneWriter:
             collection["disabledPairs"] = pairs
         nodes = [{"name": names["collection"], "object": collection}]
         if solver_table and "solver" in names:
-            nodes.append({"name": names["solver"],
-                          "object": {"type": "helper", "class": "constraintSolver",
-                                     "paramBlocks": {"0": {"0": {"node": names["collection"]},
-                                                           "1": {"nodes": solver_table}}}}})
+            solver = {"name": names["solver"],
+                      "object": {"type": "helper", "class": "constraintSolver",
+                                 "paramBlocks": {"0": {"0": {"node": names["collection"]},
+                                                       "1": {"nodes": solver_table}}}}}
+            # Selected Only keeps the solver of a selected constraint.
+            if any(o.select_get() for o in self.constraint_set if o.name in solver_table):
+                solver["selected"] = True
+            nodes.append(solver)
         return nodes
 
     def _physics_utilities(self):

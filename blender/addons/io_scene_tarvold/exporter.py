@@ -36,6 +36,9 @@ def scene_document(context, frame, reports, image_folder):
 
 def export(operator, context):
     from . import tarvold_program, report_tool_output
+    if not operator.filepath:
+        operator.report({"ERROR"}, "Tarvold export: no model file name given")
+        return {"CANCELLED"}
     try:
         program = tarvold_program()
     except TarvoldNotFound as e:
@@ -60,7 +63,7 @@ def export(operator, context):
             return {"CANCELLED"}
         if writer.image_files and not operator.use_copy_textures:
             # The model names its bitmaps by file name: written-out images go beside it.
-            folder = os.path.dirname(os.path.abspath(operator.filepath))
+            folder = os.path.dirname(operator.model_path())
             for path in place_beside(writer.image_files, folder):
                 operator.report({"INFO"}, f"Wrote {path}")
         return {"FINISHED"}

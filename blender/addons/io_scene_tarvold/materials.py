@@ -47,10 +47,11 @@ def _image_node(socket):
     return None
 
 
-def _channel(tex_node, obj):
+def _channel(tex_node, obj, writer):
     """The map channel of an image node: 1 + the index of its UV map on the object's mesh."""
     node = _linked(tex_node.inputs.get("Vector"))
     if node is not None and node.type == "MAPPING":
+        writer._note("Mapping nodes' transforms of image textures (not exported)", tex_node.id_data.name)
         node = _linked(node.inputs.get("Vector"))
     if node is None or node.type != "UVMAP" or not node.uv_map:
         return 1
@@ -63,7 +64,7 @@ def _channel(tex_node, obj):
 
 
 def _slot(writer, tex_node, obj, amount=None):
-    slot = {"map": writer.map_for(tex_node.image, _channel(tex_node, obj), tex_node.name)}
+    slot = {"map": writer.map_for(tex_node.image, _channel(tex_node, obj, writer), tex_node.name)}
     if amount is not None and amount != 1.0:
         slot["amount"] = amount
     return slot

@@ -10,16 +10,15 @@ MAX_CHANNEL = 99
 def _shared(values):
     """Per-corner values joined by value: (list of distinct values, index of each corner), in the
     order first met."""
-    index = {}
-    distinct = []
-    corners = np.empty(len(values), dtype=np.int64)
-    for i, v in enumerate(map(tuple, values.tolist())):
-        k = index.get(v)
-        if k is None:
-            k = index[v] = len(distinct)
-            distinct.append(list(v))
-        corners[i] = k
-    return distinct, corners
+    if len(values) == 0:
+        return [], np.empty(0, dtype=np.int64)
+    # 0.0 and -0.0 are one value, as they compare equal.
+    values = np.where(values == 0, 0.0, values)
+    distinct, first, inverse = np.unique(values, axis=0, return_index=True, return_inverse=True)
+    order = np.argsort(first, kind="stable")
+    rank = np.empty(len(order), dtype=np.int64)
+    rank[order] = np.arange(len(order))
+    return distinct[order].tolist(), rank[inverse.reshape(-1)]
 
 
 def _loop_values(collection, count, width, name):

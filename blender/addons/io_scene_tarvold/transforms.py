@@ -6,7 +6,7 @@ passes unchanged, only transposed. Matrices here are 4x4 lists of rows of Blende
 
 import math
 
-from .exactness import f32, neighbours
+from .exactness import f32, neighbours, next_f32
 
 IDENTITY = [[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [0.0, 0.0, 0.0, 1.0]]
 
@@ -123,15 +123,15 @@ def _rows_f32(m_rows):
     return [[f32(v) for v in row] for row in m_rows]
 
 
-def matrix_to_euler(r):
-    """An XYZ Euler of the rotation matrix r (rows of Blender's matrix), Blender's branch choice."""
+def matrix_to_eulers(r):
+    """The XYZ Eulers of the rotation matrix r (rows of Blender's matrix), the smaller first,
+    as Blender chooses."""
     cy = math.hypot(r[0][0], r[1][0])
     if cy > 16 * 1.1920929e-07:
         e1 = (math.atan2(r[2][1], r[2][2]), math.atan2(-r[2][0], cy), math.atan2(r[1][0], r[0][0]))
         e2 = (math.atan2(-r[2][1], -r[2][2]), math.atan2(-r[2][0], -cy), math.atan2(-r[1][0], -r[0][0]))
-        # Blender keeps the smaller of the two solutions.
-        return e1 if sum(map(abs, e1)) <= sum(map(abs, e2)) else e2
-    return (math.atan2(-r[1][2], r[1][1]), math.atan2(-r[2][0], cy), 0.0)
+        return [e1, e2] if sum(map(abs, e1)) <= sum(map(abs, e2)) else [e2, e1]
+    return [(math.atan2(-r[1][2], r[1][1]), math.atan2(-r[2][0], cy), 0.0)]
 
 
 def decompose(m_rows):
@@ -145,31 +145,57 @@ def decompose(m_rows):
     det = (axes[0][0] * (axes[1][1] * axes[2][2] - axes[1][2] * axes[2][1])
            - axes[0][1] * (axes[1][0] * axes[2][2] - axes[1][2] * axes[2][0])
            + axes[0][2] * (axes[1][0] * axes[2][1] - axes[1][1] * axes[2][0]))
-    if det < 0:
-        scale = [-s for s in scale]
-    if any(s == 0.0 for s in scale):
-        return loc, (0.0, 0.0, 0.0), tuple(f32(s) for s in scale), False
-    # Blender's rotation matrix: columns are the unit axes.
-    rot = [[axes[c][r] / scale[c] for c in range(3)] for r in range(3)]
-    euler = matrix_to_euler(rot)
-    best = None
-    for ex in neighbours(euler[0], 2):
-        for ey in neighbours(euler[1], 2):
-            for ez in neighbours(euler[2], 2):
+    if any(v == 0.0 for v in scale):
+        return loc, (0.0, 0.0, 0.0), tuple(f32(v) for v in scale), False
+    # A mirror is a negative scale on one axis or on all three: each may be the one Blender has.
+    signs = [(1, 1, 1)] if det >= 0 else [(-1, -1, -1), (1, 1, -1), (1, -1, 1), (-1, 1, 1)]
+    nearest = None
+    for sign in signs:
+        signed = [v * g for v, g in zip(scale, sign)]
+        # Blender's rotation matrix: columns are the unit axes.
+        rot = [[axes[c][r] / signed[c] for c in range(3)] for r in range(3)]
+        eulers = matrix_to_eulers(rot)
+        if nearest is None:
+            nearest = (tuple(f32(e) for e in eulers[0]), tuple(f32(v) for v in signed))
+        for euler in eulers:
+            found = _search(axes, euler, signed)
+            if found is not None:
+                return loc, found[0], found[1], True
+    return loc, nearest[0], nearest[1], False
+
+
+def _reach(x):
+    """How many 32-bit floats either side of x lie within the decomposition's error (about
+    3e-7 absolute for angles, as the axes are rounded to 32 bits)."""
+    x = abs(f32(x))
+    ulp = abs(next_f32(x, 1) - x) if x > 0 else 1.4e-45
+    return max(2, min(48, int(3e-7 / ulp) + 1))
+
+
+def _fits(axis, column, s):
+    return all(f32(column[k] * s) == axis[k] for k in range(3))
+
+
+def _search(axes, euler, scale):
+    """The 32-bit XYZ Euler and scale whose matrix rounds to the axes. The X axis depends on the
+    Y and Z angles only, so those are found first, then the X angle with the other two axes."""
+    ex0, ey0, ez0 = euler
+    for ey in neighbours(ey0, _reach(ey0)):
+        cy, sy = math.cos(ey), math.sin(ey)
+        for ez in neighbours(ez0, _reach(ez0)):
+            cz, sz = math.cos(ez), math.sin(ez)
+            column0 = (cy * cz, cy * sz, -sy)
+            s0 = next((s for s in neighbours(scale[0], 3) if _fits(axes[0], column0, s)), None)
+            if s0 is None:
+                continue
+            for ex in neighbours(ex0, _reach(ex0)):
                 r = euler_matrix((ex, ey, ez))
-                found = []
-                for c in range(3):
-                    column = [r[row][c] for row in range(3)]
-                    pick = None
-                    for s in neighbours(scale[c], 3):
-                        if all(f32(column[k] * s) == axes[c][k] for k in range(3)):
-                            pick = s
-                            break
-                    if pick is None:
-                        break
-                    found.append(pick)
-                if len(found) == 3:
-                    return loc, (ex, ey, ez), tuple(found), True
-                if best is None:
-                    best = (ex, ey, ez)
-    return loc, tuple(f32(e) for e in euler), tuple(f32(s) for s in scale), False
+                column1 = [r[k][1] for k in range(3)]
+                s1 = next((s for s in neighbours(scale[1], 3) if _fits(axes[1], column1, s)), None)
+                if s1 is None:
+                    continue
+                column2 = [r[k][2] for k in range(3)]
+                s2 = next((s for s in neighbours(scale[2], 3) if _fits(axes[2], column2, s)), None)
+                if s2 is not None:
+                    return (ex, ey, ez), (s0, s1, s2)
+    return None

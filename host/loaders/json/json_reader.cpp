@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "host/loaders/json/json_numbers.h"
 
 namespace host {
@@ -38,6 +40,13 @@ size_t JsonTextSource::Read(char* out, size_t room) {
   std::memcpy(out, rest.data(), n);
   rest.remove_prefix(n);
   return n;
+}
+
+JsonFileSource::JsonFileSource(std::FILE* file) : file(file) {
+  struct stat info;
+  const long at = std::ftell(file);
+  if (at >= 0 && ::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= at)
+    left = size_t(info.st_size - at);
 }
 
 bool JsonFileSource::Restart() { return std::fseek(file, 0, SEEK_SET) == 0; }

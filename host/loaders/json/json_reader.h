@@ -46,11 +46,14 @@ class JsonTextSource : public JsonSource {
 
 class JsonFileSource : public JsonSource {
  public:
-  explicit JsonFileSource(std::FILE* file) : file(file) {}
+  explicit JsonFileSource(std::FILE* file);
   size_t Read(char* out, size_t room) override;
+  // A regular file's bytes from where it stood when given (what it held then).
+  size_t Left() const override { return left; }
   bool Restart() override;
 
  private:
+  size_t left = SIZE_MAX;
   std::FILE* file;
 };
 

@@ -78,7 +78,7 @@ std::string TextOf(ZR_Mesh& m, int level, int threads) {
 }  // namespace
 
 TEST(MeshThreads, RandomMeshesWriteTheBytesOfOneThread) {
-  // Lists below, at and well beyond the length that is split into pieces (4096 lines), of
+  // Lists below, at and well beyond the length that is split into pieces (2048 lines), of
   // counts that do not fill their last piece; at the deepest level the lines are the longest.
   const Shape shapes[] = {
       {3, 1, 3, 1, 1, 1},
