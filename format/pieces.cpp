@@ -85,7 +85,9 @@ void SetWorkThreads(int n) { chosenThreads.store(n > 0 ? n : 0, std::memory_orde
 
 bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, char*)>& format,
                    const std::function<bool(const char*, size_t)>& write) {
-  const size_t threads = std::min<size_t>(size_t(WorkThreads()), count);
+  // A thread takes a few pieces at least, so that starting it pays.
+  constexpr size_t kPiecesPerThread = 4;
+  const size_t threads = std::min<size_t>(size_t(WorkThreads()), count / kPiecesPerThread);
   if (threads <= 1) {
     std::unique_ptr<char[]> buffer(new char[room]);
     for (size_t i = 0; i < count; ++i) {
@@ -94,7 +96,7 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
     }
     return true;
   }
-  Pieces job(count, 2 * threads + 2, room, format);
+  Pieces job(count, std::min(count, threads + 2), room, format);
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   try {

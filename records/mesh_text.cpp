@@ -21,7 +21,7 @@ constexpr size_t kLineRoom = 1024;
 constexpr size_t kMostItemLines = 4;
 // Lines of a piece formatted on a thread of its own: large enough that handing pieces over
 // costs little, small enough that the pieces waiting to be written take little memory.
-constexpr size_t kPieceLines = 2048;
+constexpr size_t kPieceLines = 1024;
 
 // The keys of a set of mapping vertices and their faces.
 struct MappingKeys {
@@ -128,7 +128,7 @@ class Lines {
   bool List(int count, size_t lines, const Item& item) {
     const size_t items = size_t(std::max(count, 0));
     const size_t pieceItems = kPieceLines / lines;
-    if (items < 2 * pieceItems || WorkThreads() <= 1) {
+    if (items < 16 * pieceItems || WorkThreads() <= 1) {
       for (size_t i = 0; i < items; ++i) {
         Cursor c = Line();
         item(c, i);

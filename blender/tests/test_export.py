@@ -191,6 +191,23 @@ class ExportOptions(BlenderTest):
         # One quad subdivided once: 9 vertices, 4 quads, 8 triangles.
         self.assertEqual((node["mesh"]["vertices"], node["mesh"]["faces"]), (9, 8))
 
+    def test_split_normals_are_specified_normals(self):
+        bpy.ops.mesh.primitive_cube_add(size=2.0)
+        cube = bpy.context.active_object
+        cube.name = "Box"
+        bpy.ops.object.shade_smooth()
+        cube.data.use_auto_smooth = True
+        cube.data.auto_smooth_angle = math.radians(30)
+        model = self.export(format="BINARY")
+        mesh = next(n for n in info(model)["nodes"] if n["name"] == "Box")["mesh"]
+        # Every edge of the cube is sharp: each corner of each side has the side's normal,
+        # 6 sides x 4 corners = 24 vertices.
+        self.assertEqual((mesh["vertices"], mesh["faces"]), (24, 12))
+        rec = record_text(dump(model), "*GEOMOBJECT", "Box")
+        normals = {tuple(l.split("\t")[2:5]) for l in rec if l.startswith("*MESH_VERTEXNORMAL")}
+        self.assertEqual(len(normals), 6)
+        self.assertIn(("0.000000", "0.000000", "1.000000"), normals)
+
     def test_uv_maps_and_colours_become_channels(self):
         me = self.plane.data
         me.uv_layers.new(name="Second")

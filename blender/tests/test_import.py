@@ -25,6 +25,19 @@ class RoundTrip(BlenderTest):
         with open(path, "rb") as f:
             return f.read()
 
+    def assertRoundTrips(self, build):
+        """The scene `build` makes, exported, imported (from the scene file, and from the model
+        through tarvold convert when this build has it) and exported again: the same bytes."""
+        build()
+        first, scene_file = self.export_both("first")
+        sources = [("scene file", scene_file)] + ([("model", first)] if has_convert() else [])
+        for kind, source in sources:
+            with self.subTest(source=kind):
+                scenes.empty_scene()
+                self.assertEqual(bpy.ops.import_scene.tarvold(filepath=source), {"FINISHED"})
+                again, _ = self.export_both("again")
+                self.assertSameModels(first, again)
+
     def assertSameModels(self, first, again):
         self.assertEqual(self.read(again), self.read(first), "binary forms differ")
         txt = lambda p: p[:-4] + "_txt.zrf"
@@ -47,32 +60,34 @@ class RoundTrip(BlenderTest):
         again, _ = self.export_both("again")
         self.assertSameModels(first, again)
 
+    def test_showcase_model_imports_to_the_same_model(self):
+        # The promise: the model of the showcase, imported, exports to the same bytes.
+        self.assertRoundTrips(lambda: scenes.showcase(self.dir))
+
     def test_awkward_values_come_back_exactly(self):
         # Rotations, scales and lengths whose 32-bit values do not decompose back on their own.
-        scenes.empty_scene()
-        parent = scenes.empty("Parent", (0.1, -7.3, 2.9))
-        parent.rotation_euler = (0.3, -1.1, 2.7)
-        parent.scale = (1.7, 0.3, 2.2)
-        bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=1)
-        ball = bpy.context.active_object
-        ball.name = "Ball"
-        ball.parent = parent
-        ball.location = (1.234567, 0.000123, -98.7654)
-        ball.rotation_euler = (math.radians(12.3), math.radians(-45.6), math.radians(178.9))
-        ball.scale = (0.9, 0.9, -1.3)
-        bpy.ops.object.light_add(type="SPOT")
-        spot = bpy.context.active_object
-        spot.data.spot_size, spot.data.spot_blend, spot.data.energy = 0.7, 0.33, 123.4
-        bpy.ops.object.camera_add()
-        bpy.context.active_object.data.lens = 27.3
-        bpy.context.scene.unit_settings.scale_length = 0.0254
-        first, scene_file = self.export_both("first")
-        scenes.empty_scene()
-        bpy.ops.import_scene.tarvold(filepath=scene_file)
-        again, _ = self.export_both("again")
-        self.assertSameModels(first, again)
+        def build():
+            scenes.empty_scene()
+            parent = scenes.empty("Parent", (0.1, -7.3, 2.9))
+            parent.rotation_euler = (0.3, -1.1, 2.7)
+            parent.scale = (1.7, 0.3, 2.2)
+            bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=1)
+            ball = bpy.context.active_object
+            ball.name = "Ball"
+            ball.parent = parent
+            ball.location = (1.234567, 0.000123, -98.7654)
+            ball.rotation_euler = (math.radians(12.3), math.radians(-45.6), math.radians(178.9))
+            ball.scale = (0.9, 0.9, -1.3)
+            bpy.ops.object.light_add(type="SPOT")
+            spot = bpy.context.active_object
+            spot.data.spot_size, spot.data.spot_blend, spot.data.energy = 0.7, 0.33, 123.4
+            bpy.ops.object.camera_add()
+            bpy.context.active_object.data.lens = 27.3
+            bpy.context.scene.unit_settings.scale_length = 0.0254
 
-    def test_a_passive_plane_is_the_plane_body_with_its_mesh_beside_it(self):
+        self.assertRoundTrips(build)
+
+    def build_plane_scene(self):
         scenes.empty_scene()
         bpy.ops.mesh.primitive_plane_add(size=20.0, location=(0.0, 0.0, -1.0))
         floor = bpy.context.active_object
@@ -82,6 +97,9 @@ class RoundTrip(BlenderTest):
         bpy.context.active_object.name = "Box"
         scenes.rigid_body(floor, "PASSIVE", shape="MESH")
         scenes.rigid_body(bpy.context.scene.objects["Box"], "ACTIVE", mass=2.0)
+
+    def test_a_passive_plane_is_the_plane_body_with_its_mesh_beside_it(self):
+        self.build_plane_scene()
         first, scene_file = self.export_both("first")
         model = info(first)
         nodes = {n["name"]: n for n in model["nodes"] if n.get("name")}
@@ -93,17 +111,7 @@ class RoundTrip(BlenderTest):
         bpy.ops.import_scene.tarvold(filepath=scene_file)
         self.assertNotIn("Floor.Mesh", bpy.context.scene.objects)
         self.assertEqual(len(bpy.context.scene.objects["Floor"].data.polygons), 2)
-        again, _ = self.export_both("again")
-        self.assertSameModels(first, again)
-
-    @unittest.skipUnless(has_convert(), "tarvold convert is not in this build")
-    def test_model_imports_through_tarvold_convert_to_the_same_model(self):
-        scenes.showcase(self.dir)
-        first, _ = self.export_both("first")
-        scenes.empty_scene()
-        self.assertEqual(bpy.ops.import_scene.tarvold(filepath=first), {"FINISHED"})
-        again, _ = self.export_both("again")
-        self.assertSameModels(first, again)
+        self.assertRoundTrips(self.build_plane_scene)
 
 
 class ImportFailures(BlenderTest):

@@ -69,7 +69,12 @@ class SceneWriter:
         self.node_names = {o.name for o in objects}
         self.targets = self._track_targets(objects)
         self.world_of = {o: transforms.from_blender(o.evaluated_get(self.depsgraph).matrix_world) for o in objects}
-        tops = sorted((o for o in objects if self._parent(o) is None), key=lambda o: o.name)
+        self.children_of = {}
+        for o in objects:
+            self.children_of.setdefault(self._parent(o), []).append(o)
+        for kids in self.children_of.values():
+            kids.sort(key=lambda o: o.name)
+        tops = self.children_of.get(None, [])
         self.body_set = set(self._bodies())
         self.constraint_set = set(self._constraints())
         nodes = [n for o in tops for n in self._nodes(o)]
@@ -94,7 +99,7 @@ class SceneWriter:
         return p
 
     def _children(self, obj):
-        return sorted((o for o in self.exported if self._parent(o) is obj), key=lambda o: o.name)
+        return self.children_of.get(obj, [])
 
     def _scene_values(self):
         s = self.scene
@@ -219,6 +224,8 @@ class SceneWriter:
             if marker:
                 self.reports.append(("WARNING", f"{obj.name}: tarvold = {obj[TARVOLD_KEY]} is no known kind "
                                                 "(attachment, dataTag): exported as a dummy"))
+            if obj.instance_type == "COLLECTION" and obj.instance_collection is not None:
+                self._note("Collection instances (exported as dummies, without the instanced objects)", obj.name)
             if obj in self.targets and not self._children(obj) and not lines and not user_property_lines(obj, []):
                 return None, lines  # a target node: written inside its light or camera
             return {"type": "helper", "class": "dummy"}, lines

@@ -7,18 +7,31 @@ SMOOTHING_ATTRIBUTE = "smoothing_groups"
 MAX_CHANNEL = 99
 
 
-def _shared(values):
+def _bits(values):
+    """The 32-bit float values' bit patterns (0.0 and -0.0 as one value, as they compare equal)."""
+    return np.ascontiguousarray(np.where(values == 0, 0.0, values), dtype=np.float32).view(np.uint32)
+
+
+def _shared(values, keys=None):
     """Per-corner values joined by value: (list of distinct values, index of each corner), in the
-    order first met."""
-    if len(values) == 0:
+    order first met. `keys` (whole numbers, one row per corner) decide what is one value; by
+    default the values' 32-bit patterns."""
+    n = len(values)
+    if n == 0:
         return [], np.empty(0, dtype=np.int64)
-    # 0.0 and -0.0 are one value, as they compare equal.
-    values = np.where(values == 0, 0.0, values)
-    distinct, first, inverse = np.unique(values, axis=0, return_index=True, return_inverse=True)
-    order = np.argsort(first, kind="stable")
-    rank = np.empty(len(order), dtype=np.int64)
-    rank[order] = np.arange(len(order))
-    return distinct[order].tolist(), rank[inverse.reshape(-1)]
+    keys = _bits(values) if keys is None else keys
+    order = np.lexsort(keys.T[::-1])        # stable: a group's corners in their own order
+    ordered = keys[order]
+    starts = np.empty(n, dtype=bool)
+    starts[0] = True
+    starts[1:] = (ordered[1:] != ordered[:-1]).any(axis=1)
+    group = np.empty(n, dtype=np.int64)
+    group[order] = np.cumsum(starts) - 1
+    first = order[starts]                   # each group's first corner
+    by_first = np.argsort(first, kind="stable")
+    rank = np.empty(len(first), dtype=np.int64)
+    rank[by_first] = np.arange(len(first))
+    return values[first[by_first]].tolist(), rank[group]
 
 
 def _loop_values(collection, count, width, name):
@@ -57,12 +70,12 @@ def mesh_entry(obj, me):
         me.calc_normals_split()
         loop_normals = _loop_values(me.loops, len(me.loops), 3, "normal")
         corner_normals = loop_normals[tri_loops]
-        keys = np.concatenate([tri_verts[:, None].astype(np.float64), corner_normals.astype(np.float64)], axis=1)
-        distinct, corners = _shared(keys)
-        vertices = [positions[int(k[0])].tolist() for k in distinct]
+        rows = np.concatenate([tri_verts[:, None].astype(np.float64), corner_normals.astype(np.float64)], axis=1)
+        keys = np.concatenate([tri_verts[:, None].astype(np.uint32), _bits(corner_normals)], axis=1)
+        distinct, corners = _shared(rows, keys)
+        vertices = positions[[int(k[0]) for k in distinct]].reshape(-1, 3)
         normals = [k[1:] for k in distinct]
         faces = corners.reshape(nt, 3)
-        vertices = np.array(vertices, dtype=np.float64).reshape(-1, 3)
 
     entry = {"type": "mesh", "vertices": vertices.tolist(), "faces": faces.tolist()}
 
