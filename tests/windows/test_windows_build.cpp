@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -253,6 +254,71 @@ TEST_F(WindowsBuild, EveryTestModelIsWrittenToTheSameBytesOrRefusedByBoth) {
   }
   std::printf("corpus: %zu models, %zu written by both to the same bytes, %zu refused by both\n", models.size(),
               written, refused);
+}
+
+// Debian's FBX box with one character of its embedded texture's base64 text made 0xC8, which
+// is none: Assimp 5.2.5's decoder reads outside its table and the reading process crashes, on
+// Linux and on Windows.
+std::string CrashingBox() {
+  std::string bytes = ReadFile("/usr/share/assimp/models/FBX/embedded_ascii/box.FBX");
+  if (bytes.size() > 50631) bytes[50631] = char(0xC8);
+  return bytes;
+}
+
+// Assimp crashing on a file ends the worker reading it, not the tool: the file fails as
+// damaged (exit status 2 alone, 1 in a batch whose other scenes are written by parallel
+// workers), and no temporary file is left.
+TEST_F(WindowsBuild, AReaderCrashFailsThatFileOnly) {
+  NeedWine();
+  if (!fs::exists("/usr/share/assimp/models/FBX/embedded_ascii/box.FBX")) GTEST_SKIP() << "skipped: no assimp-testmodels";
+  WriteFile(dir.file("box.fbx"), CrashingBox());
+  const std::string crashed =
+      ": the interchange file reader crashed (EXCEPTION_ACCESS_VIOLATION) reading this file: it is damaged or not "
+      "supported\n";
+  const CliResult one = Shell(dir, Windows({"export", dir.file("box.fbx"), "-o", dir.file("box.zrf"), "--no-prefs"}));
+  EXPECT_EQ(one.status, 2) << one.err;
+  EXPECT_EQ(WithoutWineNotes(one.err), "tarvold export: " + dir.file("box.fbx") + crashed);
+  EXPECT_FALSE(fs::exists(dir.file("box.zrf")));
+
+  const std::string showroom = SourcePath("examples/showroom.gltf");
+  const CliResult batch = Shell(dir, Windows({"export", dir.file("box.fbx"), showroom, "--output-dir", dir.file("out"),
+                                              "-j", "2", "--no-prefs", "--format", "binary", "-q"}));
+  EXPECT_EQ(batch.status, 1) << batch.err;
+  EXPECT_EQ(WithoutWineNotes(batch.err),
+            "tarvold export: " + dir.file("box.fbx") + ": failed: " + dir.file("box.fbx") + crashed);
+  ASSERT_EQ(Shell(dir, Linux({"export", showroom, "-o", dir.file("linux.zrf"), "--no-prefs", "--format", "binary"})).status,
+            0);
+  EXPECT_TRUE(ReadFile(dir.file("out/showroom.zrf")) == ReadFile(dir.file("linux.zrf")));
+  EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{"showroom.zrf"});
+}
+
+// Ctrl+C (SIGINT to the Windows tool under Wine) while a batch's workers write their files ends
+// them all: the earlier files stay as they were, no temporary file is left, and the tool ends
+// by the signal.
+TEST_F(WindowsBuild, CtrlCEndsTheBatchAndItsWorkers) {
+  NeedWine();
+  // Large glTF grids (500 000 vertices), whose export takes seconds.
+  ASSERT_EQ(std::system(("python3 " + ShellQuote(SourcePath("bench/make_grid_gltf.py")) + " " + ShellQuote(dir.path()) +
+                         " 1000 500 >/dev/null")
+                            .c_str()),
+            0);
+  std::vector<std::string> args = {"export"};
+  for (const char* name : {"a", "b", "c"}) {
+    fs::copy_file(dir.file("grid.gltf"), dir.file(std::string(name) + ".gltf"));
+    args.push_back(dir.file(std::string(name) + ".gltf"));
+  }
+  fs::create_directory(dir.file("out"));
+  WriteFile(dir.file("out/b.zrf"), "the earlier b.zrf");
+  args.insert(args.end(), {"--output-dir", dir.file("out"), "--format", "both", "--no-prefs", "-j", "3"});
+  // The tool in the background; once a worker writes a temporary file, SIGINT to the tool.
+  const std::string line = Windows(args) + " >" + ShellQuote(dir.file("out.txt")) + " 2>&1 & tool=$!; " +
+                           "for i in $(seq 600); do ls " + ShellQuote(dir.file("out")) +
+                           " | grep -q '^~' && break; sleep 0.1; done; kill -INT $tool; wait $tool";
+  const int raw = std::system(("bash -c " + ShellQuote(line)).c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGINT) << ReadFile(dir.file("out.txt"));
+  EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{"b.zrf"});
+  EXPECT_EQ(ReadFile(dir.file("out/b.zrf")), "the earlier b.zrf");
 }
 
 // The listing of tarvold prefs without its first line (the file's path, joined with the

@@ -1,8 +1,8 @@
 // What the tool needs of the operating system beyond the C++ library: running copies of itself
 // as worker processes, the console, and the signals that end a run (termination.cpp). POSIX
 // (posix.cpp) runs workers with posix_spawn and copies of the running process with fork;
-// Windows (windows.cpp) has neither, and the batch runs its scenes one at a time in the tool's
-// own process instead.
+// Windows (windows.cpp) runs workers with CreateProcess, in a job object that ends them with
+// the tool, and has no copies.
 #pragma once
 
 #include <cstdio>
@@ -20,15 +20,15 @@ struct WorkerOutput {
   std::string err;      // its standard error
   std::string problem;  // why it could not run or how it ended (a signal), else empty
   // The signal that ended it when the process brought it on itself ("SIGSEGV", "SIGABRT",
-  // SIGBUS, SIGFPE, SIGILL...): it crashed. Empty otherwise, also when it was ended from outside
-  // (a termination signal, SIGKILL).
+  // SIGBUS, SIGFPE, SIGILL...; on Windows the exception, "EXCEPTION_ACCESS_VIOLATION", or
+  // "SIGABRT" for abort): it crashed. Empty otherwise, also when it was ended from outside (a
+  // termination signal, SIGKILL).
   std::string crash;
 };
 
 // Runs this program once per entry of jobs (each entry is the arguments after the program's
 // name), at most `parallel` at a time, with an empty standard input. done(i, output) is called
-// in the calling thread as each one ends, in the order they end. False, without running any,
-// where there are no worker processes (on Windows).
+// in the calling thread as each one ends, in the order they end. True once all have ended.
 bool RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
                 const std::function<void(size_t, const WorkerOutput&)>& done);
 
@@ -96,5 +96,9 @@ void NoteTermination(int signal);
 
 // The termination signals this platform has (the platform's own files).
 std::span<const int> TerminationSignals();
+
+// Windows: in a worker or a copy, notes SIGTERM once the process that started it is ended
+// (it has no signals to send); nothing elsewhere (the platform's own files).
+void WatchForStop();
 
 }  // namespace platform

@@ -266,6 +266,8 @@ NoCoreFiles::~NoCoreFiles() {
   setrlimit(RLIMIT_CORE, &limit);
 }
 
+void WatchForStop() {}  // workers get SIGTERM
+
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 void SetBinary(std::FILE*) {}
