@@ -57,6 +57,8 @@ struct ExportOptions : OutputRequest {
   bool verbose = false;
   bool quiet = false;
   int32_t up = 0;  // host::UpAxis
+  unsigned readTimeout = 60;
+  uint64_t maxMemory = platform::PhysicalMemory() / 2;
   int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
 
@@ -88,7 +90,8 @@ constexpr const char* kExportHelp =
     "\n"
     "Exit status: 0 when every model file was written, 1 when an export failed (in a batch: any\n"
     "scene), 2 for a bad command line or a scene or model file that cannot be read (a damaged\n"
-    "model file that crashes Assimp, which reads it in a process of its own, too). Ctrl-C or\n"
+    "model file that crashes Assimp, which reads it in a process of its own, or whose reading\n"
+    "takes longer than --read-timeout, too). Ctrl-C or\n"
     "SIGTERM ends the run by that signal, and the model files that were there stay as they were.\n"
     "What an export writes, its messages and batches: docs/exporting.md.\n";
 
@@ -158,6 +161,18 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
             "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
             o.up);
+  app.add_option("--read-timeout", o.readTimeout,
+                 "Model files only: the seconds the reading of one file may take (default 60; 0: no limit); a "
+                 "file whose reading takes longer fails as damaged (exit 2)")
+      ->type_name("SECONDS")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--max-memory", o.maxMemory,
+                 "The memory one export may take, such as 4G or 512M (default: half the machine's memory; 0: no "
+                 "limit): a scene whose meshes would need more (a mesh used by many nodes gives each its own) is "
+                 "refused before it is built, and a model file's reading and export in a process of its own "
+                 "fail when they need more (exit 2)")
+      ->type_name("SIZE")
+      ->transform(CLI::AsSizeValue(false));
   AddConfigDirOption(app, o.configDir);
   app.add_option("--plugin-dir", o.pluginDir,
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
@@ -219,6 +234,8 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   job.strict = o.strict;
   job.settings = settings;
   job.configDir = ConfigDir(o.configDir);
+  job.readTimeout = o.readTimeout;
+  job.memoryBudget = o.maxMemory;
   return job;
 }
 
@@ -294,7 +311,10 @@ int RunExport(int argc, char** argv) {
   // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
   // dropped, and a batch's workers with it.
   const platform::TerminationGuard guard;
-  if (worker) return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0]), load, stdout);
+  if (worker) {
+    platform::EndWithParent();
+    return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0]), load, stdout);
+  }
 
   if (!start.warning.empty()) {
     std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());

@@ -16,26 +16,31 @@ def has_convert():
 
 
 class RoundTrip(BlenderTest):
-    def export_both(self, stem):
+    def export_both(self, stem, **options):
         """The scene exported in both forms, with the scene file given to tarvold kept."""
-        out = self.export(f"{stem}.zrf", format="BOTH", scene_filepath=self.path(f"{stem}.scene.json"))
+        out = self.export(f"{stem}.zrf", format="BOTH", scene_filepath=self.path(f"{stem}.scene.json"), **options)
         return out, self.path(f"{stem}.scene.json")
 
     def read(self, path):
         with open(path, "rb") as f:
             return f.read()
 
-    def assertRoundTrips(self, build):
+    def assertRoundTrips(self, build, **options):
         """The scene `build` makes, exported, imported (from the scene file, and from the model
-        through tarvold convert when this build has it) and exported again: the same bytes."""
+        through tarvold convert when this build has it) and exported again with the same
+        options: the same bytes."""
         build()
-        first, scene_file = self.export_both("first")
+        first, scene_file = self.export_both("first", **options)
         sources = [("scene file", scene_file)] + ([("model", first)] if has_convert() else [])
         for kind, source in sources:
             with self.subTest(source=kind):
                 scenes.empty_scene()
-                self.assertEqual(bpy.ops.import_scene.tarvold(filepath=source), {"FINISHED"})
-                again, _ = self.export_both("again")
+                given = {}
+                if kind == "model":
+                    # What the model file does not say: its axes and its units.
+                    given = {k: v for k, v in options.items() if k in ("use_direct3d", "units")}
+                self.assertEqual(bpy.ops.import_scene.tarvold(filepath=source, **given), {"FINISHED"})
+                again, _ = self.export_both("again", **options)
                 self.assertSameModels(first, again)
 
     def assertSameModels(self, first, again):
@@ -63,6 +68,9 @@ class RoundTrip(BlenderTest):
     def test_showcase_model_imports_to_the_same_model(self):
         # The promise: the model of the showcase, imported, exports to the same bytes.
         self.assertRoundTrips(lambda: scenes.showcase(self.dir))
+
+    def test_showcase_in_direct3d_axes_and_metres_imports_to_the_same_model(self):
+        self.assertRoundTrips(lambda: scenes.showcase(self.dir), use_direct3d=True, units="CENTIMETERS")
 
     def test_awkward_values_come_back_exactly(self):
         # Rotations, scales and lengths whose 32-bit values do not decompose back on their own.

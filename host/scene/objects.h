@@ -83,6 +83,9 @@ struct MeshCounts {
 };
 // The sizes of the generated mesh, known without building it.
 SDKAPI MeshCounts CountMesh(const GeneratedMesh& g);
+// The least a mesh of that size takes in a model file: the record's header and counts,
+// positions, faces and normals.
+inline int64_t LeastMeshBytes(int64_t vertices, int64_t faces) { return 12 + 32 + 12 * vertices + 64 * faces; }
 SDKAPI void BuildMesh(Mesh& mesh, const GeneratedMesh& g);
 
 // Procedural geometry: converts to a new triangle object, which it builds then; it keeps no

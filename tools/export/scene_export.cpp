@@ -1,5 +1,6 @@
 #include "tools/export/scene_export.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "format/messages.h"
 #include "host/scene/scene.h"
 #include "tools/commands.h"
+#include "tools/export/geometry_estimate.h"
 #include "tools/platform/platform.h"
 #include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
@@ -93,6 +95,31 @@ void Drop(ExportDriver& exporter, SceneResult& result, bool toStandardOutput, co
   Fail(result, kExitFailed, why + "; " + names + (dropped.size() == 1 ? " was" : " were") + " not written");
 }
 
+// Why the scene's export is refused before anything is built (its geometry would not fit a model
+// file, or would need more memory than the budget), or empty.
+std::string TooLarge(const SceneJob& job, const host::Scene& scene) {
+  const GeometryEstimate e = EstimateGeometry(scene, job.selected);
+  const bool binary = job.settings.outputFormat != int32_t(OutputFormat::Text);
+  if (binary && e.leastBinaryBytes > INT32_MAX)
+    return "the model does not fit a model file: the meshes of its " + std::to_string(e.nodes) +
+           " nodes with geometry need at least " + std::to_string(e.leastBinaryBytes) + " bytes, more than the " +
+           std::to_string(INT32_MAX) + " a model file's object list holds";
+  if (job.memoryBudget && uint64_t(e.memoryBytes) > job.memoryBudget)
+    return "the meshes of its " + std::to_string(e.nodes) + " nodes with geometry need about " +
+           MemorySize(uint64_t(e.memoryBytes)) + " of memory to export, more than the " + MemorySize(job.memoryBudget) +
+           " allowed (--max-memory)";
+  return {};
+}
+
+// The failure of an export that ran out of memory: past the budget it is held to, the file's.
+void OutOfMemory(const SceneJob& job, SceneResult& result) {
+  if (job.memoryLimited)
+    return Fail(result, kExitUsage,
+                job.scene + ": the file needs more than " + MemorySize(job.memoryBudget) +
+                    " of memory to export (--max-memory); nothing was written");
+  Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
+}
+
 // information counts the information messages shown (the loader's too).
 void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, int& information) {
   std::string error, loaded;
@@ -103,6 +130,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
     result.messages += "tarvold export: information: " + loaded + "\n";
     ++information;
   }
+  if (const std::string why = TooLarge(job, *scene); !why.empty()) return Fail(result, kExitUsage, job.scene + ": " + why);
   scene->SetConfigDir(job.configDir);
   scene->MakeCurrent();
   result.sceneUnit = SceneUnit(*scene);
@@ -156,8 +184,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   auto writeFailure = [&] {
     return toStandardOutput ? "the standard output: " + report.failure : report.Failure();
   };
-  if (!ok && report.outOfMemory)
-    return Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
+  if (!ok && report.outOfMemory) return OutOfMemory(job, result);
   if (!ok) return Fail(result, kExitFailed, writeFailure());
   // Ended by a signal: the files that were there stay.
   if (platform::TerminationRequested()) return Drop(exporter, result, toStandardOutput, "interrupted");
@@ -196,7 +223,7 @@ SceneResult ExportScene(const SceneJob& job, const SceneLoader& load) {
     // Out of memory outside the export (loading, reporting): the driver went with its files,
     // nothing was put in place.
     result = SceneResult();
-    Fail(result, kExitFailed, job.scene + ": " + kNotEnoughMemory + "; nothing was written");
+    OutOfMemory(job, result);
   }
   return result;
 }

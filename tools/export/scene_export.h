@@ -26,6 +26,12 @@ struct SceneJob {
   bool strict = false;       // an information message fails the export
   ExportSettings settings;   // the settings of this export
   std::string configDir;     // the host's plug-in configuration folder
+  // Seconds an interchange file's reading may take in a worker or a copy (0: no limit).
+  unsigned readTimeout = 60;
+  // The memory an export may take (0: no limit): refused beforehand when its geometry would
+  // need more, and a worker or a copy is held to it.
+  uint64_t memoryBudget = 0;
+  bool memoryLimited = false;  // this process is held to memoryBudget (LimitMemory)
 };
 
 struct WrittenFile {

@@ -95,6 +95,7 @@ Progress ProgressOf(const std::string& text) {
   Progress progress;
   for (const auto& [key, value] : fields) {
     if (key == "reading") progress.reading = true;
+    else if (key == "limit") progress.readLimit = value;
     else if (key == "read") progress.reading = false;
     else if (key == "temporary") progress.temporaries.push_back(value);
   }

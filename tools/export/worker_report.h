@@ -19,6 +19,7 @@ std::string ProgressField(const char* key, const std::string& value);
 // What the progress fields of a report, whole or cut short, say.
 struct Progress {
   bool reading = false;                  // an interchange file's reading started and did not end
+  std::string readLimit;                 // the seconds that reading may take
   std::vector<std::string> temporaries;  // the temporary files made
 };
 Progress ProgressOf(const std::string& text);

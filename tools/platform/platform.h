@@ -5,6 +5,7 @@
 // the tool, and has no copies.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -24,6 +25,8 @@ struct WorkerOutput {
   // "SIGABRT" for abort): it crashed. Empty otherwise, also when it was ended from outside (a
   // termination signal, SIGKILL).
   std::string crash;
+  // It was ended by its TimeLimit.
+  bool timedOut = false;
 };
 
 // Runs this program once per entry of jobs (each entry is the arguments after the program's
@@ -37,7 +40,9 @@ bool RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
 // copy's exit status. The copy has this process's standard streams (output.err stays empty).
 // A termination signal noted here ends the copy too, and a copy ended by one ends this run
 // too: it is noted here as if this process had received it. False, without running work, where
-// no copy can be made (on Windows, or when the system has no room for another process).
+// no copy can be made (the system has no room for another process). On Windows the copy is this
+// program started again with the same command line: its output goes nowhere until it reaches
+// this call, where it does the work and ends.
 bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& output);
 
 // While it lives, a crash of this process leaves no core file: for reading a file with a
@@ -53,6 +58,34 @@ class NoCoreFiles {
   unsigned long long saved = 0;
   bool lowered = false;
 };
+
+// While it lives, this process is ended once `seconds` have passed (0: no limit), whatever it is
+// doing: for a read that may never end, in a worker or a copy, whose waiting process then sees
+// WorkerOutput::timedOut. No limit on Windows.
+class TimeLimit {
+ public:
+  explicit TimeLimit(unsigned seconds);
+  ~TimeLimit();
+  TimeLimit(const TimeLimit&) = delete;
+  TimeLimit& operator=(const TimeLimit&) = delete;
+};
+
+// A worker or a copy ends with the process that started it: when that one is gone (killed,
+// even by SIGKILL), this one gets SIGTERM, which ends it as a termination signal does (nothing
+// of its work is put in place). Called once, at the start of a worker and of a copy; nothing
+// on Windows, where the job object of the workers ends them with their parent.
+void EndWithParent();
+
+// The machine's physical memory in bytes; 0 where it is not known.
+uint64_t PhysicalMemory();
+
+// Limits the memory this process may take to about `bytes` (0: no limit), for a worker or a
+// copy: an export that needs more then runs out of memory (and fails, saying so) instead of
+// taking the machine's. The address space is limited, which holds more than memory in use:
+// kMemoryLimitSlack is added for what is reserved but not used (thread stacks). False where no
+// limit is set (Windows; under AddressSanitizer, whose shadow memory no limit fits).
+constexpr uint64_t kMemoryLimitSlack = uint64_t(2) << 30;
+bool LimitMemory(uint64_t bytes);
 
 // Whether the stream is a terminal (for a progress bar).
 bool IsTerminal(std::FILE* stream);

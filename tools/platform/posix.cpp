@@ -4,13 +4,17 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tools/platform/platform.h"
 
@@ -19,6 +23,38 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The variable that gives a worker the process id of the process that started it.
+constexpr const char* kParentVariable = "TARVOLD_WORKER_PARENT";
+
+// SIGTERM once the parent is gone; at once when it went before this was asked for (the
+// process was then handed to another parent).
+void TermWithParent(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) raise(SIGTERM);
+}
+
+// This process's environment for a worker: the same, with the parent's process id.
+std::vector<std::string> WorkerEnvironment() {
+  std::vector<std::string> variables;
+  const std::string prefix = std::string(kParentVariable) + "=";
+  for (char** v = environ; v && *v; ++v)
+    if (std::strncmp(*v, prefix.c_str(), prefix.size()) != 0) variables.push_back(*v);
+  variables.push_back(prefix + std::to_string(getpid()));
+  return variables;
+}
 
 // A running worker: its process and the read ends of its output pipes (-1 once drained, or
 // for a stream it shares with this process).
@@ -97,7 +133,11 @@ bool Start(const std::string& program, const std::vector<std::string>& args, con
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const int failed = posix_spawn(&r.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  std::vector<std::string> variables = WorkerEnvironment();
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const int failed = posix_spawn(&r.pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(out[1]);
@@ -137,6 +177,7 @@ void Finish(Running& r) {
                        strsignal(r.signal) + ")";
     for (int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS})
       if (r.signal == crash) r.output.crash = SignalName(r.signal);
+    r.output.timedOut = r.signal == SIGALRM;
   }
 }
 
@@ -216,13 +257,16 @@ bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& 
   // Nothing buffered is written twice, by this process and by the copy.
   std::fflush(nullptr);
   bool started = false;
+  const pid_t parent = getpid();
   const Starter copy = [&](size_t, const sigset_t& mask, Running& r) {
     int out[2];
     if (!OpenPipe(out, r)) return false;
     r.pid = fork();
     if (r.pid == 0) {
-      // The copy: back to the caller's signal mask, its report into the pipe.
+      // The copy: back to the caller's signal mask, its report into the pipe; it ends with
+      // this process.
       pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+      TermWithParent(parent);
       close(out[0]);
       std::FILE* report = fdopen(out[1], "wb");
       const int status = report ? work(report) : 1;
@@ -267,6 +311,34 @@ NoCoreFiles::~NoCoreFiles() {
 }
 
 void WatchForStop() {}  // workers get SIGTERM
+
+TimeLimit::TimeLimit(unsigned seconds) {
+  if (seconds == 0) return;
+  signal(SIGALRM, SIG_DFL);  // the default action: the process ends
+  alarm(seconds);
+}
+
+TimeLimit::~TimeLimit() { alarm(0); }
+
+uint64_t PhysicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+}
+
+bool LimitMemory(uint64_t bytes) {
+  if (bytes == 0 || kAddressSanitizer) return false;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return false;
+  const rlim_t wanted = rlim_t(bytes + kMemoryLimitSlack);
+  if (limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max) return false;  // a lower limit holds already
+  limit.rlim_cur = wanted;
+  return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+void EndWithParent() {
+  const char* parent = std::getenv(kParentVariable);
+  if (parent && *parent) TermWithParent(pid_t(std::atol(parent)));
+}
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 

@@ -411,6 +411,16 @@ NoCoreFiles::~NoCoreFiles() {
   SetErrorMode(UINT(saved));
 }
 
+// No time limit here (the workers' and the copy's reads run to their end).
+TimeLimit::TimeLimit(unsigned) {}
+TimeLimit::~TimeLimit() {}
+
+// The job object ends the workers and the copy with the process that started them.
+void EndWithParent() {}
+
+uint64_t PhysicalMemory() { return 0; }
+bool LimitMemory(uint64_t) { return false; }
+
 void WatchForStop() {
   const char* told = std::getenv(kStopEvent);
   if (!told || !*told) return;

@@ -139,6 +139,11 @@ class ImportTarvold(bpy.types.Operator, ImportHelper):
 
     filename_ext = ".zrf"
     filter_glob: StringProperty(default="*.zrf;*.scene.json", options={"HIDDEN"})
+    use_direct3d: BoolProperty(name="Direct3D Format", default=False,
+                               description="The model was exported in Direct3D format: turn it back to Blender's axes")
+    units: EnumProperty(name="Units", items=UNITS, default="GENERIC",
+                        description="The units the model was exported in: one Blender unit is one of them "
+                                    "(Generic: the scene unit the model's scene file says)")
 
     def execute(self, context):
         from .importer import import_model

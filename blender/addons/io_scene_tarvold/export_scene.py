@@ -7,6 +7,7 @@ import re
 import bpy
 
 from . import transforms
+from .units import scene_units
 from .userprops import user_property_lines, TARVOLD_KEY
 
 # Rigid-body collision shapes → the physics plug-in's simulation geometry.
@@ -14,6 +15,7 @@ SIMULATION_GEOMETRY = {"BOX": 0, "SPHERE": 1, "CONVEX_HULL": 2, "MESH": 4}
 NEAREST_SHAPE = {"CAPSULE": 2, "CYLINDER": 2, "CONE": 2, "COMPOUND": 2}
 SPRING_AXES = ("x", "y", "z")
 MESH_TYPES = {"MESH", "CURVE", "SURFACE", "META", "FONT"}
+TARGET_DISTANCE_KEY = "targetDistance"
 
 
 class ExportError(Exception):
@@ -30,8 +32,9 @@ def _finite(values, what):
 class SceneWriter:
     """Walks one Blender scene into the scene file's dictionary."""
 
-    def __init__(self, context, frame, reports, image_folder):
+    def __init__(self, context, frame, reports, image_folder, units="GENERIC"):
         self.context = context
+        self.units = units
         self.scene = context.scene
         self.frame = frame
         self.reports = reports          # list of (level, text)
@@ -124,8 +127,7 @@ class SceneWriter:
         scale = self.scene.unit_settings.scale_length
         if not (scale > 0 and math.isfinite(scale)):
             raise ExportError(f"the unit scale {scale} is not a positive number")
-        # One Blender unit is scale_length metres, whatever the unit system displays.
-        return {"system": "meters", "scale": scale}
+        return scene_units(self.scene.unit_settings)
 
     def _background(self):
         world = self.scene.world
@@ -283,6 +285,11 @@ class SceneWriter:
         entry["shadows"] = "map" if light.use_shadow else "none"
         if obj.hide_render:
             entry["on"] = False
+        # Blender's lights have no target distance: the light data's custom property
+        # targetDistance (the importer sets it), else the host's default.
+        distance = light.get(TARGET_DISTANCE_KEY)
+        if isinstance(distance, (int, float)) and math.isfinite(distance):
+            entry["targetDistance"] = float(distance)
         self._target_keys(obj, node, entry)
         return entry
 

@@ -18,7 +18,7 @@ def write_json(doc, path):
     os.replace(tmp, path)
 
 
-def scene_document(context, frame, reports, image_folder):
+def scene_document(context, frame, reports, image_folder, units="GENERIC"):
     """The scene file of the scene at `frame` (-1: the current frame); the scene is evaluated at
     that frame and put back."""
     scene = context.scene
@@ -27,7 +27,7 @@ def scene_document(context, frame, reports, image_folder):
     if at != current:
         scene.frame_set(at)
     try:
-        writer = SceneWriter(context, at, reports, image_folder)
+        writer = SceneWriter(context, at, reports, image_folder, units)
         return writer.write(), writer
     finally:
         if at != current:
@@ -48,7 +48,7 @@ def export(operator, context):
     try:
         reports = []
         try:
-            doc, writer = scene_document(context, operator.frame, reports, staging)
+            doc, writer = scene_document(context, operator.frame, reports, staging, operator.units)
         except (ExportError, ValueError) as e:
             operator.report({"ERROR"}, f"Tarvold export: {e}")
             return {"CANCELLED"}

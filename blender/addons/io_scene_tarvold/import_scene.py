@@ -12,12 +12,11 @@ import bpy
 
 from . import transforms
 from .exactness import f32, solve
-from .export_scene import SIMULATION_GEOMETRY, horizontal_fov
+from .export_scene import SIMULATION_GEOMETRY, TARGET_DISTANCE_KEY, horizontal_fov
 from .mesh_data import SMOOTHING_ATTRIBUTE
+from .units import LENGTH_UNITS, set_units
 from .userprops import TARVOLD_KEY
 
-METRES_PER_UNIT = {"inches": 0.0254, "feet": 0.3048, "miles": 1609.344, "millimeters": 0.001,
-                   "centimeters": 0.01, "meters": 1.0}
 SHAPES = {v: k for k, v in SIMULATION_GEOMETRY.items()}
 SHAPES[3] = "CONVEX_HULL"
 SHAPES[5] = "MESH"
@@ -91,8 +90,9 @@ def _matrix_of(transform):
 
 
 class SceneBuilder:
-    def __init__(self, context, doc, folder, reports):
+    def __init__(self, context, doc, folder, reports, units="GENERIC"):
         self.context = context
+        self.units = units
         self.scene = context.scene
         self.doc = doc
         self.folder = folder
@@ -148,10 +148,10 @@ class SceneBuilder:
         start, end = values.get("animationRange", [s.frame_start, s.frame_end])
         s.frame_start, s.frame_end = int(start), int(end)
         units = values.get("units", {"system": "inches", "scale": 1})
-        system = units.get("system", "inches")
-        scale = units.get("scale", 1)
-        s.unit_settings.system = "IMPERIAL" if system in {"inches", "feet", "miles"} else "METRIC"
-        s.unit_settings.scale_length = scale if system == "meters" else scale * METRES_PER_UNIT[system]
+        if self.units != "GENERIC":
+            # The model's lengths are in this unit: one Blender unit is one of them.
+            units = {"system": LENGTH_UNITS[self.units], "scale": 1}
+        set_units(s.unit_settings, units.get("system", "inches"), units.get("scale", 1))
         if "background" in values:
             world = s.world or bpy.data.worlds.new("World")
             s.world = world
@@ -194,7 +194,7 @@ class SceneBuilder:
         elif kind == "helper" and cls == "plane":
             data = self._mesh(name, plane_mesh["object"]) if plane_mesh else self._plane(name)
         elif kind == "light":
-            data = self._light(name, entry)
+            data = self._light(name, entry, node)
         elif kind == "camera":
             data = self._camera(name, entry, node)
         elif kind in {"box", "sphere", "cylinder", "plane", "shape", "generic"}:
@@ -407,7 +407,7 @@ class SceneBuilder:
 
     # -- lights and cameras ---------------------------------------------------------------
 
-    def _light(self, name, entry):
+    def _light(self, name, entry, node):
         kind = entry.get("kind", "omni")
         light = bpy.data.lights.new(name, {"omni": "POINT", "spot": "SPOT", "directional": "SUN"}.get(kind, "POINT"))
         if kind == "ambient":
@@ -430,6 +430,8 @@ class SceneBuilder:
             light.use_custom_distance = True
             light.cutoff_distance = att.get("end", 0.0)
         light.use_shadow = entry.get("shadows", "none") not in ("none", 0)
+        if "targetDistance" in entry and not node.get("target"):
+            light[TARGET_DISTANCE_KEY] = float(entry["targetDistance"])
         return light
 
     def _camera(self, name, entry, node):

@@ -24,7 +24,10 @@ def import_model(operator, context):
                 operator.report({"ERROR"}, str(e))
                 return {"CANCELLED"}
             scene_path = os.path.join(staging, "model.scene.json")
-            status, out, err = run(program, ["convert", path, "-o", scene_path])
+            args = ["convert", path, "-o", scene_path, "--no-check"]
+            if operator.use_direct3d:
+                args.append("--d3d")
+            status, out, err = run(program, args)
             report_tool_output(operator, status, out, err)
             if status != 0:
                 operator.report({"ERROR"}, f"tarvold convert failed (exit status {status})")
@@ -37,7 +40,7 @@ def import_model(operator, context):
             return {"CANCELLED"}
         reports = []
         try:
-            SceneBuilder(context, doc, os.path.dirname(path), reports).build()
+            SceneBuilder(context, doc, os.path.dirname(path), reports, operator.units).build()
         except (KeyError, TypeError, ValueError, IndexError) as e:
             operator.report({"ERROR"}, f"{path}: not a scene file this importer reads: {e!r}")
             return {"CANCELLED"}

@@ -25,10 +25,6 @@ constexpr const char* kGenericKeys[] = {"type", "paramBlocks", "superClass", "cl
 constexpr NameTable kTypeKeys[] = {kMeshKeys,  kBoxKeys,   kSphereKeys, kCylinderKeys, kPlaneKeys,
                                   kShapeKeys, kLightKeys, kCameraKeys, kHelperKeys,   kGenericKeys};
 
-// The least a mesh takes in a model file: the record's header and counts, positions, faces
-// and normals.
-int64_t LeastMeshBytes(int64_t vertices, int64_t faces) { return 12 + 32 + 12 * vertices + 64 * faces; }
-
 }  // namespace
 
 // One object: its type decides which keys it takes and what they mean. Members given before

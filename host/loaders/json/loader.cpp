@@ -160,9 +160,12 @@ bool Loader::Bool(JsonReader& in, const std::string& path) const {
   return in.Boolean();
 }
 
-std::string Loader::Str(JsonReader& in, const std::string& path) const {
+std::string Loader::Str(JsonReader& in, const std::string& path, size_t longest) const {
   Expect(in, path, JsonKind::String);
   const std::string_view s = in.String();
+  if (s.size() > longest)
+    Fail(path, "a text of " + std::to_string(s.size()) + " bytes, longer than the " + std::to_string(longest) +
+                   " a name or file name may be");
   if (s.find('\0') != std::string_view::npos) Fail(path, "a text cannot hold a NUL character (\\u0000)");
   return std::string(s);
 }
@@ -463,7 +466,7 @@ void Loader::LoadNode(JsonReader& in, const std::string& path, Node* parent, int
 void Loader::LoadUserProps(JsonReader& in, const std::string& path, std::string& out) const {
   const JsonKind kind = in.Peek();
   if (kind == JsonKind::String) {
-    out = Str(in, path);
+    out = Str(in, path, SIZE_MAX);
     return;
   }
   if (kind != JsonKind::Object) WrongType(kind, path, "a string or an object");
@@ -474,7 +477,7 @@ void Loader::LoadUserProps(JsonReader& in, const std::string& path, std::string&
     if (key.find('\0') != std::string::npos) Fail(p, "a text cannot hold a NUL character (\\u0000)");
     std::string value;
     switch (const JsonKind v = in.Peek()) {
-      case JsonKind::String: value = Str(in, p); break;
+      case JsonKind::String: value = Str(in, p, SIZE_MAX); break;
       case JsonKind::Boolean: value = in.Boolean() ? "true" : "false"; break;
       // Whole numbers as a JSON library keeps them, the others as they are written (2.50, 1e3).
       case JsonKind::Number:

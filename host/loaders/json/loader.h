@@ -41,6 +41,9 @@ std::string DumpDouble(double v);
 
 // Deeper hierarchies of nodes would exhaust the stack of every recursive walk of the tree.
 constexpr int kMaxNodeDepth = 1000;
+// The longest text a name or a file name may be (the longest path the platforms take): a
+// longer one is refused at load, before the export would copy it into every record.
+constexpr size_t kLongestName = 32767;
 
 class Loader;
 
@@ -137,7 +140,8 @@ class Loader {
   long long InRange(const JsonNumber& n, const std::string& path, long long lo, long long hi) const;
   bool Bool(JsonReader& in, const std::string& path) const;
   // A string; it may not hold a NUL character, at which the model file's texts end.
-  std::string Str(JsonReader& in, const std::string& path) const;
+  // A text of at most `longest` bytes: names and file names are refused past kLongestName.
+  std::string Str(JsonReader& in, const std::string& path, size_t longest = kLongestName) const;
   int Choice(JsonReader& in, const std::string& path, NameTable names, bool numbers) const;
   // Reads one element of an array, given its path and index.
   using Element = std::function<void(JsonReader&, const std::string&, size_t)>;
