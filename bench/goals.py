@@ -13,9 +13,9 @@ Rows (each measured side by side in this run, the best of --runs runs):
 - scene-file path: peak memory / (scene file + raw mesh) from 10^5 faces up (<= 1.3), the
   fixed cost of the process (the peak of a 100-face export) shown apart;
 - small files: a batch of 2,000 small scenes (the showroom example) and one of 200 small glTF
-  files (200-face grids) (-j 1): the time
-  per file beyond a process's start (<= 0.5 ms), and the glTF batch against 200 runs of
-  `assimp export` (goal: faster, ratio >= 1);
+  files (200-face grids) (-j 1): the time per file beyond a process's start (<= 0.5 ms), in
+  wall time and in CPU time (on a shared machine a process's start waits for a processor), and
+  the glTF batch against 200 runs of `assimp export` (goal: faster, ratio >= 1);
 - growth: time and peak memory per face from 10^4 faces up (10^7 with --big), each size's
   growth over a 100-face export, within +-15 % of their median.
 
@@ -28,6 +28,7 @@ Run from the repository root after `cmake --preset bench && cmake --build --pres
 import argparse
 import filecmp
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -62,27 +63,38 @@ def fs_type(path):
     return kind
 
 
-def run(cmd, env=None, cwd=None):
-    """Wall seconds and peak RSS in bytes of one run (GNU time)."""
+def cpu_of_children():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
+def run(cmd, env=None, cwd=None, cpu=None):
+    """Wall seconds and peak RSS in bytes of one run (GNU time); its CPU seconds (user + system,
+    its processes together) appended to cpu when given."""
     with tempfile.NamedTemporaryFile("r") as rss:
+        used = cpu_of_children()
         start = time.perf_counter()
         done = subprocess.run([TIME, "-f", "%M", "-o", rss.name] + cmd, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True, env=env, cwd=cwd)
         elapsed = time.perf_counter() - start
+        if cpu is not None:
+            cpu.append(cpu_of_children() - used)
         if done.returncode != 0:
             sys.exit(f"goals: {' '.join(cmd)} failed: {done.stderr.strip()[-2000:]}")
         return elapsed, int(rss.read().split()[-1]) * 1024
 
 
-def best_of(runs, cmd, env=None, cwd=None, before=None):
-    """The fastest time and the largest peak of the runs."""
-    times, peak = [], 0
+def best_of(runs, cmd, env=None, cwd=None, before=None, cpu=None):
+    """The fastest time and the largest peak of the runs (the least CPU time into cpu[0])."""
+    times, peak, used = [], 0, []
     for _ in range(runs):
         if before:
             before()
-        t, m = run(cmd, env, cwd)
+        t, m = run(cmd, env, cwd, used)
         times.append(t)
         peak = max(peak, m)
+    if cpu is not None:
+        cpu.append(min(used))
     return min(times), peak
 
 
@@ -227,7 +239,9 @@ def main():
             os.remove(os.path.join(mem, "s.zrf"))
 
         if "small" in only:
-            t_start = min(run([tarvold, "--version"], env)[0] for _ in range(20))
+            start_cpu = []
+            t_start = min(run([tarvold, "--version"], env, cpu=start_cpu)[0] for _ in range(20))
+            c_start = min(start_cpu)
             small = os.path.join(mem, "small")
             os.makedirs(small)
             shutil.copytree(os.path.join(ROOT, "examples", "textures"), os.path.join(small, "textures"))
@@ -237,11 +251,15 @@ def main():
                 shutil.copyfile(os.path.join(ROOT, "examples", "showroom.scene.json"), name)
                 names.append(name)
             out = os.path.join(small, "out")
+            cpu = []
             t, _ = best_of(runs, [tarvold, "export", "-q", "-j", "1", "--output-dir", out] + names, env,
-                           before=lambda: shutil.rmtree(out, ignore_errors=True))
+                           before=lambda: shutil.rmtree(out, ignore_errors=True), cpu=cpu)
             per_file = (t / len(names) - t_start) * 1e3
             goals.add("small files", "2,000 scenes, ms per file beyond a process start", per_file, 0.5, " ms", "<=",
                       f"{t:.2f} s, a process start {t_start * 1e3:.1f} ms")
+            goals.add("small files", "2,000 scenes, CPU ms per file beyond a process start's",
+                      (cpu[0] / len(names) - c_start) * 1e3, 0.5, " ms", "<=",
+                      f"{cpu[0]:.2f} CPU s, a process start {c_start * 1e3:.1f} CPU ms")
             # Small grids of 200 faces sharing one buffer (Assimp's OBJ export aborts on the
             # showroom's lights and cameras after writing).
             subprocess.run([sys.executable, os.path.join(ROOT, "bench", "make_grid_gltf.py"), small, "10", "10"],
@@ -251,35 +269,44 @@ def main():
                 name = os.path.join(small, f"g{i:03}.gltf")
                 shutil.copyfile(os.path.join(small, "grid.gltf"), name)
                 gltfs.append(name)
+            cpu = []
             t, _ = best_of(runs, [tarvold, "export", "-q", "-j", "1", "--output-dir", out] + gltfs, env,
-                           before=lambda: shutil.rmtree(out, ignore_errors=True))
+                           before=lambda: shutil.rmtree(out, ignore_errors=True), cpu=cpu)
             per_file = (t / len(gltfs) - t_start) * 1e3
             goals.add("small files", "200 glTF, ms per file beyond a process start", per_file, 0.5, " ms", "<=",
                       f"{t:.2f} s")
+            goals.add("small files", "200 glTF, CPU ms per file beyond a process start's",
+                      (cpu[0] / len(gltfs) - c_start) * 1e3, 0.5, " ms", "<=", f"{cpu[0]:.2f} CPU s")
 
             def assimp_all():
                 for g in gltfs:
                     subprocess.run(["assimp", "export", g, g[:-5] + ".obj"], check=True, capture_output=True)
 
             if shutil.which("assimp"):
-                t_assimp = []
+                t_assimp, c_assimp = [], []
                 for _ in range(runs):
+                    used = cpu_of_children()
                     start = time.perf_counter()
                     assimp_all()
                     t_assimp.append(time.perf_counter() - start)
+                    c_assimp.append(cpu_of_children() - used)
                 goals.add("small files", "200 glTF: 200 assimp export runs / our batch", min(t_assimp) / t, 1.0, "x",
                           ">=", f"{min(t_assimp):.2f} s vs {t:.2f} s")
+                goals.add("small files", "200 glTF: the same in CPU time", min(c_assimp) / cpu[0], 1.0, "x", ">=",
+                          f"{min(c_assimp):.2f} CPU s vs {cpu[0]:.2f} CPU s")
             shutil.rmtree(small)
 
         if "growth" in only:
             sizes = [10000, 100000, 1000000] + ([10000000] if args.big else [])
             base_path = scene(100)[0]
             for form in ("text", "binary"):
-                t0, m0 = best_of(runs, export(base_path, "/dev/null", form), env)
+                t0, m0 = best_of(max(runs, 7), export(base_path, "/dev/null", form), env)
                 per_time, per_mem, cells = [], [], []
                 for faces in sizes:
                     path, count, _, _ = scene(faces)
-                    t, m = best_of(runs if faces < 10000000 else min(runs, 2), export(path, "/dev/null", form), env)
+                    # Small exports take milliseconds: more runs, so that the best is near the truth.
+                    n = max(runs, 7) if faces <= 100000 else runs if faces < 10000000 else min(runs, 2)
+                    t, m = best_of(n, export(path, "/dev/null", form), env)
                     per_time.append((t - t0) * 1e9 / count)
                     per_mem.append((m - m0) / count)
                     cells.append(f"{count}: {per_time[-1]:.0f} ns, {per_mem[-1]:.0f} B")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -77,9 +78,16 @@ TEST(OutputFiles, TogetherOrNotAtAll) {
   }
 }
 
+// The entries of /dev itself; what other programs write in /dev/shm meanwhile is not compared.
+std::set<std::string> DeviceEntries() {
+  std::set<std::string> entries = FilesBelow("/dev");
+  std::erase_if(entries, [](const std::string& name) { return name.starts_with("shm/"); });
+  return entries;
+}
+
 // A device or a pipe has no folder entry to be renamed over: it is written as it stands.
 TEST(OutputFiles, DevicesAreWrittenDirectly) {
-  const std::set<std::string> devBefore = FilesBelow("/dev");
+  const std::set<std::string> devBefore = DeviceEntries();
   OutputFile null;
   ASSERT_TRUE(WriteWhole(null, "/dev/null", "gone"));
   EXPECT_TRUE(CommitOutputs({&null}));
@@ -88,7 +96,7 @@ TEST(OutputFiles, DevicesAreWrittenDirectly) {
   full.Write("x", 1);
   EXPECT_FALSE(full.Finish());
   EXPECT_EQ(full.Reason(), "There is not enough space on the disk.");
-  EXPECT_EQ(FilesBelow("/dev"), devBefore);
+  EXPECT_EQ(DeviceEntries(), devBefore);
   EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
 }
 
@@ -160,6 +168,29 @@ TEST(OutputFiles, TheStreamReplacesOnlyWhenWhole) {
   }
   EXPECT_EQ(ReadFile(name), "new\r\n");
   EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"m.zrf"});
+}
+
+TEST(OutputFiles, ALargeFileGoesToTheDiskPieceByPieceWhole) {
+  // Past the pieces whose writeback starts early (8 MiB) and the lead the writer keeps over the
+  // disk (64 MiB): small writes, and single writes larger than a piece, across their borders.
+  TempDir dir;
+  std::string bytes;
+  for (size_t i = 0; bytes.size() < (size_t(75) << 20); ++i) {
+    const size_t size = i % 3 == 0 ? (size_t(9) << 20) + i : 1 + (i * 7919) % 100000;
+    bytes.append(size, char('a' + i % 26));
+  }
+  OutputFile file;
+  ASSERT_TRUE(file.Open(dir.file("big.zrf")));
+  for (size_t at = 0, i = 0; at < bytes.size(); ++i) {
+    const size_t size = std::min(bytes.size() - at, i % 3 == 0 ? (size_t(9) << 20) + i : 1 + (i * 104729) % 300000);
+    ASSERT_TRUE(file.Write(bytes.data() + at, size));
+    at += size;
+  }
+  EXPECT_EQ(file.Size(), int64_t(bytes.size()));
+  ASSERT_TRUE(file.Finish());
+  ASSERT_TRUE(CommitOutputs({&file}));
+  EXPECT_TRUE(ReadFile(dir.file("big.zrf")) == bytes);
+  EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"big.zrf"});
 }
 
 }  // namespace

@@ -153,6 +153,8 @@ Format BinaryFormatOf(const std::string& path) {
 
 bool IsInterchangeFile(const std::string& path) {
   const std::string extension = Extension(path);
+  // The formats known by name need no importer (whose making registers every reader).
+  if (FormatOf(extension) != Format::Other) return true;
   if (!extension.empty() && Assimp::Importer().IsExtensionSupported(extension)) return true;
   return BinaryFormatOf(path) != Format::Other;
 }
