@@ -15,6 +15,8 @@ constexpr size_t kLineBufferSize = 1 << 16;  // text converted to CR LF before i
 constexpr const char* kModelTypeNames[] = {nullptr, "Basic Model", "Attachment", "Arena", "Hazard"};
 }  // namespace
 
+const char* ModelTypeLabel(int32_t type) { return type >= 1 && type <= 4 ? kModelTypeNames[type] : nullptr; }
+
 ZR_Stream::~ZR_Stream() {
   // Left as an exception goes by (out of memory part-way through a file): the file is not
   // complete and is dropped, not put in place.
@@ -27,6 +29,17 @@ int ZR_Stream::Open(const char* path, int newMode) {
 }
 
 int ZR_Stream::OpenStandardOutput(int newMode) { return OpenOutput(kStandardOutputName, newMode, true); }
+
+int ZR_Stream::OpenSink(std::function<bool(const char*, size_t)> to, int newMode) {
+  Close();
+  mode = newMode;
+  fileName.reset();
+  writeError = 0;
+  if (!to || (newMode != Binary && newMode != Text)) return 0;
+  sink = std::move(to);
+  sinkBytes = 0;
+  return 1;
+}
 
 int ZR_Stream::OpenOutput(std::optional<std::string> name, int newMode, bool standardOutput) {
   Close();
@@ -45,14 +58,18 @@ int ZR_Stream::OpenOutput(std::optional<std::string> name, int newMode, bool sta
   return 1;
 }
 
-int ZR_Stream::OpenRead(const char* path) {
+void ZR_Stream::BeginRead(const char* name) {
   Close();
   mode = Binary;
-  fileName = path ? std::optional<std::string>(path) : std::nullopt;
+  fileName = name ? std::optional<std::string>(name) : std::nullopt;
   readFailure.reset();
   readScopes.clear();
   readPos = 0;
   fileSize = 0;
+}
+
+int ZR_Stream::OpenRead(const char* path) {
+  BeginRead(path);
   if (!path) return 0;
   file = std::fopen(path, "rb");
   if (!file) return 0;
@@ -72,19 +89,33 @@ int ZR_Stream::OpenRead(const char* path) {
   return 1;
 }
 
+int ZR_Stream::OpenReadMemory(std::string data, const char* name) {
+  BeginRead(name);
+  memory = std::move(data);
+  inMemory = true;
+  reading = true;
+  fileSize = int64_t(memory.size());
+  return 1;
+}
+
 int64_t ZR_Stream::Remaining() const {
-  if (!file || !reading) return 0;
+  if ((!file && !inMemory) || !reading) return 0;
   const int64_t left = fileSize - readPos;
   return left > 0 ? left : 0;
 }
 
 int64_t ZR_Stream::Offset() const {
   if (output) return output->Size();
-  return file && reading ? readPos : 0;
+  if (sink) return sinkBytes;
+  return (file || inMemory) && reading ? readPos : 0;
 }
 
 int ZR_Stream::Seek(int64_t offset) {
-  if (!file || !reading || offset < 0 || offset > fileSize) return 0;
+  if ((!file && !inMemory) || !reading || offset < 0 || offset > fileSize) return 0;
+  if (inMemory) {
+    readPos = offset;
+    return 1;
+  }
   if (std::fseek(file, long(offset), SEEK_SET) != 0) return 0;
   readPos = offset;
   return 1;
@@ -135,6 +166,15 @@ int ZR_Stream::Close() {
     std::fclose(file);
     file = nullptr;
   }
+  if (inMemory) {
+    inMemory = false;
+    memory.clear();
+    memory.shrink_to_fit();
+  }
+  if (sink) {
+    sink = nullptr;
+    if (writeFailed) ok = 0;
+  }
   if (output) {
     std::unique_ptr<OutputFile> done = Finish();
     if (!done) {
@@ -152,7 +192,7 @@ int ZR_Stream::Close() {
 }
 
 int ZR_Stream::WriteHeader(const char* text, int type) {
-  if (!output) return 0;
+  if (!Writing()) return 0;
   modelType = type;
   if (text) {
     commentLength = int32_t(std::strlen(text) + 1);
@@ -185,14 +225,20 @@ int ZR_Stream::WriteTextHeader() {
   };
   if (!line(Printf("%s%s\n", "ZR", "A"))) return 0;
   if (!line(Printf("%s\t%d\n", "*TARVOLD_ASCIIEXPORT", kFormatVersion))) return 0;
-  if (modelType >= 1 && modelType <= 4 && !line(Printf("%s\t%s\n", "*MODEL_TYPE", kModelTypeNames[modelType])))
+  if (ModelTypeLabel(modelType) && !line(Printf("%s\t%s\n", "*MODEL_TYPE", ModelTypeLabel(modelType))))
     return 0;
   if (comment && !line(Printf("%s\t%s\n", "*COMMENT", comment->c_str()))) return 0;
   return 1;
 }
 
 bool ZR_Stream::Put(const void* data, size_t length) {
-  if (length == 0 || output->Write(data, length)) return true;
+  if (length == 0) return true;
+  if (sink) {
+    sinkBytes += int64_t(length);
+    if (sink(static_cast<const char*>(data), length)) return true;
+  } else if (output->Write(data, length)) {
+    return true;
+  }
   writeFailed = true;
   return false;
 }
@@ -218,7 +264,7 @@ int ZR_Stream::WriteText(const char* text, size_t length) {
 }
 
 int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
-  if (!output) return 0;
+  if (!Writing()) return 0;
   // A text-form file turns "\n" into CR LF here too, as a text-mode file does.
   const bool ok = mode == Text ? WriteText(static_cast<const char*>(data), itemSize * count)
                                : Put(data, itemSize * count);
@@ -230,7 +276,7 @@ int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
 }
 
 int ZR_Stream::Printf(const char* format, ...) {
-  if (!output || !format) return 0;
+  if (!Writing() || !format) return 0;
   // Formatted by our own code, whatever its length, with the text form's CR LF written as it
   // goes; then written without being read again.
   formatBuffer.clear();
@@ -243,7 +289,7 @@ int ZR_Stream::Printf(const char* format, ...) {
 }
 
 int ZR_Stream::WriteFileText(const char* text, size_t length) {
-  if (!output) return 0;
+  if (!Writing()) return 0;
   return Put(text, length) ? 1 : 0;
 }
 
@@ -252,7 +298,7 @@ int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count) {
 }
 
 int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count, const char* what) {
-  if (!file) return 0;
+  if (!file && !inMemory) return 0;
   bytesRead += int64_t(itemSize * count);
   if (readFailure) return 0;
   auto label = [what] { return what ? std::string(what) + ": " : std::string(); };
@@ -265,6 +311,11 @@ int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count, const char* 
                                  std::to_string(left) + " remain");
   }
   const size_t bytes = itemSize * count;
+  if (inMemory) {
+    if (bytes) std::memcpy(buffer, memory.data() + readPos, bytes);
+    readPos += int64_t(bytes);
+    return 1;
+  }
   errno = 0;
   size_t got = bytes ? std::fread(buffer, 1, bytes, file) : 0;
   if (std::ferror(file) || got != bytes) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ enum StreamMode : int32_t { Binary = 0, Text = 1 };
 
 constexpr int32_t kFormatVersion = 3;
 constexpr int kMaxIndent = 255;
+
+// The text form's name of a model type 1 to 4 ("Basic Model"); nullptr for any other.
+const char* ModelTypeLabel(int32_t type);
 
 class ZR_Stream {
  public:
@@ -30,9 +34,14 @@ class ZR_Stream {
   int Open(const char* path, int mode);
   // Opens the process's standard output for writing in the given mode.
   int OpenStandardOutput(int mode);
+  // Writes in the given mode to sink, which takes the bytes in order and returns false to fail
+  // the write; nothing is put in place. Close ends it.
+  int OpenSink(std::function<bool(const char* data, size_t size)> sink, int mode);
   // Opens path for reading binary data. A pipe or a terminal (no size, no seeking) opens with
   // a failure already recorded (see ReadError), so that nothing is read from it.
   int OpenRead(const char* path);
+  // Opens data for reading as OpenRead opens a file; name is the one messages give.
+  int OpenReadMemory(std::string data, const char* name);
   // Closes the file if one is open. A file written in full takes its target's place; one with
   // a failed write, or whose last bytes or whose move into place failed, leaves the target as it
   // was and returns 0 (reported as "Error Writing Data" unless a failed write was reported
@@ -42,7 +51,7 @@ class ZR_Stream {
   // the caller, who commits it (with others: CommitOutputs) or drops it. nullptr when the file
   // could not be written in full (reported as Close reports it).
   std::unique_ptr<OutputFile> Finish();
-  bool IsOpen() const { return file != nullptr || output != nullptr; }
+  bool IsOpen() const { return file != nullptr || Writing(); }
   // The platform's code of the first failure of the latest file written (opening, writing,
   // closing or putting it in place); 0 when there was none.
   DWORD WriteError() const { return writeError; }
@@ -107,14 +116,21 @@ class ZR_Stream {
  private:
   // Open and OpenStandardOutput: name is the file's (none: nothing is opened).
   int OpenOutput(std::optional<std::string> name, int mode, bool standardOutput);
+  // Closes what is open and starts a read of the stream named name from its beginning.
+  void BeginRead(const char* name);
   int WriteBinaryHeader();
   int WriteTextHeader();
   int WriteText(const char* text, size_t length);
   bool Put(const void* data, size_t length);  // raw bytes; marks writeFailed on failure
+  bool Writing() const { return output != nullptr || sink != nullptr; }
 
   std::unique_ptr<OutputFile> output;  // the file being written
+  std::function<bool(const char*, size_t)> sink;  // or where the bytes go instead
+  int64_t sinkBytes = 0;
   DWORD writeError = 0;
   int64_t fileSize = 0;  // of a stream opened for reading
+  std::string memory;     // what a stream opened with OpenReadMemory reads
+  bool inMemory = false;
   bool writeFailed = false;  // a write of the open file failed and was reported
   int64_t readPos = 0;    // offset of the next read
   bool reading = false;   // opened with OpenRead

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "format/stream.h"
+#include "fuzz/fuzz_support.h"
 #include "records/model_file.h"
 #include "tools/commands.h"
-#include "win32/host_hooks.h"
 
 namespace {
 
@@ -25,14 +25,6 @@ const std::string& InputPath() {
   return path;
 }
 
-void Silence() {
-  static const bool done = [] {
-    win32::SetMessageSink([](HWND, const char*, const char*, UINT) { return IDOK; });
-    win32::SetDebugSink([](const char*) {});
-    return std::freopen("/dev/null", "w", stdout) != nullptr;  // the summaries; libFuzzer reports on stderr
-  }();
-  (void)done;
-}
 
 }  // namespace
 

@@ -29,6 +29,10 @@ enum class UpAxis {
 
 struct LoadOptions {
   UpAxis up = UpAxis::FromFile;  // interchange files only; scene files are Z-up
+  // The unit of the file's lengths (UNITS_INCHES ... UNITS_METERS) in place of the file's own;
+  // -1: the file's, and metres for an interchange file that has none (OBJ, STL, PLY, 3DS, ...).
+  int sourceUnits = -1;
+  double scale = 1.0;  // the file's lengths stand for this many times their length
 };
 
 // Loads any input of tarvold export: a scene file (*.scene.json, and any name Assimp does not

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "format/io.h"
 #include "format/messages.h"
@@ -47,15 +48,17 @@ void AppendPoints(std::vector<float>& out, const Point3* points, int count) {
   for (int i = 0; i < count; ++i) p = PutPoint(p, points[i]);
 }
 
+// The node's own scale factors, which go into the vertices when scaling is removed; else 1.
+Point3 RemovedScale(const Matrix3& localTM) {
+  if (!exportSettings.removeScaling) return Point3(1.0f, 1.0f, 1.0f);
+  AffineParts parts;
+  decomp_affine(localTM, &parts);
+  return parts.k;
+}
+
 // Positions in export units: object offset (node frame) or world space, then the node's own scale
-// factors when scaling is removed, then the unit scale.
-void CopyVertices(ZR_Mesh& out, Mesh& mesh, const Matrix3& toExport, const Matrix3& localTM) {
-  Point3 k(1.0f, 1.0f, 1.0f);
-  if (exportSettings.removeScaling) {
-    AffineParts parts;
-    decomp_affine(localTM, &parts);
-    k = parts.k;
-  }
+// factors k when scaling is removed, then the unit scale.
+void CopyVertices(ZR_Mesh& out, Mesh& mesh, const Matrix3& toExport, const Point3& k) {
   out.vertices.resize(size_t(out.vertexCount) * 3);
   float* v = out.vertices.data();
   for (const Point3& p : mesh.verts) {
@@ -101,16 +104,31 @@ void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
   }
 }
 
-// The face normal and the normals of its corners, in the record's corner order.
-void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Corners& corner) {
+// The face normal and the normals of its corners, in the record's corner order, in the vertices'
+// frame. Node space: turned by the object offset's rotation and scale, as they are. World space:
+// turned as the positions are (the world transform, then the scale factors k), that is by the
+// inverse transpose of that map, and made unit length again, so that each face's normal stands
+// on its face.
+void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Matrix3& objTM, const Point3& k,
+                 const Corners& corner) {
   Matrix3 n = offsetTM;
   n.NoTrans();
+  Matrix3 inverse = Inverse(objTM);
+  inverse.NoTrans();
+  const bool world = exportSettings.worldSpace != 0;
+  auto turned = [&](const Point3& v) {
+    if (!world) return VectorTransform(n, v);
+    // v times the transpose of the inverse, then divided by k.
+    const Point3 w(DotProd(v, inverse[0]) / k.x, DotProd(v, inverse[1]) / k.y, DotProd(v, inverse[2]) / k.z);
+    const float length = w.Length();
+    return length > 0.0f && std::isfinite(length) ? w / length : v;
+  };
   out.normals.clear();
   const int faceCount = mesh.getNumFaces();
   float* p = Extend(out.normals, size_t(faceCount) * 12);
   for (int f = 0; f < faceCount; ++f) {
-    p = PutPoint(p, VectorTransform(n, mesh.getFaceNormal(f)));
-    for (int c : corner) p = PutPoint(p, VectorTransform(n, ZR_VertexNormal(mesh, int(mesh.faces[size_t(f)].v[c]), f)));
+    p = PutPoint(p, turned(mesh.getFaceNormal(f)));
+    for (int c : corner) p = PutPoint(p, turned(ZR_VertexNormal(mesh, int(mesh.faces[size_t(f)].v[c]), f)));
   }
 }
 
@@ -128,12 +146,13 @@ void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
 
   // The normals first: the host's are given back before the rest of the record is made, so
   // that the two sets of normals and the whole record are never in memory at once.
+  const Point3 k = RemovedScale(localTM);
   mesh.buildNormals();
-  CopyNormals(out, mesh, offsetTM, corner);
+  CopyNormals(out, mesh, offsetTM, objTM, k, corner);
   mesh.InvalidateGeomCache();
   out.vertexCount = mesh.getNumVerts();
   out.faceCount = mesh.getNumFaces();
-  CopyVertices(out, mesh, exportSettings.worldSpace ? objTM : offsetTM, localTM);
+  CopyVertices(out, mesh, exportSettings.worldSpace ? objTM : offsetTM, k);
 
   int32_t* face = Extend(out.faces, size_t(out.faceCount) * 4);
   for (const Face& f : mesh.faces) {

@@ -14,6 +14,8 @@
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
+#include "records/model_text.h"
+#include "records/text_in.h"
 #include "records/userdata.h"
 
 namespace {
@@ -32,24 +34,6 @@ std::string TypeLabel(int32_t type) {
   const char* name = ZR_TypeName(type);
   if (type >= 0 && type < ZRID_COUNT) return "type " + std::to_string(type) + " (" + name + ")";
   return "type " + std::to_string(type);
-}
-
-// A record's name as a message shows it: control characters as \xNN, and cut after 64 bytes,
-// as a damaged file may hold anything there.
-std::string Shown(const std::string& name) {
-  constexpr size_t kShownBytes = 64;
-  std::string text;
-  for (size_t i = 0; i < name.size() && i < kShownBytes; ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c >= 0x20 && c != 0x7f) {
-      text += char(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(c));
-      text += escaped;
-    }
-  }
-  return name.size() > kShownBytes ? text + "..." : text;
 }
 
 // The empty record that reads an object-list member of the given type, or nullptr when this
@@ -75,11 +59,12 @@ class FileReader {
  public:
   FileReader(ZR_Stream& stream, ZR_ModelFile& model) : s(stream), m(model) {}
 
-  bool Run() { return Header() && Records(); }
+  bool Run() { return Header() && (text || Records()); }
 
   std::string label;  // the part of the file being read when the failure came
   std::string kind;   // the type name of the record being read, if any
   bool refused = false;
+  bool text = false;  // the file is in the text form (ZRA): read by ReadModelText
 
  private:
   bool Fail(int64_t offset, const std::string& detail) { return s.FailRead(offset, detail) != 0; }
@@ -93,9 +78,10 @@ class FileReader {
     if (magic[0] != 'Z' || magic[1] != 'R') return Fail(0, "not a model file: it does not begin with ZR");
     char letter = 0;
     if (!s.ReadRaw(&letter, 1, 1, "form letter")) return false;
-    if (letter == 'A')
-      return Fail(0, "this is the text form of a model file (it begins with ZRA); only the binary form "
-                     "(ZRI) can be read back: export with the binary or both form");
+    if (letter == 'A') {
+      text = true;
+      return true;
+    }
     if (letter != 'I') {
       char shown[8];
       std::snprintf(shown, sizeof shown, "0x%02x", unsigned(static_cast<unsigned char>(letter)));
@@ -246,7 +232,7 @@ class FileReader {
       int32_t memberSize = 0;
       const bool ok = Record(*record, record->version, &memberSize);
       declared += 12 + int64_t(memberSize);
-      if (record->name) label = kind + " \"" + Shown(*record->name) + "\" " + index;
+      if (record->name) label = kind + " \"" + ShownText(*record->name) + "\" " + index;
       if (!ok) {
         delete record;
         return false;
@@ -277,6 +263,12 @@ bool ZR_ModelFile::Read(const std::string& path) {
   return Read(stream, path);
 }
 
+bool ZR_ModelFile::ReadBytes(std::string data, const std::string& name) {
+  ZR_Stream stream;
+  stream.OpenReadMemory(std::move(data), name.c_str());
+  return Read(stream, name);
+}
+
 bool ZR_ModelFile::Read(ZR_Stream& stream, const std::string& name) {
   error.clear();
   refusedByRecord = false;
@@ -284,10 +276,31 @@ bool ZR_ModelFile::Read(ZR_Stream& stream, const std::string& name) {
   formatVersion = modelType = commentLength = headerSize = 0;
   comment.reset();
   fileSize = 0;
+  textForm = false;
   materials.Clear();
   objects.Clear();
   FileReader reader(stream, *this);
-  if (reader.Run()) return true;
+  if (reader.Run() && !reader.text) return true;
+  if (reader.text) {
+    textForm = true;
+    // The text form is read whole from memory.
+    std::string data;
+    const int64_t size = fileSize;
+    try {
+      data.resize(size_t(size));
+    } catch (const std::exception&) {
+      error = name + ": the file is too large to be read (" + std::to_string(size) + " bytes)";
+      return false;
+    }
+    if (!stream.Seek(0) || !stream.ReadRaw(data.data(), 1, data.size(), "text")) {
+      error = name + ": the file could not be read";
+      return false;
+    }
+    std::string detail;
+    if (ReadModelText(data.data(), data.size(), *this, detail)) return true;
+    error = name + ": " + detail;
+    return false;
+  }
   refusedByRecord = reader.refused;
   error = name + ": ";
   if (const auto& failure = stream.ReadError()) {

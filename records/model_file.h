@@ -19,11 +19,14 @@ class ZR_ModelFile {
   ZR_ModelFile(const ZR_ModelFile&) = delete;
   ZR_ModelFile& operator=(const ZR_ModelFile&) = delete;
 
-  // Reads the binary model file at path. On failure returns false and sets error to a message
+  // Reads the model file at path, in either form (a text file's failures give its line instead
+  // of an offset: "model_txt.zrf: line 12: ..."). On failure returns false and sets error to a message
   // naming the file, the byte offset and what was being read ("model.zrf: offset 1234:
   // *GEOMOBJECT "Box01" (object 3): ..."); what was read before the failure stays.
   bool Read(const std::string& path);
-  // Reads from a stream opened with OpenRead; name is used in messages.
+  // Reads the file's bytes (either form) from data; name is used in messages.
+  bool ReadBytes(std::string data, const std::string& name);
+  // Reads from a stream opened with OpenRead; name is used in messages. Either form.
   bool Read(ZR_Stream& stream, const std::string& name);
 
   // Writes the model in text form to a stream opened in text mode: the header, the scene
@@ -37,6 +40,7 @@ class ZR_ModelFile {
   std::optional<std::string> comment;
   int32_t headerSize = 0;
   int64_t fileSize = 0;
+  bool textForm = false;  // the file was in the text form
 
   ZR_Scene scene;
   ZR_MaterialList materials;

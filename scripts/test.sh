@@ -126,13 +126,14 @@ if [[ $mode == full ]]; then
   fi
 fi
 
-# == fuzz: bounded runs of the two libFuzzer targets when clang++ with libFuzzer and the address
-# and undefined-behaviour sanitizer runtimes is installed: the model file reader, from the seed
-# corpus of exported examples (fuzz/make_corpus.sh), and the scene loader with the export of
-# what it loads, from the example and test scenes. TARVOLD_FUZZ_SECONDS is the time of both
-# together (default 60; 10 in a quick run), shared evenly. New inputs go to a scratch folder; a
-# crash leaves its input in build-fuzz/ and fails the run.
-fuzz_each=$(( fuzz_seconds / 2 > 0 ? fuzz_seconds / 2 : 1 ))
+# == fuzz: bounded runs of the three libFuzzer targets when clang++ with libFuzzer and the address
+# and undefined-behaviour sanitizer runtimes is installed: the model file reader and the text
+# form's reader, from the seed corpora of exported examples (fuzz/make_corpus.sh), and the scene
+# loader with the export of what it loads, from the example and test scenes.
+# TARVOLD_FUZZ_SECONDS is the time of all together (default 60; 10 in a quick run), shared
+# evenly. New inputs go to a scratch folder; a crash leaves its input in build-fuzz/ and fails the
+# run.
+fuzz_each=$(( fuzz_seconds / 3 > 0 ? fuzz_seconds / 3 : 1 ))
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 
@@ -159,8 +160,9 @@ if command -v clang++ >/dev/null 2>&1 &&
      clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" >/dev/null 2>&1; then
   rm -f "$probe/probe"
   configure fuzz
-  cmake --build --preset fuzz -j"$jobs" --target fuzz_reader fuzz_scene
+  cmake --build --preset fuzz -j"$jobs" --target fuzz_reader fuzz_text_reader fuzz_scene
   fuzz fuzz_reader 128 fuzz/corpus/*.zrf
+  fuzz fuzz_text_reader 128 fuzz/corpus_text/*.zrf
   fuzz fuzz_scene 512 examples/*.scene.json tests/scenes/*.scene.json
 else
   missing fuzz "clang++ with libFuzzer and the sanitizer runtimes (clang, libclang-rt-14-dev)"

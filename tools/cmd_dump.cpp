@@ -1,4 +1,4 @@
-// tarvold dump: reads a binary model file and writes its text form.
+// tarvold dump: reads a model file and writes its text form.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -17,13 +17,15 @@
 namespace {
 
 constexpr const char* kDumpHelp =
-    "Reads a binary model file (.zrf, beginning with ZRI) and writes its text form: the same\n"
-    "bytes that an export in text form writes for the same scene (lines end in CR LF).\n"
-    "One line cannot come back: the binary form does not carry a light's spot shape, so every\n"
-    "light's \"*LIGHT_SPOTSHAPE\" line reads \"Rect\".\n"
+    "Reads a model file (.zrf) and writes its text form: the same bytes that an export in text\n"
+    "form writes for the same scene (lines end in CR LF). A binary file (beginning with ZRI)\n"
+    "gives the text form of the same records; one line cannot come back from it: the binary\n"
+    "form does not carry a light's spot shape, so every light's \"*LIGHT_SPOTSHAPE\" line reads\n"
+    "\"Rect\". A text file (beginning with ZRA) gives its own bytes back. FILE \"-\" reads the\n"
+    "standard input.\n"
     "\n"
-    "A damaged file is refused with one message naming the byte offset and what was being read.\n"
-    "A file in text form (beginning with ZRA) is refused too.\n"
+    "A damaged file is refused with one message naming the byte offset (the line, in the text\n"
+    "form) and what was being read; so is a text that is not exactly what the exporter writes.\n"
     "\n"
     "The file given with -o is replaced only once the text is written in full: a failure leaves\n"
     "the earlier file as it was. The standard output is written directly.\n"
@@ -64,17 +66,17 @@ bool WriteText(ZR_ModelFile& model, const std::string& path) {
 }  // namespace
 
 int RunDump(int argc, char** argv) {
-  CLI::App app("Write the text form of a binary model file.", "tarvold dump");
+  CLI::App app("Write the text form of a model file.", "tarvold dump");
   app.footer(kDumpHelp);
   std::string input, output;
-  app.add_option("FILE", input, "The binary model file to read")->required();
+  app.add_option("FILE", input, "The model file to read, binary or text (- for the standard input)")->required();
   app.add_option("-o,--output", output, "Where to write the text form (default: the standard output)");
   bool quiet = false;  // dump prints nothing but the text and its errors anyway
   app.add_flag("-q,--quiet", quiet, "Accepted as by every command: dump prints nothing but the text and its errors anyway");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
 
   std::error_code ec;
-  if (!output.empty() && std::filesystem::equivalent(input, output, ec)) {
+  if (!output.empty() && input != "-" && std::filesystem::equivalent(input, output, ec)) {
     std::fprintf(stderr, "tarvold dump: %s: the output would overwrite the model file it is read from\n",
                  output.c_str());
     return kExitUsage;

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -57,10 +58,20 @@ struct ExportOptions : OutputRequest {
   bool verbose = false;
   bool quiet = false;
   int32_t up = 0;  // host::UpAxis
+  int32_t sourceUnits = -1;
+  double scale = 1.0;
   unsigned readTimeout = 60;
   uint64_t maxMemory = platform::PhysicalMemory() / 2;
   int job = -1;  // a batch's worker: exports scene number job and reports to the batch
 };
+
+// --source-units: the unit of the file's lengths.
+const Choices& SourceUnitChoices() {
+  static const Choices choices{{"inches", UNITS_INCHES},           {"feet", UNITS_FEET},
+                               {"miles", UNITS_MILES},             {"millimeters", UNITS_MILLIMETERS},
+                               {"centimeters", UNITS_CENTIMETERS}, {"meters", UNITS_METERS}};
+  return choices;
+}
 
 // --up: which axis of a model file's scene points up.
 const Choices& UpChoices() {
@@ -77,7 +88,8 @@ constexpr const char* kExportHelp =
     "Several scenes, or -o DIR/ or --output-dir DIR, make a batch: each scene is exported in a\n"
     "process of its own, -j N at a time, with one line per scene and a summary; a scene that fails\n"
     "does not stop the others. --depfile FILE writes what make or ninja needs to know: each model\n"
-    "file depends on its scene file and on every bitmap its materials name.\n"
+    "file depends on its scene file, on every file its reader opened (an OBJ's .mtl, a glTF's .bin)\n"
+    "and on every bitmap its materials name; a missing one is listed as the folder that would hold it.\n"
     "\n"
     "SCENE - reads the scene from the standard input; -o - writes the model (text or binary, one\n"
     "form) to the standard output.\n"
@@ -124,8 +136,9 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--depfile", o.depfile,
-                 "Write a make/ninja dependency file: the model files depend on the scene file and every "
-                 "bitmap it names")
+                 "Write a make/ninja dependency file: the model files depend on the scene file, every file "
+                 "its reader opened (.mtl, .bin) and every bitmap it names; a missing file is listed as the "
+                 "folder that would hold it")
       ->type_name("FILE");
   app.add_option("--frame", o.frame,
                  "Export the scene at this frame (time = frame x ticks per frame; default: the scene's "
@@ -161,6 +174,15 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
             "Model files only: the axis that points up in the file (default: Y, or what an FBX file's axis "
             "settings say); y turns the model upright, as the host is Z-up, z takes it as it stands",
             o.up);
+  AddChoice(app, "--source-units", SourceUnitChoices(), "UNIT",
+            "The unit of the input's lengths: inches, feet, miles, millimeters, centimeters or meters, in place "
+            "of the file's own (default: the file's; metres for model files without one: OBJ, STL, PLY, 3DS, ...)",
+            o.sourceUnits);
+  app.add_option("--scale", o.scale,
+                 "Multiply the input's lengths by FACTOR (a positive number) before --units converts them; with "
+                 "--units generic nothing is converted, so it needs another --units")
+      ->type_name("FACTOR")
+      ->check(CLI::PositiveNumber);
   app.add_option("--read-timeout", o.readTimeout,
                  "Model files only: the seconds the reading of one file may take (default 60; 0: no limit); a "
                  "file whose reading takes longer fails as damaged (exit 2)")
@@ -218,6 +240,8 @@ std::string ReadStandardInput() {
 SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o) {
   host::LoadOptions options;
   if (app.count("--up")) options.up = host::UpAxis(o.up);
+  if (app.count("--source-units")) options.sourceUnits = o.sourceUnits;
+  options.scale = o.scale;
   return [options](const std::string& path, std::string* error, std::string* information) {
     if (path == kStandardStream) return host::LoadSceneText(ReadStandardInput(), "standard input", error);
     return host::LoadScene(path, options, error, information);
@@ -242,12 +266,23 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
 int WriteDependencyFile(const std::string& path, const ExportOptions& o, const OutputPlan& plan, int32_t format,
                         const std::vector<SceneResult>& results) {
   std::vector<DependencyRule> rules;
-  for (size_t i = 0; i < o.scenes.size(); ++i)
-    rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i],
-                     results[i].bitmaps});
+  std::vector<std::string> written;
+  for (size_t i = 0; i < o.scenes.size(); ++i) {
+    // Every file the export read or looked for: the loader's, then the bitmaps.
+    std::vector<std::string> read;
+    for (const auto* files : {&results[i].inputs, &results[i].lookedFor, &results[i].bitmaps})
+      for (const std::string& file : *files)
+        if (const std::string name = DependencyOf(file); std::find(read.begin(), read.end(), name) == read.end())
+          read.push_back(name);
+    rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i], read});
+    for (const WrittenFile& f : results[i].files) written.push_back(f.path);
+  }
   std::string why;
   const std::optional<std::string> text = DepfileText(rules, &why);
-  if (text && WriteDepfile(path, *text, &why)) return kExitOk;
+  if (text && WriteDepfile(path, *text, &why)) {
+    MarkUpToDate(written);
+    return kExitOk;
+  }
   std::fprintf(stderr, "tarvold export: %s: the dependency file could not be written: %s\n", path.c_str(),
                why.c_str());
   return kExitFailed;
@@ -279,6 +314,10 @@ int RunExport(int argc, char** argv) {
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
   const SceneLoader load = LoaderFor(app, options);
 
+  if (!std::isfinite(options.scale)) {
+    std::fprintf(stderr, "tarvold export: --scale: %g is not a finite number\n", options.scale);
+    return kExitUsage;
+  }
   if (const std::string problem = TextureSubfolderProblem(options.textureSubfolder); !problem.empty()) {
     std::fprintf(stderr, "tarvold export: --texture-subfolder: %s\n", problem.c_str());
     return kExitUsage;
@@ -294,6 +333,11 @@ int RunExport(int argc, char** argv) {
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);
   const int32_t format = settings.outputFormat;
+  if (app.count("--scale") && settings.units == int32_t(ExportUnits::MaxGeneric)) {
+    std::fprintf(stderr, "tarvold export: --scale changes lengths through the unit conversion, and --units generic "
+                         "converts nothing: give --units (for example --units meters)\n");
+    return kExitUsage;
+  }
   if (worker && size_t(options.job) >= options.scenes.size()) return kExitUsage;
   // A batch's worker plans the file of its own scene alone: the batch has planned them all.
   OutputRequest request = options;

@@ -1,4 +1,4 @@
-// tarvold info: a readable summary of binary model files, or the same as JSON.
+// tarvold info: a readable summary of model files (either form), or the same as JSON.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "records/geoobject.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/info/bounds.h"
 #include "tools/info/info_json.h"
 #include "tools/info/names.h"
 #include "tools/info/node_tree.h"
@@ -20,18 +21,24 @@
 namespace {
 
 constexpr const char* kInfoHelp =
-    "Reads binary model files (.zrf, beginning with ZRI) and prints a summary of each: the model\n"
+    "Reads model files (.zrf) in either form, binary (beginning with ZRI) or text (ZRA), and\n"
+    "prints a summary of each, the same for both forms of one export: the model\n"
     "type, the frame range, the materials with their texture maps, and the node tree with the kind\n"
     "of every record and the vertex and face counts of the meshes (for the physics set-up: the\n"
     "world's gravity and collision groups, each collection's solver type, rigid bodies and\n"
     "disabled pairs, each constraint solver's constraints and the bodies of every constraint and\n"
     "dashpot). Numbers in brackets are positions in the file, counted from 0 (a mesh's material is\n"
     "the material of that number); the constraints of a constraint solver stand under it as\n"
-    "[solver.constraint].\n"
+    "[solver.constraint]. Last the model's size: the bounding box of all meshes in the world\n"
+    "(each mesh's vertices through its transform and those of the records above it), then each\n"
+    "mesh's in its node's space and in the world, in the file's units (three decimals). The file\n"
+    "does not say whether it was exported in Direct3D axes (--d3d: Y up) or the host's (Z up).\n"
     "--json prints the same as one JSON document (its schema is in docs/exporting.md).\n"
     "\n"
-    "A damaged file is refused with one message naming the byte offset and what was being read;\n"
-    "the other files are still summarised.\n"
+    "FILE \"-\" reads the standard input.\n"
+    "\n"
+    "A damaged file is refused with one message naming the byte offset (the line, in the text\n"
+    "form) and what was being read; the other files are still summarised.\n"
     "\n"
     "Exit status: 0 printed, 1 the summary could not be written, 2 bad arguments or a model\n"
     "file that cannot be read.";
@@ -109,8 +116,8 @@ void PrintTree(const std::vector<TreeNode>& nodes, const std::vector<size_t>& ro
 }
 
 void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
-  std::printf("File:       %s (%lld bytes, binary form, format version %d)\n", path.c_str(),
-              static_cast<long long>(model.fileSize), model.formatVersion);
+  std::printf("File:       %s (%lld bytes, %s form, format version %d)\n", path.c_str(),
+              static_cast<long long>(model.fileSize), model.textForm ? "text" : "binary", model.formatVersion);
   std::printf("Model type: %s (%d)\n", ModelTypeName(model.modelType), model.modelType);
   if (model.comment) std::printf("Comment:    %s\n", model.comment->c_str());
   const ZR_Scene& scene = model.scene;
@@ -129,16 +136,22 @@ void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
   PrintTree(nodes, roots, TopMaterials(model.materials));
   std::printf("Meshes:     %s, %s, %s\n", Plural(totals.meshes, "mesh", "meshes").c_str(),
               Plural(totals.vertices, "vertex", "vertices").c_str(), Plural(totals.faces, "face", "faces").c_str());
+  const ModelBounds bounds = ComputeBounds(model.objects);
+  if (bounds.meshes.empty()) return;
+  std::printf("Size:       %s in the file's units (world: %s)\n", SizeText(bounds.whole).c_str(), BoxText(bounds.whole).c_str());
+  for (const MeshBounds& m : bounds.meshes)
+    std::printf("  [%d] \"%s\": node space %s; world %s\n", m.index, m.name.c_str(), BoxText(m.node).c_str(),
+                BoxText(m.world).c_str());
 }
 
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
-  CLI::App app("Summarise binary model files.", "tarvold info");
+  CLI::App app("Summarise model files.", "tarvold info");
   app.footer(kInfoHelp);
   std::vector<std::string> inputs;
   bool json = false, quiet = false;
-  app.add_option("FILE", inputs, "The binary model files to read")->required();
+  app.add_option("FILE", inputs, "The model files to read, binary or text (- for the standard input)")->required();
   app.add_flag("--json", json, "Print one JSON document instead of the text summary");
   app.add_flag("-q,--quiet", quiet, "Print nothing but errors: the exit status tells whether every file can be read");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
@@ -147,20 +160,21 @@ int RunInfo(int argc, char** argv) {
   Json entries = Json::array();
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string& input = inputs[i];
+    const std::string shown = input == "-" ? "(standard input)" : input;
     ZR_ModelFile model;
     std::string error;
     if (!ReadModelForCommand(input, model, error)) {
       std::fprintf(stderr, "tarvold info: %s\n", error.c_str());
-      if (json) entries.push_back(UnreadableJson(input, error));
+      if (json) entries.push_back(UnreadableJson(shown, error));
       status = kExitUsage;
       continue;
     }
     if (quiet) continue;
     if (json) {
-      entries.push_back(ModelJson(input, model));
+      entries.push_back(ModelJson(shown, model));
     } else {
       if (i > 0) std::printf("\n");
-      PrintInfo(input, model);
+      PrintInfo(shown, model);
     }
   }
   if (json && !quiet) std::fputs(InfoDocument(entries).c_str(), stdout);

@@ -19,3 +19,4 @@ int RunDump(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunPrefs(int argc, char** argv);
 int RunFormats(int argc, char** argv);
+int RunConvert(int argc, char** argv);

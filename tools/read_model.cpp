@@ -1,11 +1,16 @@
 #include "tools/read_model.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "tools/scoped_hook.h"
 #include "win32/host_hooks.h"
 
 namespace {
+
+constexpr const char* kStandardInputName = "(standard input)";
 
 std::string Trimmed(std::string text) {
   const auto first = text.find_first_not_of("\r\n\t ");
@@ -45,9 +50,39 @@ class Reports {
 
 }  // namespace
 
-bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::string& error) {
+// The whole standard input; false when it cannot be read.
+static bool ReadStandardInput(std::string& data) {
+  char buffer[1 << 16];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) data.append(buffer, n);
+  return !std::ferror(stdin);
+}
+
+bool ReadModelForCommand(const std::string& path, ZR_ModelFile& model, std::string& error, std::string* bytes) {
   Reports reports;
-  if (model.Read(path)) {
+  bool read = false;
+  if (path == "-") {
+    std::string data;
+    if (!ReadStandardInput(data)) {
+      error = std::string(kStandardInputName) + ": cannot be read: " + std::strerror(errno);
+      return false;
+    }
+    if (bytes) *bytes = data;
+    read = model.ReadBytes(std::move(data), kStandardInputName);
+  } else if (bytes) {
+    // Read through the stream (its checks: pipes and folders are refused), then kept.
+    read = model.Read(path);
+    if (read) {
+      std::FILE* f = std::fopen(path.c_str(), "rb");
+      char buffer[1 << 16];
+      size_t n = 0;
+      while (f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+      if (f) std::fclose(f);
+    }
+  } else {
+    read = model.Read(path);
+  }
+  if (read) {
     if (reports.Empty()) return true;
     error = path + ": the records reported read failures: " + reports.Joined();
     return false;

@@ -36,11 +36,25 @@ bool UsesInterchangeLoader(const std::string& path) {
 #endif
 }
 
+namespace {
+// The unit options over what the loader made of the file's unit.
+std::unique_ptr<Scene> WithUnits(std::unique_ptr<Scene> scene, const LoadOptions& options) {
+  if (!scene) return scene;
+  if (options.sourceUnits >= 0 && scene->unitOrigin != Scene::UnitOrigin::Given) {
+    scene->unitSystem = options.sourceUnits;
+    scene->unitScale = 1.0;
+    scene->unitOrigin = Scene::UnitOrigin::Given;
+  }
+  scene->unitScale *= options.scale;
+  return scene;
+}
+}  // namespace
+
 std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
                                  std::string* information) {
   if (information) information->clear();
 #ifdef TARVOLD_WITH_ASSIMP
-  if (UsesInterchangeLoader(path)) return LoadInterchangeFile(path, options, error, information);
+  if (UsesInterchangeLoader(path)) return WithUnits(LoadInterchangeFile(path, options, error, information), options);
 #else
   (void)options;
   if (HasInterchangeExtension(path)) {
@@ -49,7 +63,7 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
     return nullptr;
   }
 #endif
-  return LoadSceneFile(path, error);
+  return WithUnits(LoadSceneFile(path, error), options);
 }
 
 std::vector<ReadableFormat> ReadableFormats() {

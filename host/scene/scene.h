@@ -93,6 +93,13 @@ class SDKAPI Scene : public Interface {
   Texmap* environmentMap = nullptr;
   int unitSystem = UNITS_INCHES;
   double unitScale = 1.0;
+  // Where the unit came from: the file, the loader's choice for a file without one, or the
+  // loader's options.
+  enum class UnitOrigin { File, Assumed, Given } unitOrigin = UnitOrigin::File;
+  // The files the loader read besides the one it was given (an OBJ file's .mtl, a glTF file's
+  // .bin), and those it looked for and did not find, each once, as it named them.
+  std::vector<std::string> readFiles;
+  std::vector<std::string> missingFiles;
   std::string configDir = ".";
   std::vector<Mtl*> materials;
   std::vector<Texmap*> maps;

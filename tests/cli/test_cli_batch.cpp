@@ -93,10 +93,10 @@ TEST(CliBatch, AnyNumberOfJobsWritesTheSameBytes) {
 
 TEST(CliBatch, TheDependencyFileNamesTheSceneAndEveryBitmap) {
   TempDir dir;
-  Put(dir, "art/wood.bmp", "wood");
+  Put(dir, "art/w $1#.bmp", "wood");
   Put(dir, "scenes/crate.scene.json", R"({"version": 1,
-    "maps": [{"name": "Wood", "file": "art/wood.bmp"}, {"name": "Gone", "file": "art/gone $1#.tga"},
-             {"name": "Inner", "file": "art/wood.bmp"},
+    "maps": [{"name": "Wood", "file": "art/w $1#.bmp"}, {"name": "Gone", "file": "art/gone.tga"},
+             {"name": "Inner", "file": "art/w $1#.bmp"},
              {"name": "Mask", "class": "other", "classId": [1536, 0], "className": "Mask", "subMaps": ["Inner"]}],
     "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}, "bump": {"map": "Gone"},
                                          "opacity": {"map": "Mask"}}}],
@@ -108,16 +108,18 @@ TEST(CliBatch, TheDependencyFileNamesTheSceneAndEveryBitmap) {
                                "--no-prefs", "--format", "both", "-q"},
                               dir);
   EXPECT_EQ(r.status, 1);  // the broken scene
-  // Blanks and "#" behind a backslash, "$" doubled; an empty rule for each bitmap, so that a
-  // missing one makes its model out of date instead of stopping make.
+  // Blanks and "#" behind a backslash, "$" doubled; an empty rule for each bitmap, so that one
+  // that is gone makes its model out of date instead of stopping make. A bitmap that is missing
+  // is waited for through its folder (art/): its appearance changes the folder's time, while a
+  // name that is not there would make the model out of date on every run.
   EXPECT_EQ(ReadFile(dir.file("out/deps.d")),
-            "out/crate.zrf out/crate_txt.zrf: scenes/crate.scene.json art/wood.bmp art/gone\\ $$1\\#.tga\n"
+            "out/crate.zrf out/crate_txt.zrf: scenes/crate.scene.json art/w\\ $$1\\#.bmp art\n"
             "out/empty.zrf out/empty_txt.zrf: scenes/empty.scene.json\n"
             "out/broken.zrf out/broken_txt.zrf: scenes/broken.scene.json\n"
             "\n"
-            "art/wood.bmp:\n"
+            "art/w\\ $$1\\#.bmp:\n"
             "\n"
-            "art/gone\\ $$1\\#.tga:\n");
+            "art:\n");
   // A single scene writes its own rule.
   const CliResult single =
       Tarvold({"export", "scenes/empty.scene.json", "-o", "e.zrf", "--depfile", "e.d", "--no-prefs", "-q"}, dir);
@@ -183,18 +185,22 @@ TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
   struct Case {
     const char* label;
     const char* bitmapJson;  // the map's "file" as it stands in the scene file
+    const char* file;        // the bitmap file made beside the scene (it is there); nullptr: none
     int status;
     const char* depfile;  // what m.d holds afterwards
     const char* says;     // on stderr; nullptr: nothing
   } cases[] = {
-      {"a Windows name", R"(C:\\art\\brick.tga)", 0,
+      {"a Windows name", R"(C:\\art\\brick.tga)", "C:\\art\\brick.tga", 0,
        "m.zrf: m.scene.json C\\:\\art\\brick.tga\n\nC\\:\\art\\brick.tga:\n", nullptr},
-      {"a line break and a rule after it", R"(art/x.bmp\nm.zrf:;touch${IFS}pwned)", 1, "the earlier rules\n",
-       "a line break in a name ends make's and ninja's rule"},
-      {"a command after a semicolon", R"(art/x;touch${IFS}pwned.bmp)", 1, "the earlier rules\n",
-       "art/x;touch${IFS}pwned.bmp: make reads what follows \";\" as a command"},
-      {"an assignment", R"(SHELL=art/x.bmp)", 1, "the earlier rules\n",
-       "SHELL=art/x.bmp: make reads a name with \"=\" as a variable assignment"},
+      {"a line break and a rule after it", R"(x.bmp\nm.zrf:;touch${IFS}pwned)", "x.bmp\nm.zrf:;touch${IFS}pwned", 1,
+       "the earlier rules\n", "a line break in a name ends make's and ninja's rule"},
+      {"a command after a semicolon", R"(x;touch${IFS}pwned.bmp)", "x;touch${IFS}pwned.bmp", 1, "the earlier rules\n",
+       "x;touch${IFS}pwned.bmp: make reads what follows \";\" as a command"},
+      {"an assignment", R"(SHELL=x.bmp)", "SHELL=x.bmp", 1, "the earlier rules\n",
+       "SHELL=x.bmp: make reads a name with \"=\" as a variable assignment"},
+      // A name that is not there is not written at all: the folder that would hold it stands for it.
+      {"a missing bitmap of such a name", R"(art/x;touch${IFS}pwned.bmp)", nullptr, 0, "m.zrf: m.scene.json .\n\n.:\n",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -203,6 +209,11 @@ TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
                                  R"("}], "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
                                  "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
     Put(dir, "m.d", "the earlier rules\n");
+    std::set<std::string> files{"m.d", "m.scene.json", "m.zrf"};
+    if (c.file) {
+      Put(dir, c.file, "bitmap");
+      files.insert(c.file);
+    }
     const CliResult r = Tarvold({"export", "m.scene.json", "-o", "m.zrf", "--depfile", "m.d", "--no-prefs", "-q"}, dir);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(ReadFile(dir.file("m.d")), c.depfile);
@@ -210,7 +221,7 @@ TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
       EXPECT_NE(r.err.find("tarvold export: m.d: the dependency file could not be written: "), std::string::npos);
       EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"m.d", "m.scene.json", "m.zrf"}));  // no temporary file
+    EXPECT_EQ(FilesIn(dir.path()), files);  // no temporary file
   }
 }
 

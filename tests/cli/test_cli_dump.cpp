@@ -79,11 +79,32 @@ TEST(CliDump, WritesTheTextFormToStdoutOrAFile) {
   EXPECT_EQ(noTemp.out, kModelText);
 }
 
-TEST(CliDump, RefusesWhatItCannotRead) {
+// Either form, from a file or the standard input: dump of a text file is its own bytes, and info
+// of the two forms of one model says the same but for the form.
+TEST(CliDump, BothFormsAndTheStandardInput) {
   TempDir dir;
-  const std::string model = dir.file("model.zrf"), text = dir.file("model_txt.zrf"), cut = dir.file("cut.zrf");
+  const std::string model = dir.file("model.zrf"), text = dir.file("model_txt.zrf");
   WriteFile(model, kModel);
   WriteFile(text, kModelText);
+  for (const std::string& args : {"dump " + Quote(text), "dump - < " + Quote(text), "dump - < " + Quote(model)}) {
+    const Ran r = Tarvold(dir, args);
+    EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    EXPECT_EQ(r.out, kModelText) << args;
+  }
+  const Ran binary = Tarvold(dir, "info " + Quote(model)), fromText = Tarvold(dir, "info - < " + Quote(text));
+  EXPECT_EQ(binary.status, 0) << binary.err;
+  EXPECT_EQ(fromText.status, 0) << fromText.err;
+  auto afterFileLine = [](const std::string& out) { return out.substr(out.find('\n')); };
+  EXPECT_EQ(afterFileLine(fromText.out), afterFileLine(binary.out));
+  EXPECT_EQ(fromText.out.substr(0, fromText.out.find('\n')),
+            "File:       (standard input) (" + std::to_string(kModelText.size()) + " bytes, text form, format version 3)");
+}
+
+TEST(CliDump, RefusesWhatItCannotRead) {
+  TempDir dir;
+  const std::string model = dir.file("model.zrf"), cutText = dir.file("model_txt.zrf"), cut = dir.file("cut.zrf");
+  WriteFile(model, kModel);
+  WriteFile(cutText, kModelText.substr(0, kModelText.size() - 2));
   WriteFile(cut, kModel.substr(0, 40));
   struct Case {
     std::string args;
@@ -95,9 +116,8 @@ TEST(CliDump, RefusesWhatItCannotRead) {
        "tarvold dump: " + cut + ": offset 33: *SCENE: record size 29 runs past the end of the file (3 bytes remain)\n"},
       {"info " + Quote(cut), 2,
        "tarvold info: " + cut + ": offset 33: *SCENE: record size 29 runs past the end of the file (3 bytes remain)\n"},
-      {"dump " + Quote(text), 2,
-       "tarvold dump: " + text + ": offset 0: file header: this is the text form of a model file (it begins with "
-       "ZRA); only the binary form (ZRI) can be read back: export with the binary or both form\n"},
+      {"dump " + Quote(cutText), 2,
+       "tarvold dump: " + cutText + ": line 14: *SCENE: the file ends inside a line (it must end with CR LF)\n"},
       {"info " + Quote(dir.path()), 2,
        "tarvold info: " + dir.path() + ": offset 0: file header: magic: the file could not be read: Is a directory\n"},
       {"dump " + Quote(dir.file("none.zrf")), 2,
@@ -153,7 +173,7 @@ TEST(CliDump, HelpSaysWhatTheSpotShapeLineHolds) {
   TempDir dir;
   const Ran r = Tarvold(dir, "dump --help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\"*LIGHT_SPOTSHAPE\" line reads \"Rect\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"*LIGHT_SPOTSHAPE\" line reads\n\"Rect\""), std::string::npos) << r.out;
   const Ran listed = Tarvold(dir, "--help");
   EXPECT_NE(listed.out.find("  dump "), std::string::npos);
   EXPECT_NE(listed.out.find("  info "), std::string::npos);

@@ -114,7 +114,8 @@ TEST_F(CliInfoJson, TheSummaryReadsBack) {
 }
 
 TEST_F(CliInfoJson, SeveralFilesEachWithItsEntry) {
-  WriteFile(dir.file("text.zrf"), EmptySceneText());  // the text form is refused
+  const std::string empty = EmptySceneText();
+  WriteFile(dir.file("text.zrf"), empty.substr(0, empty.size() - 3));  // a text cut before its last "}"
   const CliResult r = Tarvold({"info", "--json", "crate.zrf", "text.zrf", "missing.zrf", "crate.zrf"}, dir);
   EXPECT_EQ(r.status, 2);
   const json doc = json::parse(r.out);

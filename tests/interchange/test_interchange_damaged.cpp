@@ -73,17 +73,19 @@ TEST(InterchangeDamaged, NormalsCoordinatesAndColoursThatAreNotFiniteAreLeftOutA
   mesh.buildNormals();
   for (int v = 0; v < 3; ++v) {
     const bool specified = (mesh.getRVert(v).rFlags & SPECIFIED_NORMAL) != 0;
-    // The corner of the NaN normal is smoothed (the face's own normal, +Z); the others keep theirs.
+    // The corner of the NaN normal is smoothed (the face's own normal); the others keep theirs.
+    // The file's +Z is the host's -Y once turned upright.
     EXPECT_EQ(specified, !(mesh.verts[v] == Point3(0, 0, 0))) << "vertex " << v;
-    ExpectNear(mesh.getRVert(v).rn.normal, Point3(0, 0, 1));
+    ExpectNear(mesh.getRVert(v).rn.normal, Point3(0, -1, 0));
   }
   // Texture vertices and colours by corner: (1, 0) had an infinite u, (0, 1) an infinite blue.
-  // glTF's v runs down the image, the host's up: v is 1 - v.
+  // glTF's v runs down the image, the host's up: v is 1 - v. The file's corner (0, 1, 0) stands
+  // at (0, 0, 1).
   const Point3 uv[3] = {Point3(0.5f, 0.5f, 0), Point3(0, 0, 0), Point3(0, 0.75f, 0)};
   const Point3 colour[3] = {Point3(1, 0, 0), Point3(0, 1, 0), Point3(1, 1, 1)};
   for (int k = 0; k < 3; ++k) {
     const int v = int(mesh.faces[0].v[k]);
-    const int at = mesh.verts[v] == Point3(1, 0, 0) ? 1 : mesh.verts[v] == Point3(0, 1, 0) ? 2 : 0;
+    const int at = mesh.verts[v] == Point3(1, 0, 0) ? 1 : mesh.verts[v] == Point3(0, 0, 1) ? 2 : 0;
     ExpectNear(mesh.tVerts()[mesh.tvFace()[0].t[k]], uv[at]);
     ExpectNear(mesh.vertCol()[mesh.vcFace()[0].t[k]], colour[at]);
   }

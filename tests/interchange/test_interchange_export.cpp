@@ -79,6 +79,8 @@ TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
   const ZR_Mesh& mesh = box->mesh;
   ASSERT_EQ(mesh.vertexCount, 24);
   ASSERT_EQ(mesh.faceCount, 12);
+  // The node stands unrotated in the file, and so in the model: its mesh is turned upright.
+  for (int r = 0; r < 4; ++r) ExpectNear(Row(box->nodeTM, r), Point3(r == 0, r == 1, r == 2));
   // Placed in the world by the node transform: x stays, the height runs up z from 0 to 2.
   float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 24; ++i) {
@@ -96,12 +98,59 @@ TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
     for (int axis = 0; axis < 3; ++axis) {
       const float a = mesh.vertices[3 * corner[0] + axis];
       if (a != mesh.vertices[3 * corner[1] + axis] || a != mesh.vertices[3 * corner[2] + axis]) continue;
-      // The side at y = 0 faces down, at y = 2 up; the others lie at -0.5 and 0.5.
-      const float side = axis == 1 ? (a > 1.0f ? 1.0f : -1.0f) : (a > 0.0f ? 1.0f : -1.0f);
+      // The side at z = 0 faces down, at z = 2 up; the others lie at -0.5 and 0.5.
+      const float side = axis == 2 ? (a > 1.0f ? 1.0f : -1.0f) : (a > 0.0f ? 1.0f : -1.0f);
       for (int k = 0; k < 3; ++k)
         for (int c = 0; c < 3; ++c)
           EXPECT_NEAR(mesh.normals[12 * f + 3 + 3 * k + c], c == axis ? side : 0.0f, 1e-5f) << "face " << f;
     }
+  }
+}
+
+// A pole 2 m high, as Blender writes an OBJ file (Y-up, lengths in metres, no unit in the file),
+// in the model at the size asked for: its top's height after --units and the unit flags.
+TEST(InterchangeExport, AnObjFileIsInMetresUnlessToldOtherwise) {
+  TempDir dir;
+  WriteFile(dir.file("pole.obj"), "o Pole\nv 0 0 0\nv 0.1 0 0\nv 0 2 0\nf 1 2 3\n");
+  struct Case {
+    std::vector<std::string> flags;
+    float top;
+  };
+  const Case cases[] = {
+      {{"--units", "meters"}, 2.0f},
+      {{"--units", "centimeters"}, 200.0f},
+      {{"--units", "generic"}, 2.0f},
+      {{"--units", "meters", "--source-units", "centimeters"}, 0.02f},
+      {{"--units", "inches", "--source-units", "inches"}, 2.0f},
+      {{"--units", "meters", "--scale", "0.5"}, 1.0f},
+      {{"--units", "feet", "--source-units", "inches", "--scale", "6"}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"export", "pole.obj", "-o", "pole.zrf", "--format", "binary", "--no-prefs"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    std::string name;
+    for (const std::string& f : c.flags) name += f + " ";
+    SCOPED_TRACE(name);
+    const CliResult run = Tarvold(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Model model(dir.file("pole.zrf"));
+    ZR_GeoObject* pole = model.Geo("Pole");
+    ASSERT_NE(pole, nullptr);
+    ASSERT_EQ(pole->mesh.vertexCount, 3);
+    // The file's up (y) is the model's z, in the pole's unrotated frame.
+    EXPECT_NEAR(pole->mesh.vertices[8], c.top, 1e-4f * c.top);
+  }
+  // -v says which unit was assumed; a scale with nothing to convert it is refused.
+  const CliResult verbose = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--no-prefs", "--units", "meters", "-v"}, dir);
+  EXPECT_NE(verbose.err.find("(one scene unit is 1 meter, assumed for a file without a unit; --source-units sets another)"),
+            std::string::npos)
+      << verbose.err;
+  const CliResult generic = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--no-prefs", "--scale", "2"}, dir);
+  EXPECT_EQ(generic.status, 2);
+  EXPECT_NE(generic.err.find("--units generic converts nothing"), std::string::npos) << generic.err;
+  for (const char* bad : {"0", "-1", "inf", "nan", "x"}) {
+    const CliResult refused = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--units", "meters", "--scale", bad}, dir);
+    EXPECT_EQ(refused.status, 2) << bad << ": " << refused.err;
   }
 }
 

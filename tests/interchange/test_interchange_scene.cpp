@@ -88,8 +88,9 @@ TEST(InterchangeScene, GltfHierarchyTexturesExtrasAndCamera) {
   EXPECT_EQ(Children(static_cast<host::Node*>(scene->GetRootNode())), (std::vector<std::string>{"Base", "Cam", "Empty"}));
   host::Node* base = NodeOf(*scene, "Base");
   EXPECT_EQ(Children(base), (std::vector<std::string>{"Grip", "Info"}));
-  // Y-up: the top level is turned upright (glTF y = 2 is the host's z = 2); children keep their frame.
-  ExpectNear(base->GetNodeTM(0), Matrix3(kUpright[0], kUpright[1], kUpright[2], Point3(0, 0, 2)));
+  // Y-up: each node's own frame is turned upright, so the unrotated nodes stay unrotated (glTF
+  // y = 2 is the host's z = 2).
+  ExpectNear(base->GetNodeTM(0), TransMatrix(Point3(0, 0, 2)));
   ExpectNear(NodeOf(*scene, "Grip")->transform.matrix, TransMatrix(Point3(1, 0, 0)));
   EXPECT_EQ(scene->unitSystem, UNITS_METERS);
   EXPECT_EQ(scene->unitScale, 1.0);
@@ -415,11 +416,12 @@ TEST(InterchangeScene, AnimationBecomesKeysAtEveryTimeOfAnyChannel) {
   EXPECT_EQ(spin->transform.keys[2].time, 9600);
   EXPECT_EQ(scene->animRange.Start(), 0);
   EXPECT_EQ(scene->animRange.End(), 60 * 160);
-  // At 1 second: 45 degrees about glTF's Y at (1, 2, 3), turned upright (x, y, z) -> (x, -z, y).
+  // At 1 second: 45 degrees about glTF's Y at (1, 2, 3); turned upright (x, y, z) -> (x, -z, y)
+  // through the node's frame, that is 45 degrees about the host's Z at (1, -3, 2).
   const float c = std::sqrt(0.5f);
-  ExpectNear(spin->GetNodeTM(4800), Matrix3(Point3(c, c, 0), Point3(0, 0, 1), Point3(c, -c, 0), Point3(1, -3, 2)));
+  ExpectNear(spin->GetNodeTM(4800), Matrix3(Point3(c, c, 0), Point3(-c, c, 0), Point3(0, 0, 1), Point3(1, -3, 2)));
   // Before its first key the translation holds it: (1, 2, 3) at 0 seconds, not yet turned.
-  ExpectNear(spin->GetNodeTM(0), Matrix3(kUpright[0], kUpright[1], kUpright[2], Point3(1, -3, 2)));
+  ExpectNear(spin->GetNodeTM(0), TransMatrix(Point3(1, -3, 2)));
 }
 
 TEST(InterchangeScene, UpAxisOption) {
@@ -453,7 +455,8 @@ TEST(InterchangeScene, HardEdgesKeepTheirNormalsAsSpecifiedNormals) {
   ASSERT_EQ(mesh.getNumVerts(), 6);
   mesh.buildNormals();
   for (int f = 0; f < 2; ++f) {
-    const Point3 expected = f == 0 ? Point3(0, 0, 1) : Point3(0, -1, 0);
+    // The file's +Z and -Y, turned upright with the mesh: (x, y, z) -> (x, -z, y).
+    const Point3 expected = f == 0 ? Point3(0, -1, 0) : Point3(0, 0, -1);
     for (int k = 0; k < 3; ++k) {
       RVertex& rv = mesh.getRVert(int(mesh.faces[f].v[k]));
       EXPECT_NE(rv.rFlags & SPECIFIED_NORMAL, 0u);

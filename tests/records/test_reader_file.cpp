@@ -94,9 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"empty", "", "offset 0: file header: the file is empty"},
         Damage{"one byte", "Z", "offset 0: file header: magic: unexpected end of file: 2 bytes needed, 1 remain"},
         Damage{"other magic", "ZQI" + I32(3), "offset 0: file header: not a model file: it does not begin with ZR"},
-        Damage{"text form", "ZRA\r\n*TARVOLD_ASCIIEXPORT\t3\r\n",
-                "offset 0: file header: this is the text form of a model file (it begins with ZRA); only the "
-                "binary form (ZRI) can be read back: export with the binary or both form"},
+        Damage{"text form without its scene", "ZRA\r\n*TARVOLD_ASCIIEXPORT\t3\r\n",
+                "line 3: *SCENE: the file ends here: more lines were expected"},
         Damage{"other letter", "ZRB" + I32(3),
                 "offset 2: file header: not a model file: the form letter after ZR is 0x42 (I for the binary "
                 "form, A for the text form)"},

@@ -1,9 +1,11 @@
 // Round trips: every scene file of tests/scenes/ and examples/ exported in the Both form, its
-// binary file read back and written in text form, compared with the text file.
+// binary file read back and written in text form, compared with the text file; its text file
+// read back, giving the binary file's records and its own bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "export/export_driver.h"
@@ -95,22 +97,32 @@ class ReaderRoundTrip : public testing::TestWithParam<std::string> {
   double savedScale = 1.0;
 };
 
-TEST_P(ReaderRoundTrip, DumpOfTheBinaryFileIsTheTextFile) {
+// Exports the current scene in the Both form into dir (model.zrf, model_txt.zrf).
+void ExportBoth(const Options& options, const TempDir& dir, TimeValue t) {
+  exportSettings = ExportSettings();
+  exportSettings.outputFormat = int32_t(OutputFormat::Both);
+  options.apply(exportSettings);
+  MessageCapture messages;  // the scene's information messages
+  ExportDriver exporter;
+  ASSERT_TRUE(exporter.ExportTo(t, false, ExportTarget::File(dir.file("model.zrf")), exporter.lastReport));
+}
+
+// Runs check on the Both export of the parameter's scene under every set of options.
+void ForEachExport(const std::string& sceneFile, const std::function<void(const TempDir& dir)>& check) {
   std::string error;
-  auto scene = host::LoadSceneFile(SourcePath(GetParam()), &error);
+  auto scene = host::LoadSceneFile(SourcePath(sceneFile), &error);
   ASSERT_TRUE(scene) << error;
   scene->MakeCurrent();
   for (const Options& options : kOptions) {
     SCOPED_TRACE(options.name);
     TempDir dir;
-    exportSettings = ExportSettings();
-    exportSettings.outputFormat = int32_t(OutputFormat::Both);
-    options.apply(exportSettings);
-    {
-      MessageCapture messages;  // the scene's information messages
-      ExportDriver exporter;
-      ASSERT_TRUE(exporter.ExportTo(scene->GetTime(), false, ExportTarget::File(dir.file("model.zrf")), exporter.lastReport));
-    }
+    ExportBoth(options, dir, scene->GetTime());
+    check(dir);
+  }
+}
+
+TEST_P(ReaderRoundTrip, DumpOfTheBinaryFileIsTheTextFile) {
+  ForEachExport(GetParam(), [](const TempDir& dir) {
     const std::string text = ReadFile(dir.file("model_txt.zrf"));
     ASSERT_FALSE(text.empty());
 
@@ -120,7 +132,38 @@ TEST_P(ReaderRoundTrip, DumpOfTheBinaryFileIsTheTextFile) {
     EXPECT_TRUE(reports.messages.empty() && reports.debug.empty()) << "a record reported a failed read";
     const std::string dumped = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_TRUE(model.WriteText(s)); });
     EXPECT_EQ(FirstDifference(WithoutSpotShapes(text), dumped), "");
-  }
+  });
+}
+
+// The text file reads back: to the records of the binary file as far as the text form shows
+// them (the numbers with six decimals; the spot shape only the text form carries), the same
+// records with the same binary size, and to its own bytes.
+TEST_P(ReaderRoundTrip, TheTextFileGivesTheBinaryFilesRecords) {
+  ForEachExport(GetParam(), [](const TempDir& dir) {
+    MessageCapture reports;
+    ZR_ModelFile fromText, fromBinary;
+    ASSERT_TRUE(fromText.Read(dir.file("model_txt.zrf"))) << fromText.error;
+    ASSERT_TRUE(fromBinary.Read(dir.file("model.zrf"))) << fromBinary.error;
+    EXPECT_TRUE(fromText.textForm);
+    EXPECT_FALSE(fromBinary.textForm);
+    EXPECT_TRUE(reports.messages.empty() && reports.debug.empty()) << "a record reported a failed read";
+    auto binary = [](ZR_ModelFile& m) {
+      return StreamBytes(Binary, [&](ZR_Stream& s) {
+        const char* comment = m.commentLength > 0 && m.comment ? m.comment->c_str() : nullptr;
+        ASSERT_TRUE(s.WriteHeader(comment, m.modelType));
+        ASSERT_TRUE(m.scene.Write(&s));
+        m.materials.Write(&s);
+        m.objects.Write(&s);
+      });
+    };
+    const std::string binaryFile = ReadFile(dir.file("model.zrf"));
+    EXPECT_EQ(binary(fromText).size(), binaryFile.size());
+    EXPECT_TRUE(binary(fromBinary) == binaryFile);
+    const std::string text = ReadFile(dir.file("model_txt.zrf"));
+    auto textOf = [](ZR_ModelFile& m) { return StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_TRUE(m.WriteText(s)); }); };
+    EXPECT_EQ(FirstDifference(text, textOf(fromText)), "");
+    EXPECT_EQ(FirstDifference(WithoutSpotShapes(text), WithoutSpotShapes(textOf(fromBinary))), "");
+  });
 }
 
 // The loader takes materials and maps as deeply nested as the reader reads them, and no

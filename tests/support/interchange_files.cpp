@@ -1,6 +1,7 @@
 #include "tests/support/interchange_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,25 @@ std::string U32s(std::initializer_list<uint32_t> values) {
   std::string bytes;
   for (uint32_t v : values) bytes += I32(int32_t(v));
   return bytes;
+}
+
+std::string TestModelsDir() { return "/usr/share/assimp/models/"; }
+
+std::vector<std::string> TestModelFiles() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const char* folder : {"glTF2", "FBX", "OBJ", "Collada", "3DS"}) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(TestModelsDir() + folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      std::string ext = it->path().extension().string();
+      for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+      for (const char* known : {".gltf", ".glb", ".fbx", ".obj", ".dae", ".zae", ".3ds"})
+        if (ext == known) files.push_back(it->path().lexically_relative(TestModelsDir()).generic_string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::string InstancedMeshGlb(int triangles, int instances) {

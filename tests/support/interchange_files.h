@@ -40,3 +40,9 @@ std::string InstancedMeshGlb(int triangles, int instances);
 
 // Little-endian unsigned 32-bit integers (floats: Floats of test_support.h).
 std::string U32s(std::initializer_list<uint32_t> values);
+
+// The folder of Debian's assimp-testmodels, with its separator.
+std::string TestModelsDir();
+// Its glTF 2, FBX, OBJ, COLLADA and 3DS models (those scripts/assimp_sweep.sh exports), relative
+// to TestModelsDir() and sorted; none when the package is not installed.
+std::vector<std::string> TestModelFiles();

@@ -1,8 +1,11 @@
 #include "tools/export/depfile.h"
 
+#include <filesystem>
 #include <set>
 
 #include "format/output_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -52,6 +55,24 @@ std::optional<std::string> DepfileText(const std::vector<DependencyRule>& rules,
   }
   for (const std::string& bitmap : order) text += "\n" + Escaped(bitmap) + ":\n";
   return text;
+}
+
+std::string DependencyOf(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec) || path.empty()) return path;
+  for (fs::path folder = fs::path(path).parent_path();; folder = folder.parent_path()) {
+    if (folder.empty()) return ".";
+    if (fs::is_directory(folder, ec)) return folder.string();
+    if (folder == folder.parent_path()) return folder.string();
+  }
+}
+
+void MarkUpToDate(const std::vector<std::string>& files) {
+  const auto now = fs::file_time_type::clock::now();
+  for (const std::string& file : files) {
+    std::error_code ec;
+    fs::last_write_time(file, now, ec);
+  }
 }
 
 bool WriteDepfile(const std::string& path, const std::string& text, std::string* why) {

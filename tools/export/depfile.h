@@ -14,6 +14,16 @@ struct DependencyRule {
   std::vector<std::string> bitmaps;
 };
 
+// The name a rule lists for a file an export read or looked for: the file itself, or, for one
+// that is not there, the nearest folder above it that is. make and ninja take a name that is not
+// there for out of date on every run; a folder's time changes when a file appears in it, so the
+// model is made again once the file is there, and not before.
+std::string DependencyOf(const std::string& path);
+
+// Gives the files the time now: written before the last file of the run was put in a folder they
+// depend on, they would seem older than it.
+void MarkUpToDate(const std::vector<std::string>& files);
+
 // The dependency file's text. Blanks, "#" and ":" stand behind a backslash and "$" is doubled,
 // as both make and ninja read them. A name that cannot be written so that make reads it as a
 // name (a line break ends the rule, ";" starts a command, "=" makes an assignment) gives no

@@ -52,7 +52,10 @@ const char* UnitName(int system, bool plural) {
 std::string SceneUnit(const host::Scene& scene) {
   char number[64];
   std::snprintf(number, sizeof number, "%.10g", scene.unitScale);
-  return std::string(number) + " " + UnitName(scene.unitSystem, scene.unitScale != 1.0);
+  std::string unit = std::string(number) + " " + UnitName(scene.unitSystem, scene.unitScale != 1.0);
+  if (scene.unitOrigin == host::Scene::UnitOrigin::Assumed)
+    unit += ", assumed for a file without a unit; --source-units sets another";
+  return unit;
 }
 
 uint64_t FileSize(const std::string& path) {
@@ -130,6 +133,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
     result.messages += "tarvold export: information: " + loaded + "\n";
     ++information;
   }
+  result.inputs = scene->readFiles;
+  result.lookedFor = scene->missingFiles;
   if (const std::string why = TooLarge(job, *scene); !why.empty()) return Fail(result, kExitUsage, job.scene + ": " + why);
   scene->SetConfigDir(job.configDir);
   scene->MakeCurrent();

@@ -50,6 +50,8 @@ struct SceneResult {
   std::vector<WrittenFile> files;     // model files written
   std::vector<WrittenFile> copies;    // bitmaps copied next to them
   std::vector<std::string> bitmaps;   // bitmap files the model file names, each once
+  std::vector<std::string> inputs;    // the other files the scene's loader read (an OBJ's .mtl)
+  std::vector<std::string> lookedFor; // the files it looked for and did not find
   double unitFactor = 1.0;            // the length factor of the export
   std::string sceneUnit;              // "1 inch", "2.5 centimeters"
 };

@@ -52,6 +52,8 @@ std::string EncodeResult(const SceneResult& r) {
     Put(text, "from", f.from);
   }
   for (const std::string& b : r.bitmaps) Put(text, "bitmap", b);
+  for (const std::string& f : r.inputs) Put(text, "input", f);
+  for (const std::string& f : r.lookedFor) Put(text, "looked-for", f);
   Put(text, "factor", Number(r.unitFactor));
   Put(text, "unit", r.sceneUnit);
   Put(text, "end", "");
@@ -77,6 +79,8 @@ bool DecodeResult(const std::string& text, SceneResult& r) {
     else if (key == "copy") r.copies.push_back(file(value));
     else if (key == "from" && !r.copies.empty()) r.copies.back().from = value;
     else if (key == "bitmap") r.bitmaps.push_back(value);
+    else if (key == "input") r.inputs.push_back(value);
+    else if (key == "looked-for") r.lookedFor.push_back(value);
     else if (key == "factor") r.unitFactor = std::strtod(value.c_str(), nullptr);
     else if (key == "unit") r.sceneUnit = value;
   }

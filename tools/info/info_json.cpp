@@ -1,5 +1,6 @@
 #include "tools/info/info_json.h"
 
+#include "tools/info/bounds.h"
 #include "tools/info/names.h"
 #include "tools/info/node_tree.h"
 
@@ -13,7 +14,7 @@ Json TexturesJson(const ZR_TextureList& list) {
                     {"name", TextOrNull(t->name)},
                     {"class", TextOrNull(t->className)},
                     {"bitmap", t->bitmap && !t->bitmap->empty() ? Json(*t->bitmap) : Json()},
-                    {"amount", t->amount},
+                    {"amount", TextFloat(t->amount)},
                     {"maps", TexturesJson(t->textures)}});
   }
   return maps;
@@ -57,6 +58,15 @@ Json NodesJson(const ZR_ObjectList& objects) {
   return nodes;
 }
 
+// The whole model's box and each mesh's, in node space and in the world.
+Json BoundsJson(const ZR_ObjectList& objects) {
+  const ModelBounds bounds = ComputeBounds(objects);
+  Json meshes = Json::array();
+  for (const MeshBounds& m : bounds.meshes)
+    meshes.push_back({{"index", m.index}, {"name", m.name}, {"node", BoxJson(m.node)}, {"world", BoxJson(m.world)}});
+  return {{"world", BoxJson(bounds.whole)}, {"meshes", meshes}};
+}
+
 }  // namespace
 
 Json ModelJson(const std::string& path, const ZR_ModelFile& model) {
@@ -64,6 +74,7 @@ Json ModelJson(const std::string& path, const ZR_ModelFile& model) {
   const ZR_Scene& scene = model.scene;
   return {{"file", path},
           {"bytes", model.fileSize},
+          {"form", model.textForm ? "text" : "binary"},
           {"formatVersion", model.formatVersion},
           {"modelType", model.modelType},
           {"modelTypeName", ModelTypeName(model.modelType)},
@@ -78,7 +89,8 @@ Json ModelJson(const std::string& path, const ZR_ModelFile& model) {
             {"ambient", scene.ambient}}},
           {"materials", MaterialsJson(model.materials)},
           {"nodes", NodesJson(model.objects)},
-          {"meshes", {{"count", totals.meshes}, {"vertices", totals.vertices}, {"faces", totals.faces}}}};
+          {"meshes", {{"count", totals.meshes}, {"vertices", totals.vertices}, {"faces", totals.faces}}},
+          {"bounds", BoundsJson(model.objects)}};
 }
 
 Json UnreadableJson(const std::string& path, const std::string& error) { return {{"file", path}, {"error", error}}; }

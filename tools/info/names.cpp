@@ -1,10 +1,11 @@
 #include "tools/info/names.h"
 
 #include "format/object.h"
+#include "format/stream.h"
 
 const char* ModelTypeName(int32_t type) {
-  static constexpr const char* kNames[] = {"Basic Model", "Attachment", "Arena", "Hazard"};
-  return type >= 1 && type <= 4 ? kNames[type - 1] : "unknown";
+  const char* name = ModelTypeLabel(type);
+  return name ? name : "unknown";
 }
 
 const char* ShadingName(int32_t shading) {

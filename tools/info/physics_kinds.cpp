@@ -30,7 +30,7 @@ Json Bodies(const ZR_RigidBodyList& list) {
   for (const ZR_Object* r = list.head; r; r = r->next) {
     const auto& body = static_cast<const ZR_HavokRigidBody&>(*r);
     bodies.push_back({{"name", TextOrNull(body.name)},
-                      {"mass", body.mass},
+                      {"mass", TextFloat(body.mass)},
                       {"plane", body.isPlane != 0},
                       {"geometryProxy", TextOrNull(body.geometryProxy)},
                       {"displayProxy", TextOrNull(body.displayProxy)},
@@ -50,9 +50,9 @@ std::string WorldSummary(const ZR_Object& record, const MaterialTable&) {
 
 void WorldDetails(const ZR_Object& record, Json& entry) {
   const auto& world = static_cast<const ZR_HavokSimulation&>(record);
-  entry["world"] = {{"gravity", {world.gravity[0], world.gravity[1], world.gravity[2]}},
-                    {"worldScale", world.worldScale},
-                    {"tolerance", world.tolerance},
+  entry["world"] = {{"gravity", {TextFloat(world.gravity[0]), TextFloat(world.gravity[1]), TextFloat(world.gravity[2])}},
+                    {"worldScale", TextFloat(world.worldScale)},
+                    {"tolerance", TextFloat(world.tolerance)},
                     {"resolver", world.resolver},
                     {"collisionGroups", world.collisionPairCount}};
 }
@@ -107,7 +107,7 @@ void SolverDetails(const ZR_Object& record, Json& entry) {
     JointDetails(*c, item);
     constraints.push_back(std::move(item));
   }
-  entry["solver"] = {{"threshold", solver.threshold},
+  entry["solver"] = {{"threshold", TextFloat(solver.threshold)},
                      {"collection", TextOrNull(solver.collectionName)},
                      {"constraints", constraints}};
 }
@@ -127,7 +127,7 @@ void JointDetails(const ZR_Object& record, Json& entry) {
   if (!joint) return;
   entry["bodies"] = {TextOrNull(joint->body1Name), TextOrNull(joint->body2Name)};
   if (const auto* dashpot = dynamic_cast<const ZR_HavokDashpot*>(joint))
-    entry["dashpot"] = {{"strength", dashpot->strength},
-                        {"damping", dashpot->damping},
+    entry["dashpot"] = {{"strength", TextFloat(dashpot->strength)},
+                        {"damping", TextFloat(dashpot->damping)},
                         {"allowInterpenetrations", dashpot->allowInterpenetrations != 0}};
 }

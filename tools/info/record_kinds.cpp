@@ -1,7 +1,10 @@
 #include "tools/info/record_kinds.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
+#include "format/numbers.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
@@ -78,7 +81,8 @@ std::string CameraSummary(const ZR_Object& record, const MaterialTable&) {
 void CameraDetails(const ZR_Object& record, Json& entry) {
   const auto& camera = static_cast<const ZR_Camera&>(record);
   entry["camera"] = {{"target", camera.hasTarget ? TextOrNull(camera.targetTM.name) : Json()},
-                     {"fieldOfView", double(camera.fov) * kDegreesPerRadian}};
+                     // Three decimals: the text form's six decimals of radians make more of degrees.
+                     {"fieldOfView", std::round(TextFloat(camera.fov) * kDegreesPerRadian * 1000.0) / 1000.0}};
 }
 
 int64_t UserDataLines(const ZR_Object& record) {
@@ -141,3 +145,11 @@ const RecordKind* FindRecordKind(int32_t type) {
 }
 
 Json TextOrNull(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
+
+double TextFloat(float f) {
+  char text[64];
+  char* end = FormatFloat6(text, f);
+  float v = 0;
+  std::from_chars(text, end, v, std::chars_format::fixed);
+  return v;
+}

@@ -34,5 +34,9 @@ MeshTotals CountMeshes(const ZR_ObjectList& objects);
 // The kind of a record type; none for a type info has no row for.
 const RecordKind* FindRecordKind(int32_t type);
 
+// A float as the text form holds it: the nearest float to its "%f" (widened). --json gives its
+// floats so, so that both forms of one export print the same.
+double TextFloat(float f);
+
 // A text, or JSON null when absent.
 Json TextOrNull(const std::optional<std::string>& text);

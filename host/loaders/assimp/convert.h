@@ -89,6 +89,7 @@ struct Context {
     std::string name;  // its file name
   };
   std::map<const aiTexture*, Embedded> embedded;
+  const Matrix3* meshTurn = nullptr;  // what mesh positions and normals are turned by, if anything
   std::set<std::string> embeddedNames;
 };
 

@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "host/loaders/assimp/convert.h"
 #include "host/loaders/assimp/interchange_loader.h"
+#include "host/loaders/assimp/recorded_io.h"
 
 namespace host {
 namespace {
@@ -90,7 +92,14 @@ Matrix3 AxisTurn(const aiScene& ai, Format format, UpAxis up) {
   return TurnUp(a, sign < 0 ? -1 : 1);
 }
 
-void SetUnits(const aiScene& ai, Format format, Scene& scene) {
+// The file's unit; sourceUnits (a UNITS_ value, or -1) in its place. A file without a unit is
+// taken in metres, as glTF, STL and Blender's OBJ exports are written.
+void SetUnits(const aiScene& ai, Format format, int sourceUnits, Scene& scene) {
+  if (sourceUnits >= 0) {
+    scene.unitSystem = sourceUnits;
+    scene.unitOrigin = Scene::UnitOrigin::Given;
+    return;
+  }
   switch (format) {
     case Format::Gltf:
     case Format::Collada:  // Assimp scales COLLADA scenes to metres
@@ -105,7 +114,9 @@ void SetUnits(const aiScene& ai, Format format, Scene& scene) {
       break;
     }
     default:
-      break;  // unitless: the host's default unit
+      scene.unitSystem = UNITS_METERS;
+      scene.unitOrigin = Scene::UnitOrigin::Assumed;
+      break;
   }
 }
 
@@ -202,6 +213,9 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   const size_t headSize = std::fread(head, 1, sizeof head, in.get());
   if (headSize == 0 && std::ferror(in.get())) return fail(std::string("cannot read the file: ") + std::strerror(errno));
   Assimp::Importer importer;
+  // Every file the reader opens or looks for is recorded (the importer owns the system).
+  auto* files = new RecordedIOSystem;
+  importer.SetIOHandler(files);
   // FBX pivots and geometric offsets folded into their nodes instead of helper nodes of their own.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
   // A file without meshes (cameras, lights, helpers, a skeleton) stays without: no stand-in mesh
@@ -242,10 +256,14 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   std::string stem = path.substr(start);
   if (!extension.empty()) stem.resize(stem.size() - extension.size());
   auto scene = std::make_unique<InterchangeScene>();
+  const std::string given = std::filesystem::path(path).lexically_normal().string();
+  for (auto [from, to] : {std::pair{&files->opened, &scene->readFiles}, std::pair{&files->missing, &scene->missingFiles}})
+    for (const std::string& file : *from)
+      if (std::filesystem::path(file).lexically_normal().string() != given) to->push_back(file);
   try {
     Context c(*ai, *scene, format, path.substr(0, start), stem);
     scene->fileName = path.substr(start);
-    SetUnits(*ai, format, *scene);
+    SetUnits(*ai, format, options.sourceUnits, *scene);
     SetFrameRate(*ai, format, *scene);
     BuildNodes(c, AxisTurn(*ai, format, options.up));
     const std::string notes = c.notes.Text();

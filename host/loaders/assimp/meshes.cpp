@@ -165,10 +165,12 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   for (size_t i = 0; i < vertices.size(); ++i) {
     const float* k = vertices.Key(i);
     mesh.verts[i] = Point3(k[0], k[1], k[2]);
+    if (c.meshTurn) mesh.verts[i] = VectorTransform(*c.meshTurn, mesh.verts[i]);
   }
   for (size_t i = vertices.size(); i-- > 0;) {  // the last first: one resize of the table
     const float* k = vertices.Key(i);
-    if (k[3] != 0) mesh.setSpecifiedNormal(int(i), Point3(k[4], k[5], k[6]));
+    const Point3 n(k[4], k[5], k[6]);
+    if (k[3] != 0) mesh.setSpecifiedNormal(int(i), c.meshTurn ? VectorTransform(*c.meshTurn, n) : n);
   }
 
   // A channel of per-corner values (texture coordinates, colours), joined by value; a mesh

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "host/loaders/assimp/convert.h"
@@ -27,16 +28,29 @@ bool ScaledRotation(const Matrix3& m, float& s, Matrix3& r) {
          std::fabs(DotProd(r[0], r[1])) < eps && (z - r[2]).Length() < eps && (m[3] / s).Length() < eps;
 }
 
-// The transform placed in turn (a rotation): its matrix followed by turn, or each key's.
-void Turn(Transform& t, const Matrix3& turn) {
+// The transform turned by the file's axis turn a (a rotation that only swaps and flips axes)
+// through its own frame: M becomes a^-1 M a, so that a node that stands unrotated in the file
+// stays unrotated; then placed in after (a rotation), when given. Keys turn alike: positions by
+// a, rotations conjugated, the scale factors swapped with their axes.
+void Turn(Transform& t, const Matrix3& a, const Matrix3* after) {
+  const Matrix3 back = Inverse(a);
   if (t.keys.empty()) {
-    t.matrix = t.matrix * turn;
+    t.matrix = back * t.matrix * a;
+    if (after) t.matrix = t.matrix * *after;
     return;
   }
-  const Quat q(turn);
+  const Quat qa(a), qBack(back), qAfter = after ? Quat(*after) : Quat();
   for (TransformKey& k : t.keys) {
-    k.position = k.position * turn;
-    k.rotation = k.rotation * q;
+    const Point3 s = k.scale;
+    k.scale = Point3();
+    for (int i = 0; i < 3; ++i)
+      k.scale += Point3(std::fabs(a[i].x), std::fabs(a[i].y), std::fabs(a[i].z)) * s[i];
+    k.position = VectorTransform(a, k.position);
+    k.rotation = qBack * k.rotation * qa;
+    if (after) {
+      k.position = k.position * *after;
+      k.rotation = k.rotation * qAfter;
+    }
   }
 }
 
@@ -71,17 +85,22 @@ class Builder {
     const std::string name = root.mName.C_Str();
     const bool carries = root.mNumMeshes || lights.count(name) || cameras.count(name) || channels.count(name) ||
                          !UserProps(c, root.mMetaData, kind).empty() || !kind.empty();
+    // Every node's frame is turned upright by the axis turn, its meshes with it.
+    if (!NearlyEqual(turn, Matrix3(1))) axes = turn;
+    c.meshTurn = axes ? &*axes : nullptr;
     float s = 1.0f;
     Matrix3 rotation;
     if (!carries && ScaledRotation(HostMatrix(root.mTransformation) * turn, s, rotation)) {
-      // The root stands for the scene itself: its scale is the scene's unit, its turn the top level's.
+      // The root stands for the scene itself: its scale is the scene's unit, its turn the top
+      // level's (what remains of it once the axis turn is in every node).
       c.scene.unitScale *= s;
-      const Matrix3* topTurn = NearlyEqual(rotation, Matrix3(1)) ? nullptr : &rotation;
+      const Matrix3 after = Inverse(turn) * rotation;
+      const Matrix3* topTurn = NearlyEqual(after, Matrix3(1)) ? nullptr : &after;
       visited.insert(&root);
       for (unsigned i = 0; i < root.mNumChildren; ++i)
         if (root.mChildren[i]) Visit(*root.mChildren[i], top, 1, topTurn);
     } else {
-      Visit(root, top, 1, &turn);
+      Visit(root, top, 1, nullptr);
     }
     for (const auto& [nodeName, channel] : channels) c.notes.Add("animation channels of nodes that are not in the file", nodeName);
     for (const auto& [lightName, light] : lights) c.notes.Add("lights of nodes that are not in the file", lightName);
@@ -90,7 +109,8 @@ class Builder {
   }
 
  private:
-  void Visit(const aiNode& n, Node* parent, int depth, const Matrix3* turn);
+  // after: what a top-level node is placed in besides the axis turn.
+  void Visit(const aiNode& n, Node* parent, int depth, const Matrix3* after);
   void PlaceObject(const aiNode& n, Node* node, const aiLight* light, const aiCamera* camera, const std::string& kind);
   Object* HelperOfKind(const std::string& kind);
   void PlaceMeshes(const aiNode& n, Node* node);
@@ -135,6 +155,7 @@ class Builder {
   std::map<std::string, const aiCamera*> cameras;
   std::map<std::string, const aiNodeAnim*> channels;
   double ticksPerSecond = 0;
+  std::optional<Matrix3> axes;  // the axis turn, when the file is not already Z-up
   std::set<const aiNode*> visited;
   struct Instance {
     Object* object = nullptr;  // none: no triangles
@@ -144,7 +165,7 @@ class Builder {
   std::map<std::vector<unsigned>, Instance> instances;  // by the file's list of meshes
 };
 
-void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* turn) {
+void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* after) {
   const std::string source = n.mName.C_Str();
   if (depth > kMaxDepth) throw LoadError("nodes nest deeper than " + std::to_string(kMaxDepth) + " levels");
   if (!visited.insert(&n).second) throw LoadError("node \"" + source + "\" stands twice in the hierarchy");
@@ -154,7 +175,8 @@ void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* tur
     BuildKeys(c, *channel, ticksPerSecond, n.mTransformation, node->transform);
   else
     node->transform.matrix = HostMatrix(n.mTransformation);
-  if (turn) Turn(node->transform, *turn);
+  if (axes) Turn(node->transform, *axes, after);
+  else if (after) Turn(node->transform, Matrix3(1), after);
   std::string kind;
   node->userProps = UserProps(c, n.mMetaData, kind);
   PlaceObject(n, node, Take(lights, source), Take(cameras, source), kind);
@@ -168,6 +190,7 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
     Matrix3 frame(1);
     float targetDistance = 0;
     Object* obj = camera ? CameraFor(c, *camera, frame, targetDistance) : LightFor(c, *light, n, frame);
+    if (axes) frame = frame * *axes;  // the object's place in its node's turned frame
     Node* holder = node;
     if (!NearlyEqual(frame, Matrix3(1))) {
       // The object's own turn in its node: taken into the node when nothing else hangs on it.
