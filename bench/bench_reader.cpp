@@ -7,7 +7,7 @@
 #include <string>
 
 #include "records/geoobject.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "win32/host_hooks.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "format/stream.h"
 #include "fuzz/fuzz_support.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "tools/commands.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "export/export_driver.h"
 #include "format/settings.h"
 #include "host/scene/scene.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "win32/host_hooks.h"
 
 namespace {

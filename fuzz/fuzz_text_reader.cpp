@@ -6,8 +6,8 @@
 
 #include "format/stream.h"
 #include "fuzz/fuzz_support.h"
-#include "records/model_file.h"
-#include "records/model_text.h"
+#include "model/model_file.h"
+#include "model/model_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Silence();

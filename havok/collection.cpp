@@ -152,7 +152,7 @@ int ZR_HavokRBCollection::Read(ZR_Stream* stream) {
   // list begins with the type 0).
   const int64_t next = stream->Offset();
   int32_t listType = -1;
-  if (stream->Remaining() >= 4 && ReadValue(stream, listType) && listType == ZRID_HAVOK_RIGIDBODY_LIST) {
+  if (stream->Remaining() >= 4 && in.Value(listType) && listType == ZRID_HAVOK_RIGIDBODY_LIST) {
     if (!rigidBodies.Read(stream, true)) return in.Fail(kRecord, "bad rigid-body list");
   } else if (!(version >= 3 && listType == 0) && !stream->Seek(next)) {
     return in.Fail(kRecord);

@@ -18,6 +18,7 @@ int ZR_HavokList::Write(ZR_Stream* stream) {
 int ZR_HavokList::Read(ZR_Stream* stream, bool typeRead) {
   if (!stream || stream->mode != Binary) return 0;
   ReadScope scope(stream, ZR_TypeName(kind.type));
+  ZR_FieldReader in(stream);
   auto headerFailed = [&](int64_t at, const std::string& detail) {
     DebugOutput(kind.headerError);
     if (!detail.empty()) stream->FailRead(at, detail);
@@ -25,17 +26,17 @@ int ZR_HavokList::Read(ZR_Stream* stream, bool typeRead) {
   };
   const int64_t start = stream->Offset();
   int32_t readType = kind.type;
-  if (!typeRead && !ReadValue(stream, readType, "list type")) return headerFailed(start, "");
+  if (!typeRead && !in.Value(readType, "list type")) return headerFailed(start, "");
   if (readType != kind.type)
     return headerFailed(start, "expected " + std::string(ZR_TypeName(kind.type)) + " (type " +
                                    std::to_string(kind.type) + "), found type " + std::to_string(readType));
   const int64_t at = stream->Offset();
   int32_t readVersion = 0, readSize = 0, readCount = 0;
-  if (!ReadValue(stream, readVersion, "list version")) return headerFailed(at, "");
+  if (!in.Value(readVersion, "list version")) return headerFailed(at, "");
   if (readVersion < 1 || readVersion > kListVersion)
     return headerFailed(at, "list version " + std::to_string(readVersion) + " is not known (1 to 2)");
-  if (readVersion >= 2 && !ReadValue(stream, readSize, "list size")) return headerFailed(at, "");
-  if (!ReadValue(stream, readCount, "member count") ||
+  if (readVersion >= 2 && !in.Value(readSize, "list size")) return headerFailed(at, "");
+  if (!in.Value(readCount, "member count") ||
       !CheckCount(stream, readCount, size_t(kind.leastMemberBytes), "member count"))
     return headerFailed(at, "");
   version = readVersion;
@@ -45,7 +46,7 @@ int ZR_HavokList::Read(ZR_Stream* stream, bool typeRead) {
     if (kind.newMemberOfType) {
       const int64_t typeAt = stream->Offset();
       int32_t memberType = 0;
-      if (!ReadValue(stream, memberType, "member type")) return headerFailed(typeAt, "");
+      if (!in.Value(memberType, "member type")) return headerFailed(typeAt, "");
       record.reset(kind.newMemberOfType(memberType));
       if (!record) {
         DebugOutput(kind.memberError);

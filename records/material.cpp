@@ -150,6 +150,7 @@ int ZR_Material::Write(ZR_Stream* s) {
 
 int ZR_Material::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
+  ZR_FieldReader in(s);
   ReadNesting nesting;
   int32_t nTextures = 0, nSubs = 0, subType = 0;
   const int64_t start = s->Offset();
@@ -159,16 +160,16 @@ int ZR_Material::Read(ZR_Stream* s) {
   };
   const bool ok =
       (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Material: materials nested too deeply")) &&
-      ReadValue(s, type) && (type == ZRID_MATERIAL || s->FailRead(s->Offset() - 4, "ZR_Material: not a material record")) &&
-      ReadValue(s, version) &&
+      in.Value(type) && (type == ZRID_MATERIAL || s->FailRead(s->Offset() - 4, "ZR_Material: not a material record")) &&
+      in.Value(version) &&
       ((version >= 1 && version <= 2) || s->FailRead(s->Offset() - 4, "ZR_Material: unknown record version")) &&
-      (version <= 1 || ReadValue(s, size)) && ReadValue(s, refNo) && ReadString(s, nameLength, name, "name") &&
-      ReadString(s, classNameLength, className, "class name") && ReadValue(s, ambient) && ReadValue(s, diffuse) &&
-      ReadValue(s, specular) && ReadValue(s, shine) && ReadValue(s, shineStrength) &&
-      ReadValue(s, transparency) && ReadValue(s, wireSize) && ReadValue(s, shading) &&
-      ReadValue(s, xpFalloff) && ReadValue(s, selfIllum) && ReadValue(s, flags) && ReadValue(s, xpType) &&
-      ReadValue(s, nTextures) && (nTextures == 0 || textures.Read(s)) && ReadValue(s, nSubs) &&
-      (nSubs == 0 || (ReadValue(s, subType) &&
+      (version <= 1 || in.Value(size)) && in.Value(refNo) && in.String(nameLength, name, "name") &&
+      in.String(classNameLength, className, "class name") && in.Value(ambient) && in.Value(diffuse) &&
+      in.Value(specular) && in.Value(shine) && in.Value(shineStrength) &&
+      in.Value(transparency) && in.Value(wireSize) && in.Value(shading) &&
+      in.Value(xpFalloff) && in.Value(selfIllum) && in.Value(flags) && in.Value(xpType) &&
+      in.Value(nTextures) && (nTextures == 0 || textures.Read(s)) && in.Value(nSubs) &&
+      (nSubs == 0 || (in.Value(subType) &&
                       (subType == ZRID_MATERIAL_LIST || s->FailRead(s->Offset() - 4, "ZR_Material: not a material list")) &&
                       readSubMaterials())) &&
       CheckPayloadSize(s, start + (version > 1 ? 12 : 8), size, "ZR_Material");
@@ -208,10 +209,11 @@ int ZR_MaterialList::Write(ZR_Stream* s) {
 
 int ZR_MaterialList::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
+  ZR_FieldReader in(s);
   int32_t listVersion = 0, listSize = 0, n = 0;
   const int64_t start = s->Offset();  // the list's type has been read
   // Every member takes at least its 12-byte header, which bounds a damaged count.
-  const bool ok = ReadValue(s, listVersion) && (listVersion <= 1 || ReadValue(s, listSize)) && ReadValue(s, n) &&
+  const bool ok = in.Value(listVersion) && (listVersion <= 1 || in.Value(listSize)) && in.Value(n) &&
                   ((n >= 0 && n <= s->Remaining() / 12) ||
                    s->FailRead(s->Offset() - 4, "material count " + std::to_string(n) + " does not fit in the file"));
   if (!ok) {

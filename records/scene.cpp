@@ -75,10 +75,11 @@ int ZR_Scene::Write(ZR_Stream* s) {
 int ZR_Scene::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
   if (s->mode != Binary) return 1;
-  const bool ok = ReadValue(s, version) && (version < 2 || ReadValue(s, size)) &&
-                  ReadString(s, fileNameLength, fileName, "file name") && ReadValue(s, firstFrame) &&
-                  ReadValue(s, lastFrame) && ReadValue(s, frameSpeed) && ReadValue(s, ticksPerFrame) &&
-                  ReadValue(s, background) && ReadValue(s, ambient);
+  ZR_FieldReader in(s);
+  const bool ok = in.Value(version) && (version < 2 || in.Value(size)) &&
+                  in.String(fileNameLength, fileName, "file name") && in.Value(firstFrame) &&
+                  in.Value(lastFrame) && in.Value(frameSpeed) && in.Value(ticksPerFrame) &&
+                  in.Value(background) && in.Value(ambient);
   if (!ok) {
     DebugOutput("Error Reading ZR_Scene Data\n");
     return 0;

@@ -133,6 +133,7 @@ int ZR_Texture::Write(ZR_Stream* s) {
 
 int ZR_Texture::Read(ZR_Stream* s) {
   if (!s || s->mode == Text) return 0;
+  ZR_FieldReader in(s);
   ReadNesting nesting;
   int32_t count = 0;
   const int64_t start = s->Offset();
@@ -141,17 +142,17 @@ int ZR_Texture::Read(ZR_Stream* s) {
     return 0;
   };
   bool ok = (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Texture: maps nested too deeply")) &&
-            ReadValue(s, type) && (type == ZRID_TEXTURE || s->FailRead(s->Offset() - 4, "ZR_Texture: not a texture record")) &&
-            ReadValue(s, version) &&
+            in.Value(type) && (type == ZRID_TEXTURE || s->FailRead(s->Offset() - 4, "ZR_Texture: not a texture record")) &&
+            in.Value(version) &&
             ((version >= 1 && version <= 4) || s->FailRead(s->Offset() - 4, "ZR_Texture: unknown record version")) &&
-            (version <= 1 || ReadValue(s, size)) && ReadString(s, nameLength, name, "name") &&
-            ReadString(s, classNameLength, className, "class name") && ReadString(s, bitmapLength, bitmap, "bitmap") &&
-            ReadValue(s, amount) && ReadValue(s, slot) && ReadValue(s, mapType) && ReadValue(s, uOffset) &&
-            ReadValue(s, vOffset) && ReadValue(s, uTiling) && ReadValue(s, vTiling) && ReadValue(s, angle) &&
-            ReadValue(s, blur) && ReadValue(s, blurOffset) && ReadValue(s, noiseAmount) &&
-            ReadValue(s, noiseSize) && ReadValue(s, noiseLevel) && ReadValue(s, noisePhase) &&
-            ReadValue(s, invert) && (version <= 2 || ReadValue(s, colorMapEnable)) && ReadValue(s, filter) &&
-            (version < 4 || ReadValue(s, mapChannel)) && ReadValue(s, count);
+            (version <= 1 || in.Value(size)) && in.String(nameLength, name, "name") &&
+            in.String(classNameLength, className, "class name") && in.String(bitmapLength, bitmap, "bitmap") &&
+            in.Value(amount) && in.Value(slot) && in.Value(mapType) && in.Value(uOffset) &&
+            in.Value(vOffset) && in.Value(uTiling) && in.Value(vTiling) && in.Value(angle) &&
+            in.Value(blur) && in.Value(blurOffset) && in.Value(noiseAmount) &&
+            in.Value(noiseSize) && in.Value(noiseLevel) && in.Value(noisePhase) &&
+            in.Value(invert) && (version <= 2 || in.Value(colorMapEnable)) && in.Value(filter) &&
+            (version < 4 || in.Value(mapChannel)) && in.Value(count);
   if (!ok) return fail();
   if (count != 0) {
     ReadScope scope(s, "sub-maps");
@@ -169,12 +170,13 @@ int ZR_TextureList::Write(ZR_Stream* s) {
 int ZR_TextureList::Read(ZR_Stream* s) {
   if (!s) return 0;
   if (s->mode == Text) return 1;
+  ZR_FieldReader in(s);
   int32_t listType = 0, listVersion = 0, listSize = 0, n = 0;
   const int64_t start = s->Offset();
   // Every member takes at least its 12-byte header, which bounds a damaged count.
-  const bool ok = ReadValue(s, listType) &&
+  const bool ok = in.Value(listType) &&
                   (listType == ZRID_TEXTURE_LIST || s->FailRead(s->Offset() - 4, "ZR_TextureList: not a texture list")) &&
-                  ReadValue(s, listVersion) && (listVersion <= 1 || ReadValue(s, listSize)) && ReadValue(s, n) &&
+                  in.Value(listVersion) && (listVersion <= 1 || in.Value(listSize)) && in.Value(n) &&
                   ((n >= 0 && n <= s->Remaining() / 12) ||
                    s->FailRead(s->Offset() - 4, "texture count " + std::to_string(n) + " does not fit in the file"));
   if (!ok) {

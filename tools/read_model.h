@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "records/model_file.h"
+#include "model/model_file.h"
 
 // Reads path into model, in either form; "-" reads the standard input. The records' own reports (message boxes, debugger output) are
 // collected while it reads instead of being shown one by one; on failure error is the one

@@ -10,7 +10,7 @@
 #include "records/geoobject.h"
 #include "records/light.h"
 #include "records/userdata.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "records/texture.h"
 #include "tests/support/cli.h"
 #include "tests/support/interchange_files.h"

@@ -20,11 +20,12 @@ LAYERS = {
     "sdk": ["win32", "math"],
     "d3dx": ["math"],
     "format": ["sdk", "win32", "d3dx"],
-    # records/ and havok/ are one layer built as two libraries (the whole-file reader makes
-    # the physics records, the physics records reuse the record helpers).
-    "records": ["format", "havok"],
+    # The physics records reuse the record helpers; model/ stands on both: the table of the
+    # record types and the whole-file reader, which makes records of either.
+    "records": ["format"],
     "havok": ["format", "records"],
-    "export": ["records", "havok"],
+    "model": ["records", "havok"],
+    "export": ["model"],
     "plugin": ["export"],
     # The stand-in host implements sdk/ over the platform; it never sees the system's code.
     "host": ["sdk", "win32"],

@@ -14,7 +14,7 @@
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
 #include "sdk/maxconst.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "export/export_driver.h"
 #include "format/settings.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "tests/support/test_support.h"
 
 namespace {

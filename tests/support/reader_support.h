@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "tests/support/test_support.h"
 
 namespace reader_test {

@@ -10,7 +10,7 @@
 #include <tiny_gltf.h>  // Debian's libtinygltf: declarations here, the writer in the library
 
 #include "records/geoobject.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -18,7 +18,7 @@
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "records/userdata.h"
 #include "sdk/geom.h"
 #include "tools/convert/exact.h"

@@ -14,7 +14,7 @@
 #include "records/camera.h"
 #include "records/direct3d.h"
 #include "records/geoobject.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "records/userdata.h"
 #include "tools/convert/exact.h"
 

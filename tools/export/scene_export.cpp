@@ -10,6 +10,7 @@
 
 #include "export/export_driver.h"
 #include "format/messages.h"
+#include "host/scene/catalogue.h"
 #include "host/scene/scene.h"
 #include "tools/commands.h"
 #include "tools/export/geometry_estimate.h"
@@ -21,26 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A new empty folder for a model on its way to the standard output; removed with what it holds
-// at the end.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
-      const fs::path candidate = (ec ? fs::path(".") : base) / ("tarvold-" + std::to_string(random()));
-      if (fs::create_directory(candidate, ec)) path = candidate.string();
-    }
-  }
-  ~TemporaryFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 const char* UnitName(int system, bool plural) {
   static constexpr const char* kNames[][2] = {{"inch", "inches"},           {"foot", "feet"},
@@ -152,13 +133,13 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, i
   // folder until the export is known to stand: the information messages that fail it may come
   // once the first bytes are out.
   const bool toStandardOutput = job.output == kStandardStream;
-  std::optional<TemporaryFolder> temporary;
+  std::optional<host::TemporaryFolder> temporary;
   if (toStandardOutput && job.strict) {
-    temporary.emplace();
-    if (temporary->path.empty())
+    temporary.emplace("tarvold-");  // removed with the model in it at the end
+    if (temporary->Path().empty())
       return Fail(result, kExitFailed, "no temporary folder for the model on its way to the standard output");
   }
-  const std::string output = temporary ? temporary->path + kPathSeparator + "model.zrf" : job.output;
+  const std::string output = temporary ? temporary->Path() + kPathSeparator + "model.zrf" : job.output;
 
   // The job's settings are the export's: no preferences file is read. The model files wait
   // beside their targets until the bitmaps are known to be copied; the messages come back in

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "tools/info/record_kinds.h"
 
 constexpr int kInfoSchemaVersion = 1;

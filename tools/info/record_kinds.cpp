@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "format/numbers.h"
+#include "model/record_types.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
@@ -101,22 +102,32 @@ std::string UserDataSummary(const ZR_Object& record, const MaterialTable&) {
 
 void UserDataDetails(const ZR_Object& record, Json& entry) { entry["userDataLines"] = UserDataLines(record); }
 
-constexpr RecordKind kKinds[] = {
-    {ZRID_GEOMOBJECT, "geometry", MeshSummary, MeshDetails},
-    {ZRID_LIGHT, "light", LightSummary, LightDetails},
-    {ZRID_CAMERA, "camera", CameraSummary, CameraDetails},
-    {ZRID_ATTACHMENTPT, "attachmentPoint", UserDataSummary, UserDataDetails},
-    {ZRID_DATA_TAG, "dataTag", UserDataSummary, UserDataDetails},
-    {ZRID_HAVOK_SIMOBJECT, "physicsWorld", WorldSummary, WorldDetails},
-    {ZRID_HAVOK_RBCOLLECTION, "rigidBodyCollection", CollectionSummary, CollectionDetails},
-    {ZRID_HAVOK_CONSTRAINTSOLVER, "constraintSolver", SolverSummary, SolverDetails},
-    {ZRID_HAVOK_POINTTOPOINT, "pointToPoint", JointSummary, JointDetails},
-    {ZRID_HAVOK_LIMITEDPTTOPT, "limitedPointToPoint", JointSummary, JointDetails},
-    {ZRID_HAVOK_WHEEL_CONSTRAINT, "wheel", JointSummary, JointDetails},
-    {ZRID_HAVOK_HINGE_CONSTRAINT, "hinge", JointSummary, JointDetails},
-    {ZRID_HAVOK_LINEAR_DASHPOT, "linearDashpot", JointSummary, JointDetails},
-    {ZRID_HAVOK_ANGULAR_DASHPOT, "angularDashpot", JointSummary, JointDetails},
+// One row per kind of description; the record types name theirs (model/record_types.h).
+struct Description {
+  InfoKind info;
+  std::string (*summary)(const ZR_Object& record, const MaterialTable& materials);
+  void (*details)(const ZR_Object& record, Json& entry);
 };
+
+constexpr Description kDescriptions[] = {
+    {InfoKind::Mesh, MeshSummary, MeshDetails},
+    {InfoKind::Light, LightSummary, LightDetails},
+    {InfoKind::Camera, CameraSummary, CameraDetails},
+    {InfoKind::UserData, UserDataSummary, UserDataDetails},
+    {InfoKind::World, WorldSummary, WorldDetails},
+    {InfoKind::Collection, CollectionSummary, CollectionDetails},
+    {InfoKind::Solver, SolverSummary, SolverDetails},
+    {InfoKind::Joint, JointSummary, JointDetails},
+};
+
+// The kind of every record type that has a description.
+std::vector<RecordKind> MakeKinds() {
+  std::vector<RecordKind> kinds;
+  for (const RecordType& row : RecordTypes())
+    for (const Description& d : kDescriptions)
+      if (d.info == row.info) kinds.push_back({row.type, row.kind, d.summary, d.details});
+  return kinds;
+}
 
 }  // namespace
 
@@ -139,7 +150,8 @@ MeshTotals CountMeshes(const ZR_ObjectList& objects) {
 }
 
 const RecordKind* FindRecordKind(int32_t type) {
-  for (const RecordKind& kind : kKinds)
+  static const std::vector<RecordKind> kinds = MakeKinds();
+  for (const RecordKind& kind : kinds)
     if (kind.type == type) return &kind;
   return nullptr;
 }

@@ -1,6 +1,7 @@
-// The kinds of record tarvold info describes: one row per record type, with the kind's name in
-// --json, the summary after the record in the text form, and the members its --json entry
-// adds. Adding a record type to info is one row (and its two functions).
+// The kinds of record tarvold info describes: for each record type of the model's table
+// (model/record_types.h), the kind's name in --json, the summary after the record in the text
+// form, and the members its --json entry adds. The summary and the members come from the row of
+// its InfoKind here: a record type described like another needs nothing in this folder.
 #pragma once
 
 #include <nlohmann/json.hpp>

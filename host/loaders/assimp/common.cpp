@@ -1,18 +1,14 @@
 // The interchange loader's shared pieces: the scene with its temporary folder, the notes, the
 // node names, matrices and the metadata that becomes user properties.
-#if !defined(_WIN32)
 #include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -20,50 +16,12 @@
 
 namespace host::interchange {
 
-namespace {
-
-// A new folder of this process's own below the system's temporary folder; empty when none can
-// be made.
-std::string MakeTemporaryFolder() {
-#if defined(_WIN32)
-  // No mkdtemp: a random name, taken only by the process whose create_directory made it.
-  std::error_code ec;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) return "";
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
-    const std::filesystem::path folder = base / (std::string("tarvold-textures-") + suffix);
-    if (std::filesystem::create_directory(folder, ec)) return folder.string();
-    if (ec) return "";
-  }
-  return "";
-#else
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvold-textures-XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : "";
-#endif
-}
-
-}  // namespace
-
-InterchangeScene::~InterchangeScene() {
-  if (folder.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-}
+InterchangeScene::~InterchangeScene() = default;
 
 std::string InterchangeScene::TemporaryFile(const std::string& name) {
-  if (folder.empty()) {
-    const std::string pattern = MakeTemporaryFolder();
-    if (pattern.empty()) return "";
-    // Absolute, as the bitmaps of interchange files are (--texture-root must not move them).
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(pattern, ec);
-    folder = ec ? pattern : absolute.lexically_normal().string();
-  }
-  return folder + "/" + name;
+  // Absolute, as the bitmaps of interchange files are (--texture-root must not move them).
+  if (!folder || folder->Path().empty()) folder = std::make_unique<TemporaryFolder>("tarvold-textures-");
+  return folder->Path().empty() ? "" : folder->Path() + "/" + name;
 }
 
 void Notes::Add(const std::string& kind, const std::string& name) {

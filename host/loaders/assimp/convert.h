@@ -7,21 +7,20 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host/scene/catalogue.h"
 #include "host/scene/node.h"
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
 
 namespace host::interchange {
 
-// A failure that ends the load; its text follows the file's name in the error message.
-struct LoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using host::LoadError;
 
 // The formats whose importers need a word of their own.
 enum class Format { Gltf, Fbx, Collada, Obj, ThreeDs, Other };
@@ -36,11 +35,11 @@ class InterchangeScene : public Scene {
   // the folder cannot be made.
   std::string TemporaryFile(const std::string& name);
   bool MadeFile(const std::string& path) const override {
-    return !folder.empty() && path.size() > folder.size() && path.starts_with(folder + "/");
+    return folder && !folder->Path().empty() && path.starts_with(folder->Path() + "/");
   }
 
  private:
-  std::string folder;
+  std::unique_ptr<TemporaryFolder> folder;
 };
 
 // Parts of the file that are not read as they stand, by kind, each with the names concerned.

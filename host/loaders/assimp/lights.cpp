@@ -68,8 +68,7 @@ Object* LightFor(Context& c, const aiLight& light, const aiNode& node, Matrix3& 
       c.notes.Add("lights of no known kind (read as omni lights)", name);
       break;
   }
-  static const char* const kClassNames[] = {"Omni", "Target Spot", "Directional", "Ambient"};
-  made->extras.className = kClassNames[s.type];
+  made->extras.className = LightClassName(s.type);
   // Colour times intensity: the brightest component above 1 becomes the multiplier.
   const aiColor3D& col = light.mColorDiffuse;
   float r = col.r, g = col.g, b = col.b;

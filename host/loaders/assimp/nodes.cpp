@@ -14,9 +14,6 @@
 namespace host::interchange {
 namespace {
 
-// Deeper trees would exhaust the stack of every recursive walk of the scene, the exporter's too.
-constexpr int kMaxDepth = 1000;
-
 // When m is a uniform scale s followed by a rotation r (no mirror, no move).
 bool ScaledRotation(const Matrix3& m, float& s, Matrix3& r) {
   s = m[0].Length();
@@ -119,11 +116,7 @@ class Builder {
     parent->AddChild(child);
     return child;
   }
-  Object* Helper(Class_ID cid, const char* className) {
-    auto helper = std::make_unique<HostHelper>(cid);
-    helper->extras.className = className;
-    return c.scene.Own(std::move(helper));
-  }
+  Object* Helper(HelperKind kind) { return c.scene.Own(NewHelper(kind)); }
   template <class T>
   static const T* Take(std::map<std::string, const T*>& byName, const std::string& name) {
     auto it = byName.find(name);
@@ -167,7 +160,7 @@ class Builder {
 
 void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* after) {
   const std::string source = n.mName.C_Str();
-  if (depth > kMaxDepth) throw LoadError("nodes nest deeper than " + std::to_string(kMaxDepth) + " levels");
+  if (depth > kMaxNodeDepth) throw LoadError("nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
   if (!visited.insert(&n).second) throw LoadError("node \"" + source + "\" stands twice in the hierarchy");
   if (!Finite(n.mTransformation)) throw LoadError("node \"" + source + "\": its transform is not a finite matrix");
   Node* node = Child(parent, source);
@@ -199,7 +192,7 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
       } else {
         holder = Child(node, node->name + (camera ? ".Camera" : ".Light"));
         holder->transform.matrix = frame;
-        node->object = Helper(Class_ID(DUMMY_CLASS_ID, 0), "Dummy");
+        node->object = Helper(HelperKind::Dummy);
       }
     }
     holder->object = obj;
@@ -222,8 +215,8 @@ void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, con
 // The helper of a node's "tarvold" kind, or none for a kind not known.
 Object* Builder::HelperOfKind(const std::string& kind) {
   const std::string word = Lower(kind);
-  if (word == "attachment") return Helper(Class_ID(POINTHELP_CLASS_ID, 0), "Point");
-  if (word == "datatag") return Helper(DATATAG_CLASS_ID, "DataTag");
+  if (word == "attachment") return Helper(HelperKind::Point);
+  if (word == "datatag") return Helper(HelperKind::DataTag);
   return nullptr;
 }
 
@@ -244,7 +237,7 @@ void Builder::PlaceMeshes(const aiNode& n, Node* node) {
   }
   const Instance& instance = known->second;
   if (!instance.object) {
-    node->object = Helper(Class_ID(DUMMY_CLASS_ID, 0), "Dummy");
+    node->object = Helper(HelperKind::Dummy);
     return;
   }
   node->object = instance.object;

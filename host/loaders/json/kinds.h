@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "sdk/maxconst.h"
+#include "host/scene/catalogue.h"
 
 namespace host {
 
@@ -14,28 +14,24 @@ using NameTable = std::span<const char* const>;
 enum ObjectType { kMeshType, kBoxType, kSphereType, kCylinderType, kPlaneType, kShapeType, kLightType, kCameraType, kHelperType, kGenericType };
 inline constexpr const char* kObjectTypes[] = {"mesh", "box", "sphere", "cylinder", "plane", "shape", "light", "camera", "helper", "generic"};
 
-// Lights: "kind" in light-state type order, and the class name of each kind.
+// Lights: "kind" in light-state type order (their class names are the catalogue's).
 inline constexpr const char* kLightKinds[] = {"omni", "spot", "directional", "ambient"};
-inline constexpr const char* kLightClassNames[] = {"Omni", "Target Spot", "Directional", "Ambient"};
 inline constexpr const char* kShadowMethods[] = {"none", "map", "raytraced"};
 inline constexpr const char* kSpotShapes[] = {"rect", "circle"};
 
-// Helper objects by "class".
-struct HelperClass {
+// Helper objects by "class": the word of each kind of the host's catalogue.
+struct HelperName {
   const char* name;
-  Class_ID cid;
-  const char* className;
-  bool collection;  // a physics collection: may carry disabledPairs
+  HelperKind kind;
 };
-extern const std::span<const HelperClass> kHelpers;
+extern const std::span<const HelperName> kHelpers;
 
 // Utilities by "class".
-struct UtilityClass {
+struct UtilityName {
   const char* name;
-  Class_ID cid;
-  const char* className;
+  UtilityKind kind;
 };
-extern const std::span<const UtilityClass> kUtilities;
+extern const std::span<const UtilityName> kUtilities;
 
 // Scene units ("system"), in the host's unit-type order.
 inline constexpr const char* kUnitSystems[] = {"inches", "feet", "miles", "millimeters", "centimeters", "meters"};

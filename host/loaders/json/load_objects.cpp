@@ -98,7 +98,7 @@ class ObjectLoader {
       case kLightType: {
         LightState& s = light->state;
         s.shadow = light->shadowMethod != 0;
-        light->extras.className = kLightClassNames[s.type];
+        light->extras.className = LightClassName(s.type);
         keep(std::move(light));
         break;
       }
@@ -205,11 +205,11 @@ class ObjectLoader {
   void Helper(JsonReader& in, const std::string& key, const std::string& p) {
     if (key == "class") {
       const std::string name = L.Str(in, p);
-      for (const HelperClass& h : kHelpers)
-        if (name == h.name) known = &h;
+      for (const HelperName& h : kHelpers)
+        if (name == h.name) known = &HelperClassOf(h.kind);
       if (!known) {
         std::string list;
-        for (const HelperClass& h : kHelpers) list += (list.empty() ? "" : ", ") + std::string(h.name);
+        for (const HelperName& h : kHelpers) list += (list.empty() ? "" : ", ") + std::string(h.name);
         L.Fail(p, "unknown helper class " + Quoted(name) + " (expected one of " + list + ")");
       }
     } else if (key == "classId") {
@@ -232,8 +232,7 @@ class ObjectLoader {
       if (has("classId")) L.Fail(Child(path, "classId"), "give class or classId, not both");
       classId = known->cid;
     } else if (has("classId")) {
-      for (const HelperClass& h : kHelpers)
-        if (h.cid == classId) known = &h;
+      known = HelperClassOf(classId);
     } else {
       L.Fail(path, "missing required key \"class\" (or \"classId\")");
     }
@@ -381,7 +380,7 @@ void Loader::LoadUtility(JsonReader& in, const std::string& path) {
   static constexpr const char* kKeys[] = {"class", "classId", "className", "paramBlocks", "collisionGroups"};
   static const std::vector<const char*> kNames = [] {
     std::vector<const char*> names;
-    for (const UtilityClass& u : kUtilities) names.push_back(u.name);
+    for (const UtilityName& u : kUtilities) names.push_back(u.name);
     return names;
   }();
   Members m(*this, in, path, kKeys);
@@ -393,7 +392,7 @@ void Loader::LoadUtility(JsonReader& in, const std::string& path) {
   while (m.Next()) {
     const std::string p = m.Path();
     if (m.Is("class"))
-      known = &kUtilities[size_t(Choice(in, p, kNames, false))];
+      known = &UtilityClasses()[size_t(kUtilities[size_t(Choice(in, p, kNames, false))].kind)];
     else if (m.Is("classId"))
       cid = ClassId(in, p);
     else if (m.Is("className"))

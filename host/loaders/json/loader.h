@@ -23,10 +23,6 @@
 
 namespace host {
 
-struct LoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 std::string Child(const std::string& path, std::string_view key);
 std::string Item(const std::string& path, size_t i);
 std::string Quoted(const std::string& s);
@@ -39,8 +35,6 @@ const char* PointShape(size_t minCount);
 std::string Dump(const JsonNumber& n);
 std::string DumpDouble(double v);
 
-// Deeper hierarchies of nodes would exhaust the stack of every recursive walk of the tree.
-constexpr int kMaxNodeDepth = 1000;
 // The longest text a name or a file name may be (the longest path the platforms take): a
 // longer one is refused at load, before the export would copy it into every record.
 constexpr size_t kLongestName = 32767;

@@ -1,4 +1,4 @@
-#include "records/model_text.h"
+#include "model/model_text.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,7 +17,7 @@
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "records/model_file.h"
+#include "model/model_file.h"
 #include "records/text_in.h"
 #include "records/userdata.h"
 #include "sdk/maxconst.h"

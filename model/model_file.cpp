@@ -1,22 +1,15 @@
-#include "records/model_file.h"
+#include "model/model_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
-#include <new>
 
 #include "format/io.h"
-#include "havok/collection.h"
-#include "havok/dashpot.h"
-#include "havok/simulation.h"
-#include "havok/solver.h"
-#include "records/camera.h"
-#include "records/geoobject.h"
-#include "records/light.h"
-#include "records/model_text.h"
+#include "model/model_text.h"
+#include "model/record_types.h"
+#include "records/common.h"
 #include "records/text_in.h"
-#include "records/userdata.h"
 
 namespace {
 
@@ -39,25 +32,14 @@ std::string TypeLabel(int32_t type) {
 // The empty record that reads an object-list member of the given type, or nullptr when this
 // reader does not know the type.
 ZR_Object* NewRecordOfType(int32_t type) {
-  switch (type) {
-    case ZRID_GEOMOBJECT: return new (std::nothrow) ZR_GeoObject;
-    case ZRID_CAMERA: return new (std::nothrow) ZR_Camera;
-    case ZRID_LIGHT: return new (std::nothrow) ZR_Light;
-    case ZRID_ATTACHMENTPT: return new (std::nothrow) ZR_AttachmentPt;
-    case ZRID_DATA_TAG: return new (std::nothrow) ZR_DataTag;
-    case ZRID_HAVOK_SIMOBJECT: return new (std::nothrow) ZR_HavokSimulation;
-    case ZRID_HAVOK_RBCOLLECTION: return new (std::nothrow) ZR_HavokRBCollection;
-    case ZRID_HAVOK_CONSTRAINTSOLVER: return new (std::nothrow) ZR_HavokConstraintSolver;
-    case ZRID_HAVOK_LINEAR_DASHPOT: return new (std::nothrow) ZR_HavokLinearDashpot;
-    case ZRID_HAVOK_ANGULAR_DASHPOT: return new (std::nothrow) ZR_HavokAngularDashpot;
-    default: return nullptr;
-  }
+  const RecordType* row = FindRecordType(type);
+  return row && row->make ? row->make() : nullptr;
 }
 
 // Reads one model file from a stream; the first failure stops it and is kept on the stream.
 class FileReader {
  public:
-  FileReader(ZR_Stream& stream, ZR_ModelFile& model) : s(stream), m(model) {}
+  FileReader(ZR_Stream& stream, ZR_ModelFile& model) : s(stream), m(model), in(&stream) {}
 
   bool Run() { return Header() && (text || Records()); }
 
@@ -88,14 +70,14 @@ class FileReader {
       return Fail(2, std::string("not a model file: the form letter after ZR is ") + shown +
                          " (I for the binary form, A for the text form)");
     }
-    if (!ReadValue(&s, m.formatVersion, "format version")) return false;
+    if (!in.Value(m.formatVersion, "format version")) return false;
     if (m.formatVersion != kFormatVersion)
       return Fail(3, "format version " + std::to_string(m.formatVersion) + " is not supported (this reader knows version " +
                          std::to_string(kFormatVersion) + ")");
-    if (!ReadValue(&s, m.modelType, "model type")) return false;
-    if (!ReadString(&s, m.commentLength, m.comment, "comment")) return false;
+    if (!in.Value(m.modelType, "model type")) return false;
+    if (!in.String(m.commentLength, m.comment, "comment")) return false;
     const int64_t at = s.Offset();
-    if (!ReadValue(&s, m.headerSize, "header size")) return false;
+    if (!in.Value(m.headerSize, "header size")) return false;
     if (m.headerSize != int64_t(kHeaderFixedBytes) + m.commentLength)
       return Fail(at, "header size " + std::to_string(m.headerSize) + " does not match the " +
                           std::to_string(at) + " header bytes before it");
@@ -110,7 +92,7 @@ class FileReader {
     int32_t type = 0;
     int64_t at = s.Offset();
     if (s.Remaining() == 0) return Fail(at, "the file ends after its header: the scene record is missing");
-    if (!ReadValue(&s, type, "record type")) return false;
+    if (!in.Value(type, "record type")) return false;
     if (type != ZRID_SCENE) return Fail(at, "expected the scene record (type 1), found " + TypeLabel(type));
     if (!Record(m.scene, m.scene.version)) return false;
 
@@ -118,7 +100,7 @@ class FileReader {
     kind.clear();
     at = s.Offset();
     if (s.Remaining() == 0) return true;
-    if (!ReadValue(&s, type, "record type")) return false;
+    if (!in.Value(type, "record type")) return false;
     if (type == ZRID_MATERIAL_LIST) {
       label = kind = "*MATERIAL_LIST";
       if (!MaterialList()) return false;
@@ -127,7 +109,7 @@ class FileReader {
       at = s.Offset();
       if (s.Remaining() == 0)
         return Fail(at, "the file ends after the material list: the object list is missing");
-      if (!ReadValue(&s, type, "record type")) return false;
+      if (!in.Value(type, "record type")) return false;
       if (type != ZRID_OBJECT_LIST)
         return Fail(at, "expected the object list (type 18) after the material list, found " + TypeLabel(type));
     } else if (type != ZRID_OBJECT_LIST) {
@@ -146,10 +128,10 @@ class FileReader {
   bool Framing(int32_t newest, int32_t& version, int32_t& size) {
     const int64_t at = s.Offset();
     size = 0;
-    if (!ReadValue(&s, version, "record version")) return false;
+    if (!in.Value(version, "record version")) return false;
     if (version < 1 || version > newest)
       return Fail(at, "record version " + std::to_string(version) + " is not known (1 to " + std::to_string(newest) + ")");
-    if (version >= 2 && !ReadValue(&s, size, "record size")) return false;
+    if (version >= 2 && !in.Value(size, "record size")) return false;
     if (size < 0) return Fail(at + 4, "record size " + std::to_string(size) + " is negative");
     if (size > s.Remaining())
       return Fail(at + 4, "record size " + std::to_string(size) + " runs past the end of the file (" +
@@ -194,7 +176,7 @@ class FileReader {
     int32_t version = 0, size = 0, count = 0;
     if (!Framing(kListVersion, version, size)) return false;
     const int64_t payload = s.Offset();
-    if (!ReadValue(&s, count, "material count")) return false;
+    if (!in.Value(count, "material count")) return false;
     if (!Members(count, kMinMaterialBytes, "material count", "material")) return false;
     if (!s.Seek(at)) return Fail(at, "the file could not be read");
     const int ok = m.materials.Read(&s);
@@ -210,7 +192,7 @@ class FileReader {
     int32_t version = 0, size = 0, count = 0;
     if (!Framing(kListVersion, version, size)) return false;
     const int64_t payload = s.Offset();
-    if (!ReadValue(&s, count, "object count")) return false;
+    if (!in.Value(count, "object count")) return false;
     if (!Members(count, kMinRecordBytes, "object count", "record")) return false;
     // The list's size word is 4 plus 12 and the size word of each member. The physics records
     // give 0 as theirs, so a list that holds them holds more bytes than it declares.
@@ -220,7 +202,7 @@ class FileReader {
       label = "*OBJECT_LIST " + index;
       const int64_t at = s.Offset();
       int32_t type = 0;
-      if (!ReadValue(&s, type, "record type")) return false;
+      if (!in.Value(type, "record type")) return false;
       ZR_Object* record = NewRecordOfType(type);
       if (!record) {
         if (type > 0 && type < ZRID_COUNT)
@@ -249,6 +231,7 @@ class FileReader {
 
   ZR_Stream& s;
   ZR_ModelFile& m;
+  ZR_FieldReader in;
 };
 
 }  // namespace
