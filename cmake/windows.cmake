@@ -1,5 +1,5 @@
 # What the Windows cross-build needs beyond the toolchain file: the header-only Debian packages
-# (JSON, CLI11) seen through a folder of their own, Assimp cross-built from Debian's source,
+# (JSON, CLI11, stb) seen through a folder of their own, Assimp cross-built from Debian's source,
 # GoogleTest built from Debian's sources, and Wine to run the built programs (the tests, and the
 # programs the tests start).
 
@@ -12,7 +12,7 @@ add_compile_definitions(_USE_MATH_DEFINES __USE_MINGW_ANSI_STDIO=1)
 # cross-build sees only the two libraries' folders, linked into the build folder.
 set(tarvold_deps_include ${CMAKE_BINARY_DIR}/deps-include)
 file(MAKE_DIRECTORY ${tarvold_deps_include})
-foreach(dir nlohmann CLI)
+foreach(dir nlohmann CLI stb)
   if(NOT EXISTS /usr/include/${dir})
     message(FATAL_ERROR "/usr/include/${dir} is missing: run scripts/setup.sh")
   endif()
@@ -22,6 +22,8 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
 add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
+add_library(stb::stb INTERFACE IMPORTED GLOBAL)
+set_target_properties(stb::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
 
 # Assimp, the version of the Linux build, cross-built from Debian's source package as a static
 # library by scripts/mingw_assimp.sh into deps/ of the build folder (on the first configure, a

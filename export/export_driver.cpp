@@ -257,7 +257,8 @@ bool ExportDriver::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& fi
     return false;  // nothing was put in place
   }
   OutputFile* failed = nullptr;
-  if (CommitOutputs(all, &failed)) {
+  std::string standing;
+  if (CommitOutputs(all, &failed, &standing)) {
     for (size_t i = 0; i < all.size(); ++i) {
       lastReport.writtenFiles.push_back(std::move(names[i]));
       lastReport.writtenBytes.push_back(all[i]->Size());
@@ -267,6 +268,8 @@ bool ExportDriver::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& fi
   try {
     lastReport.failedFile = failed ? failed->Target() : std::string();
     lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
+    // Some earlier files could not be given back: which files hold what, and where.
+    if (!standing.empty()) lastReport.failure += "; " + standing;
     ShowMessage("Error Writing Data", kStreamErrorTitle);
   } catch (const std::bad_alloc&) {
     lastReport.outOfMemory = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "win32/paths.h"
 #include "win32/temporary_names.h"
@@ -18,9 +19,8 @@ constexpr int kNameAttempts = 100;
 constexpr int64_t kWritebackPiece = 8 << 20;
 constexpr int64_t kWritebackLead = 64 << 20;
 
-// A name in the folder of target that no file has yet: "~", the start of the target's file
-// name, a number made for this call and ".tmp" ("out/~car.zrf.3f2a9c01.tmp").
-std::string TemporaryName(const std::string& target, unsigned attempt) {
+// A name in the folder of target: "~", the start of the target's file name, then tail.
+std::string NameBeside(const std::string& target, const std::string& tail) {
   const char* separator = LastPathSeparator(target.c_str());
   const size_t leafStart = separator ? size_t(separator - target.c_str()) + 1 : 0;
   // A short part of the file name is enough to tell whose file it is; a long one could make
@@ -29,9 +29,15 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
   while (leafLength > 0 && leafStart + leafLength < target.size() &&
          (static_cast<unsigned char>(target[leafStart + leafLength]) & 0xC0) == 0x80)
     --leafLength;  // not inside a UTF-8 character
-  return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + "." +
-         UniqueNamePart(attempt) + ".tmp";
+  return target.substr(0, leafStart) + "~" + target.substr(leafStart, leafLength) + tail;
 }
+
+// A name in the folder of target that no file has yet: "~", the start of the target's file
+// name, a number made for this call and ".tmp" ("out/~car.zrf.3f2a9c01.tmp").
+std::string TemporaryName(const std::string& target, unsigned attempt) {
+  return NameBeside(target, "." + UniqueNamePart(attempt) + ".tmp");
+}
+
 
 std::function<void(const std::string&)>& Observer() {
   static std::function<void(const std::string&)> observer;
@@ -45,6 +51,42 @@ void Made(const std::string& name) {
   } catch (const std::bad_alloc&) {
   }
 }
+
+// While it lives, the files of one set are put in place by this process alone: a lock file
+// beside the first target ("~car.zrf.lock"), made only where none is, removed at the end. Other
+// writers of the same set wait for it, so that a pair (the binary and the text form) always
+// comes from one export. One left by a process that died is taken over after kLockWait.
+class CommitLock {
+ public:
+  explicit CommitLock(const std::string& target) : name(NameBeside(target, ".lock")) {
+    for (DWORD waited = 0;; waited += kLockPoll) {
+      HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        held = true;
+        Made(name);
+        return;
+      }
+      // No lock can be made here (a read-only folder): the renames will say why.
+      if (GetLastError() != ERROR_FILE_EXISTS) return;
+      if (waited >= kLockWait) {
+        DeleteFileA(name.c_str());
+        waited = 0;
+      }
+      Sleep(kLockPoll);
+    }
+  }
+  ~CommitLock() {
+    if (held) DeleteFileA(name.c_str());
+  }
+  CommitLock(const CommitLock&) = delete;
+  CommitLock& operator=(const CommitLock&) = delete;
+
+ private:
+  static constexpr DWORD kLockPoll = 5, kLockWait = 10000;  // milliseconds
+  std::string name;
+  bool held = false;
+};
 
 bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -217,19 +259,23 @@ void OutputFile::Discard() {
 
 std::string OutputFile::Reason() const { return error ? SystemErrorText(error) : std::string(); }
 
-bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed) {
+bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, std::string* standing) {
   struct Done {
     OutputFile* file;
     bool hadTarget;
     std::string kept;  // the target's earlier content, under a temporary name
   };
   std::vector<Done> done;
-  auto giveBack = [&done] {
+  if (standing) standing->clear();
+  // Gives every replaced target back; what could not be is told in note.
+  auto giveBack = [&done](std::string& note) {
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      if (it->hadTarget)
-        MoveFileExA(it->kept.c_str(), it->file->target.c_str(), MOVEFILE_REPLACE_EXISTING);
-      else
-        DeleteFileA(it->file->target.c_str());
+      const std::string& target = it->file->target;
+      if (it->hadTarget && !MoveFileExA(it->kept.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        note += (note.empty() ? "" : "; ") + target + " holds the new file, and what it held before is kept in " +
+                it->kept;
+      else if (!it->hadTarget && !DeleteFileA(target.c_str()))
+        note += (note.empty() ? "" : "; ") + target + " holds the new file (there was none before)";
       it->file->committed = false;
     }
     done.clear();
@@ -237,7 +283,18 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed) {
   auto fail = [&](OutputFile* file, DWORD code) {
     file->Fail(code);
     if (failed) *failed = file;
-    giveBack();
+    try {
+      std::vector<std::string> untouched;  // the targets not replaced
+      for (const OutputFile* f : files)
+        if (!f->committed) untouched.push_back(f->target);
+      std::string note;
+      giveBack(note);
+      if (standing && !note.empty()) {
+        *standing = "the earlier files could not all be given back: " + note;
+        for (const std::string& target : untouched) *standing += "; " + target + " holds what it held before";
+      }
+    } catch (const std::bad_alloc&) {
+    }
     for (OutputFile* f : files) f->Discard();
     return false;
   };
@@ -257,6 +314,8 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed) {
   // target back like any other failure.
   Done step{nullptr, false, {}};
   try {
+    std::optional<CommitLock> lock;
+    if (pending.size() > 1) lock.emplace(pending.front()->target);
     for (size_t i = 0; i < pending.size(); ++i) {
       OutputFile* f = pending[i];
       step = Done{f, Exists(f->target), {}};

@@ -48,7 +48,7 @@ class OutputFile {
   std::string Reason() const;
 
  private:
-  friend bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed);
+  friend bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, std::string* standing);
   void Reset(const std::string& name);
   bool Fail(DWORD code);
   bool Flush();
@@ -72,7 +72,12 @@ class OutputFile {
 // the targets already replaced get back what they held (a file that did not exist is removed
 // again), every temporary file is removed, *failed names the file that failed (its Error()
 // says why) and false is returned. Files written directly are already in place.
-bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed = nullptr);
+// Several files are put in place by one writer at a time (a lock file beside the first target
+// while it lasts): two exports of a pair to one target never leave a pair of two exports. When
+// a target cannot be given back, *standing (when given) says which files hold what, and where
+// the earlier content is kept; it is empty otherwise.
+bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed = nullptr,
+                   std::string* standing = nullptr);
 
 // Tells made the name of every temporary file this process makes from now on (empty: none), as
 // soon as it is there: a process that runs an export in another can remove what that one leaves

@@ -237,11 +237,18 @@ ZR_Mesh::ZR_Mesh(INode* node, ZR_MaterialList* materials, TimeValue t) : ZR_Mesh
   if (!object || object->SuperClassID() != GEOMOBJECT_CLASS_ID || !object->CanConvertToType(triangles)) return;
   Object* converted = object->ConvertToType(t, triangles);
   if (!converted) return;
+  // A converted copy is ours to delete, also when building the mesh runs out of memory.
+  struct Release {
+    Object* converted;
+    Object* object;
+    ~Release() {
+      if (converted != object) converted->DeleteThis();
+    }
+  } release{converted, object};
   if (converted->ClassID() == triangles) {
     Build(*this, node, static_cast<TriObject*>(converted)->GetMesh(), material, t);
     if (material && materials) materialRef = materials->IndexOf(material);
   }
-  if (converted != object) converted->DeleteThis();
 }
 
 bool ZR_Mesh::Consistent() const {

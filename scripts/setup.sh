@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ python3
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
-  nlohmann-json3-dev libcli11-dev libtinygltf-dev
+  nlohmann-json3-dev libcli11-dev libtinygltf-dev libstb-dev
   libassimp-dev assimp-utils assimp-testmodels time
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 wine wine32:i386

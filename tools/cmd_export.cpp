@@ -31,6 +31,7 @@
 #include "tools/export/settings_used.h"
 #include "tools/export/worker.h"
 #include "tools/platform/platform.h"
+#include "tools/preview.h"
 #include "win32/paths.h"
 #include "win32/host_hooks.h"
 
@@ -93,6 +94,9 @@ constexpr const char* kExportHelp =
     "\n"
     "SCENE - reads the scene from the standard input; -o - writes the model (text or binary, one\n"
     "form) to the standard output.\n"
+    "\n"
+    "--preview draws each model file written (its binary form) as MODEL.png beside it, as tarvold\n"
+    "render draws it, in the export's axes and units; the pictures are outputs of the dependency file.\n"
     "\n"
     "Messages of the exporter print as \"Title: text\" on stderr. A bitmap that cannot be copied is\n"
     "listed in a \"Quorvex Information\" message (missing, a folder, or a file name another bitmap\n"
@@ -200,6 +204,8 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                  "Folder of the host's plug-in modules, where the physics plug-in module havokplugins.dlu "
                  "is looked for (default: the folder of this program)")
       ->type_name("DIR");
+  app.add_flag("--preview", o.preview,
+               "Draw each model file written as a preview picture MODEL.png beside it (see tarvold render)");
   app.add_flag("--no-prefs", o.noPrefs, "Start from the default settings, not the saved preferences");
   app.add_flag("--strict", o.strict,
                "Fail the export (exit 1) on every information message or warning, such as a bitmap that "
@@ -263,6 +269,42 @@ SceneJob MakeJob(const CLI::App& app, const ExportOptions& o, const ExportSettin
   return job;
 }
 
+// The preview picture of a model file: its name with the extension .png.
+std::string PreviewName(const std::string& model) { return fs::path(model).replace_extension(".png").string(); }
+
+// Draws the preview of every model that was written; kExitFailed when one could not be.
+int WritePreviews(const ExportOptions& o, const OutputPlan& plan, const ExportSettings& settings,
+                  const std::vector<SceneResult>& results) {
+  int status = kExitOk;
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (results[i].status != kExitOk) continue;
+    PreviewRequest request;
+    request.model = plan.outputs[i];
+    request.output = PreviewName(plan.outputs[i]);
+    request.reading.direct3D = settings.direct3DFormat;
+    request.reading.worldSpace = settings.worldSpace;
+    request.reading.textureSubfolder = settings.textureSubfolder;
+    request.reading.textureRoot = settings.textureRoot;
+    request.options.unitName = UnitLabel(settings.units);
+    request.options.title = fs::path(request.model).filename().string();
+    std::vector<std::string> messages;
+    PreviewResult result = PreviewResult::NotWritten;
+    if (settings.outputFormat == int32_t(OutputFormat::Text))
+      messages.push_back(request.model + ": no preview: it is drawn from the binary form (--format binary or both)");
+    else
+      result = WritePreview(request, messages);
+    for (const std::string& m : messages) std::fprintf(stderr, "tarvold export: %s\n", m.c_str());
+    if (result != PreviewResult::Written) {
+      status = kExitFailed;
+      continue;
+    }
+    if (!o.quiet)
+      std::printf("%s: drew %s (%dx%d, %s view)\n", o.scenes[i].c_str(), request.output.c_str(), request.options.width,
+                  request.options.height, render::ViewName(request.options.view));
+  }
+  return status;
+}
+
 int WriteDependencyFile(const std::string& path, const ExportOptions& o, const OutputPlan& plan, int32_t format,
                         const std::vector<SceneResult>& results) {
   std::vector<DependencyRule> rules;
@@ -274,8 +316,11 @@ int WriteDependencyFile(const std::string& path, const ExportOptions& o, const O
       for (const std::string& file : *files)
         if (const std::string name = DependencyOf(file); std::find(read.begin(), read.end(), name) == read.end())
           read.push_back(name);
-    rules.push_back({ModelFiles(plan.outputs[i], format), o.scenes[i] == kStandardStream ? "" : o.scenes[i], read});
+    std::vector<std::string> targets = ModelFiles(plan.outputs[i], format);
+    if (o.preview) targets.push_back(PreviewName(plan.outputs[i]));
+    rules.push_back({targets, o.scenes[i] == kStandardStream ? "" : o.scenes[i], read});
     for (const WrittenFile& f : results[i].files) written.push_back(f.path);
+    if (o.preview && results[i].status == kExitOk) written.push_back(PreviewName(plan.outputs[i]));
   }
   std::string why;
   const std::optional<std::string> text = DepfileText(rules, &why);
@@ -411,6 +456,8 @@ int RunExport(int argc, char** argv) {
       status = kExitFailed;
     }
   }
+  if (options.preview && !worker && WritePreviews(options, plan, settings, results) != kExitOk)
+    status = status == kExitOk ? kExitFailed : status;
   if (!options.depfile.empty() && WriteDependencyFile(options.depfile, options, plan, format, results) != kExitOk)
     status = status == kExitOk ? kExitFailed : status;
   return status;

@@ -20,3 +20,4 @@ int RunInfo(int argc, char** argv);
 int RunPrefs(int argc, char** argv);
 int RunFormats(int argc, char** argv);
 int RunConvert(int argc, char** argv);
+int RunRender(int argc, char** argv);

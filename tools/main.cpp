@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"export", "export a scene file or a model file (glTF, FBX, OBJ, ...) to a Tarvold model file (.zrf)", RunExport},
     {"dump", "write the text form of a model file (binary or text)", RunDump},
     {"info", "summarise model files: materials, node tree, mesh sizes", RunInfo},
+    {"render", "draw a preview picture (PNG) of a model file", RunRender},
     {"convert", "turn a model file back into a scene file that exports to the same model", RunConvert},
     {"prefs", "show or set the saved export preferences (the plug-in's Preferences dialog)", RunPrefs},
     {"formats", "list the inputs export reads: scene files and the model formats of Assimp", RunFormats},

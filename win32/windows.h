@@ -170,6 +170,9 @@ extern "C" WINAPI_EXPORT BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNe
 // A second name for an existing file.
 extern "C" WINAPI_EXPORT BOOL CreateHardLinkA(LPCSTR lpFileName, LPCSTR lpExistingFileName, void* lpSecurityAttributes);
 
+// Waits the given milliseconds.
+extern "C" WINAPI_EXPORT void Sleep(DWORD dwMilliseconds);
+
 // Errors: the code of the calling thread's last failure, and the system's text for a code.
 extern "C" WINAPI_EXPORT DWORD GetLastError();
 extern "C" WINAPI_EXPORT void SetLastError(DWORD dwErrCode);

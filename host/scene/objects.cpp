@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace host {
 
@@ -41,9 +42,9 @@ int ParamBlock::Count(ParamID id) {
 
 Object* ProceduralObject::ConvertToType(TimeValue, Class_ID obtype) {
   if (!CanConvertToType(obtype)) return nullptr;
-  auto* tri = new TriObject;
+  auto tri = std::make_unique<TriObject>();
   BuildMesh(tri->mesh, generated);
-  return tri;
+  return tri.release();
 }
 
 Class_ID HostLight::ClassID() {

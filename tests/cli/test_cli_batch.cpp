@@ -201,6 +201,10 @@ TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
       // A name that is not there is not written at all: the folder that would hold it stands for it.
       {"a missing bitmap of such a name", R"(art/x;touch${IFS}pwned.bmp)", nullptr, 0, "m.zrf: m.scene.json .\n\n.:\n",
        nullptr},
+      {"a bar", R"(a|b.bmp)", "a|b.bmp", 1, "the earlier rules\n",
+       "a|b.bmp: make and ninja read what follows \"|\" as order-only prerequisites"},
+      // A target with "%" would make a pattern rule of the bitmap's own empty rule.
+      {"a percent sign", R"(50%.bmp)", "50%.bmp", 0, "m.zrf: m.scene.json 50%.bmp\n\n50\\%.bmp:\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

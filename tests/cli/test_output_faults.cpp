@@ -258,4 +258,71 @@ TEST_F(OutputFaults, ParallelRunsLeaveWholeFiles) {
   EXPECT_EQ(ReadFile(dir.file("exports.err")), "");
 }
 
+// Exports of both forms to one target at once: the binary file and its text twin always come
+// from one run (each run's comment, in both headers, tells which).
+TEST_F(OutputFaults, ParallelBothExportsLeaveMatchingPairs) {
+  WriteFile(dir.file("small.json"), R"({"version": 1, "nodes": [{"name": "B", "object": {"type": "box"}}]})");
+  // The comment of a binary file ("ZRI", version, model type, then the comment's length and
+  // bytes) and of a text file (its "*COMMENT" line).
+  auto binaryComment = [](const std::string& bytes) {
+    if (bytes.size() < 15) return std::string("(short)");
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 11, 4);
+    return length > 0 && bytes.size() >= 15 + length ? bytes.substr(15, length - 1) : std::string("(none)");
+  };
+  auto textComment = [](const std::string& text) {
+    const size_t at = text.find("*COMMENT\t");
+    return at == std::string::npos ? std::string("(none)") : text.substr(at + 9, text.find('\r', at) - at - 9);
+  };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Prepare({});
+    std::string script;
+    for (int i = 0; i < 16; ++i) {
+      // On a slow disk, where the renames of the runs would interleave.
+      std::string command = "LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
+                            " TARVOLD_FAULT_DIR=" + ShellQuote(Out()) + " TARVOLD_FAULT_SLOW=20 " +
+                            ShellQuote(BinaryPath("tarvold"));
+      for (const std::string& a : Export("both", {"--comment", "run " + std::to_string(i)}))
+        command += " " + ShellQuote(a == dir.file("scene.json") ? dir.file("small.json") : a);
+      script += command + " & ";
+    }
+    ASSERT_EQ(std::system(("sh -c " + ShellQuote(script + "wait")).c_str()), 0);
+    const Files now = FileContentsBelow(Out());
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(binaryComment(now.at("m.zrf")), textComment(now.at("m_txt.zrf")));
+  }
+}
+
+// The text twin cannot take its place, and the binary file that already has cannot be given
+// back either: the failure says which file holds what, and where the earlier binary is kept.
+TEST_F(OutputFaults, AFailingGiveBackSaysWhereEachFileStands) {
+  const Files earlier = {{"m.zrf", "the earlier binary"}, {"m_txt.zrf", "the earlier text"}};
+  const Files expected = Unfaulted(Export("both"), earlier);
+  Prepare(earlier);
+  std::vector<std::string> calls;
+  ASSERT_EQ(RunTarvold(Export("both"), {Out(), 0}, &calls).status, 0);
+  // The second rename puts the text twin in place; the one after it gives the binary back.
+  long textRename = 0;
+  for (size_t i = 0, renames = 0; i < calls.size() && !textRename; ++i)
+    if (calls[i].find(" rename ") != std::string::npos && ++renames == 2) textRename = long(i + 1);
+  ASSERT_NE(textRename, 0);
+  Prepare(earlier);
+  const CliResult r = RunTarvold(Export("both"), {.dir = Out(), .at = textRename, .andAt = textRename + 1});
+  EXPECT_EQ(r.status, 1);
+  const Files now = FileContentsBelow(Out());
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_TRUE(now.at("m.zrf") == expected.at("m.zrf"));  // the new binary stands
+  EXPECT_EQ(now.at("m_txt.zrf"), "the earlier text");
+  std::string kept;
+  for (const auto& [name, bytes] : now)
+    if (name != "m.zrf" && name != "m_txt.zrf") kept = name;
+  EXPECT_EQ(now.at(kept), "the earlier binary");
+  EXPECT_EQ(r.err, "Error: Error Writing Data\ntarvold export: " + Out() + "/m_txt.zrf: could not be written in full: " +
+                       kDiskFull +
+                       "; the earlier files could not all be given back: " + Out() +
+                       "/m.zrf holds the new file, and what it held before is kept in " + Out() + "/" + kept + "; " +
+                       Out() + "/m_txt.zrf holds what it held before\n");
+}
+
 }  // namespace

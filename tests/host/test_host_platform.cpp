@@ -74,6 +74,32 @@ TEST(HostPlatform, FoldersAndCopiesAcceptBothSeparators) {
   EXPECT_FALSE(CopyFileA(dir.file("missing.bmp").c_str(), target.c_str(), FALSE));
 }
 
+#if !defined(_WIN32)  // POSIX permissions
+// A copy is never more readable than its source (a bitmap only its owner and group may read
+// stays so beside the model), and its owner can replace it with the next export's.
+TEST(HostPlatform, ACopyKeepsItsSourcesPermissions) {
+  TempDir dir;
+  const mode_t umaskBefore = umask(022);
+  const struct {
+    mode_t source, copy;
+  } cases[] = {{0640, 0640}, {0600, 0600}, {0644, 0644}, {0666, 0644}, {0444, 0644}, {0400, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    WriteFile(dir.file("src.bmp"), "BM");
+    ASSERT_EQ(chmod(dir.file("src.bmp").c_str(), c.source), 0);
+    for (int twice = 0; twice < 2; ++twice) {  // made, then replaced
+      ASSERT_TRUE(CopyFileA(dir.file("src.bmp").c_str(), dir.file("copy.bmp").c_str(), FALSE));
+      struct stat st;
+      ASSERT_EQ(stat(dir.file("copy.bmp").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.copy);
+    }
+    std::filesystem::remove(dir.file("copy.bmp"));
+    std::filesystem::remove(dir.file("src.bmp"));
+  }
+  umask(umaskBefore);
+}
+#endif
+
 TEST(HostPlatform, ModulesLoadFromThePluginFolder) {
   win32::SetModuleSearchPath(BinaryPath(""));
   HMODULE module = LoadLibraryA("TarvoldMax.dlu");

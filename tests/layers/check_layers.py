@@ -29,7 +29,9 @@ LAYERS = {
     "plugin": ["export"],
     # The stand-in host implements sdk/ over the platform; it never sees the system's code.
     "host": ["sdk", "win32"],
-    "tools": ["plugin", "host"],
+    # The preview pictures: model files read back (model/), drawn; below the commands.
+    "render": ["model"],
+    "tools": ["plugin", "host", "render"],
     # Hosts of everything: the tests, the fuzz targets, the benchmarks.
     "tests": ["tools"],
     "fuzz": ["tools"],

@@ -12,6 +12,7 @@ CliResult RunTarvold(const std::vector<std::string>& args, const Fault& fault, s
     run.environment = "ASAN_OPTIONS=" + ShellQuote(std::string(asan ? asan : "") + ":verify_asan_link_order=0") +
                       " LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
                       " TARVOLD_FAULT_DIR=" + ShellQuote(fault.dir) + " TARVOLD_FAULT_AT=" + std::to_string(fault.at) +
+                      (fault.andAt ? "," + std::to_string(fault.andAt) : std::string()) +
                       " TARVOLD_FAULT_ERRNO=" + std::to_string(fault.error);
     if (fault.signal) run.environment += " TARVOLD_FAULT_SIGNAL=" + std::to_string(fault.signal);
     if (fault.toParent) run.environment += " TARVOLD_FAULT_SIGNAL_TO=parent";

@@ -12,6 +12,7 @@
 struct Fault {
   std::string dir;     // the folder whose files count
   long at = 0;         // the number of the call that fails, from 1; 0 for none
+  long andAt = 0;      // a later call that fails as well; 0 for none
   int error = ENOSPC;  // what it fails with
   // Instead of failing, the call sends this signal (0: none) to the process making it, or to
   // that process's parent.

@@ -321,6 +321,38 @@ TEST_F(WindowsBuild, CtrlCEndsTheBatchAndItsWorkers) {
   EXPECT_EQ(ReadFile(dir.file("out/b.zrf")), "the earlier b.zrf");
 }
 
+// tarvold render draws the same PNG bytes in both builds: its rasterizer, lighting and text
+// round the same way, and the bitmaps decode the same.
+TEST_F(WindowsBuild, BothBuildsDrawTheSamePictures) {
+  NeedWine();
+  fs::copy_file(SourcePath("examples/showroom.zrf"), dir.file("showroom.zrf"));
+  fs::create_directories(dir.file("textures"));
+  fs::copy_file(SourcePath("examples/textures/crate.bmp"), dir.file("textures/crate.bmp"));
+  const CliResult d3d = Shell(dir, Linux({"export", SourcePath("examples/showroom.scene.json"), "-o", dir.file("d3d.zrf"),
+                                          "--format", "binary", "--d3d", "-q", "--config-dir", dir.file("no-prefs")}));
+  ASSERT_EQ(d3d.status, 0) << d3d.err;
+  const std::vector<std::vector<std::string>> optionSets = {
+      {"showroom.zrf"},
+      {"showroom.zrf", "--view", "front", "--perspective", "--size", "320x200", "--units", "centimeters"},
+      {"showroom.zrf", "--frame-all", "--wireframe", "--normals", "--view", "top"},
+      {"d3d.zrf", "--d3d", "--view", "left"}};
+  for (size_t o = 0; o < optionSets.size(); ++o) {
+    SCOPED_TRACE(o);
+    CliResult results[2];
+    for (int build = 0; build < 2; ++build) {
+      std::vector<std::string> args = {"render", dir.file(optionSets[o][0]), "-o", dir.file(build ? "win.png" : "linux.png"), "-q"};
+      args.insert(args.end(), optionSets[o].begin() + 1, optionSets[o].end());
+      results[build] = Shell(dir, build ? Windows(args) : Linux(args));
+    }
+    EXPECT_EQ(results[0].status, 0) << results[0].err;
+    EXPECT_EQ(results[1].status, 0) << results[1].err;
+    EXPECT_EQ(WithoutWineNotes(results[1].err), results[0].err);
+    const std::string linux = ReadFile(dir.file("linux.png"));
+    ASSERT_FALSE(linux.empty());
+    EXPECT_TRUE(ReadFile(dir.file("win.png")) == linux) << "the pictures differ";
+  }
+}
+
 // The listing of tarvold prefs without its first line (the file's path, joined with the
 // platform's separator).
 std::string Settings(const std::string& listing) { return listing.substr(listing.find('\n') + 1); }

@@ -9,11 +9,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name as make and ninja read it: blanks, "#" and ":" behind a backslash, "$" doubled.
-std::string Escaped(const std::string& name) {
+// A name as make and ninja read it: blanks, "#" and ":" behind a backslash, "$" doubled; as a
+// rule's target also "%" behind a backslash (else make takes the rule for a pattern rule; as a
+// prerequisite make and ninja read it as it stands).
+std::string Escaped(const std::string& name, bool target = false) {
   std::string out;
   for (char c : name) {
-    if (c == ' ' || c == '\t' || c == '#' || c == ':') out += '\\';
+    if (c == ' ' || c == '\t' || c == '#' || c == ':' || (target && c == '%')) out += '\\';
     if (c == '$') out += '$';
     out += c;
   }
@@ -25,6 +27,8 @@ std::string Unwritable(const std::string& name) {
   if (name.find_first_of("\r\n") != std::string::npos) return "a line break in a name ends make's and ninja's rule";
   if (name.find(';') != std::string::npos) return "make reads what follows \";\" as a command";
   if (name.find('=') != std::string::npos) return "make reads a name with \"=\" as a variable assignment";
+  if (name.find('|') != std::string::npos)
+    return "make and ninja read what follows \"|\" as order-only prerequisites, and neither reads an escape for it";
   return {};
 }
 
@@ -44,7 +48,7 @@ std::optional<std::string> DepfileText(const std::vector<DependencyRule>& rules,
         return std::nullopt;
       }
     std::string line;
-    for (const std::string& target : rule.targets) line += (line.empty() ? "" : " ") + Escaped(target);
+    for (const std::string& target : rule.targets) line += (line.empty() ? "" : " ") + Escaped(target, true);
     line += ":";
     if (!rule.scene.empty()) line += " " + Escaped(rule.scene);
     for (const std::string& bitmap : rule.bitmaps) {
@@ -53,7 +57,7 @@ std::optional<std::string> DepfileText(const std::vector<DependencyRule>& rules,
     }
     text += line + "\n";
   }
-  for (const std::string& bitmap : order) text += "\n" + Escaped(bitmap) + ":\n";
+  for (const std::string& bitmap : order) text += "\n" + Escaped(bitmap, true) + ":\n";
   return text;
 }
 

@@ -96,6 +96,7 @@ std::string StandardOutputProblem(const OutputRequest& o, const ExportSettings& 
   if (s.copyTextures)
     return "-o -: the bitmaps cannot be copied next to the standard output; give --no-copy-textures or a file";
   if (!o.depfile.empty()) return "-o -: a dependency file needs the model's file name";
+  if (o.preview) return "-o -: a preview picture needs the model's file name";
   return {};
 }
 

@@ -14,6 +14,7 @@ struct OutputRequest {
   std::string output;               // -o: a file, "-" (the standard output) or a folder
   std::string outputDir;            // --output-dir
   std::string depfile;              // --depfile
+  bool preview = false;             // --preview: a picture beside each model file
 };
 
 // The model file of every scene, and whether they form a batch.

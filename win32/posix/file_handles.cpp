@@ -174,7 +174,7 @@ extern "C" DWORD GetFileAttributesA(LPCSTR name) {
 extern "C" BOOL DeleteFileA(LPCSTR name) {
   try {
     if (!name) return Fail(ERROR_INVALID_PARAMETER);
-    if (AsItStands(name) && unlink(name) == 0) return TRUE;
+    if (AsItStands(name)) return unlink(name) == 0 ? TRUE : Fail(errno, fs::path(name));
     const fs::path p = Native(name);
     return unlink(p.c_str()) == 0 ? TRUE : Fail(errno, p);
   } catch (const std::bad_alloc&) {
@@ -185,22 +185,23 @@ extern "C" BOOL DeleteFileA(LPCSTR name) {
 extern "C" BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
   try {
     if (!from || !to) return Fail(ERROR_INVALID_PARAMETER);
+    // Names as they stand are used without a copy: a file given back needs no memory.
+    const bool asTheyStand = AsItStands(from) && AsItStands(to);
+    const fs::path source = asTheyStand ? fs::path() : Native(from), target = asTheyStand ? fs::path() : Native(to);
+    const char* sourceName = asTheyStand ? from : source.c_str();
+    const char* targetName = asTheyStand ? to : target.c_str();
     struct stat st;
-    if ((flags & MOVEFILE_REPLACE_EXISTING) && AsItStands(from) && AsItStands(to) && lstat(from, &st) == 0 &&
-        !Irreplaceable(to) && rename(from, to) == 0)
-      return TRUE;
-    const fs::path source = Native(from), target = Native(to);
-    if (lstat(source.c_str(), &st) != 0) return Fail(errno, source);
+    if (lstat(sourceName, &st) != 0) return Fail(errno, fs::path(sourceName));
     if (flags & MOVEFILE_REPLACE_EXISTING) {
-      if (Irreplaceable(target.c_str())) return Fail(ERROR_ACCESS_DENIED);
-      return rename(source.c_str(), target.c_str()) == 0 ? TRUE : Fail(errno, target);
+      if (Irreplaceable(targetName)) return Fail(ERROR_ACCESS_DENIED);
+      return rename(sourceName, targetName) == 0 ? TRUE : Fail(errno, fs::path(targetName));
     }
     // Without replacing: the target's name must be free at the moment of the move.
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
-    if (errno != EINVAL && errno != ENOSYS) return Fail(errno, target);
+    if (renameat2(AT_FDCWD, sourceName, AT_FDCWD, targetName, RENAME_NOREPLACE) == 0) return TRUE;
+    if (errno != EINVAL && errno != ENOSYS) return Fail(errno, fs::path(targetName));
     // A file system without that kind of rename: a second name, then the first one goes.
-    if (link(source.c_str(), target.c_str()) != 0) return Fail(errno, target);
-    unlink(source.c_str());
+    if (link(sourceName, targetName) != 0) return Fail(errno, fs::path(targetName));
+    unlink(sourceName);
     return TRUE;
   } catch (const std::bad_alloc&) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY);

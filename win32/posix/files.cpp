@@ -38,8 +38,8 @@ std::string CopyTempName(const fs::path& target, unsigned attempt) {
 
 // Copies the open file `from` into `to`, created here; the bytes reach the disk before it is
 // closed. On failure `to` is removed and the last error says why.
-BOOL CopyInto(int from, const std::string& to) {
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+BOOL CopyInto(int from, const std::string& to, mode_t mode) {
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (out < 0) return Fail(errno, fs::path(to));
   static constexpr size_t kChunk = 1 << 16;
   char buffer[kChunk];
@@ -154,7 +154,9 @@ extern "C" BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     BOOL copied = FALSE;
     for (unsigned attempt = 0; attempt < 100 && !copied; ++attempt) {
       temp = CopyTempName(target, attempt);
-      copied = CopyInto(in, temp);
+      // Never more readable than the source: its permissions under the umask, and writable by
+      // its owner, so that the next export can replace it.
+      copied = CopyInto(in, temp, (st.st_mode & 0777) | S_IWUSR);
       if (!copied && GetLastError() != ERROR_ALREADY_EXISTS) break;
       if (!copied && lseek(in, 0, SEEK_SET) != 0) break;
     }

@@ -2,12 +2,15 @@
 // failing disk would: the Nth call that opens for writing, writes, syncs, closes, renames or
 // links a file below a folder returns -1 with a chosen errno. Set by the environment:
 //   TARVOLD_FAULT_DIR    the folder whose files count (absolute)
-//   TARVOLD_FAULT_AT     the number of the call that fails, from 1 (none when unset or 0)
+//   TARVOLD_FAULT_AT     the number of the call that fails, from 1 (none when unset or 0); a
+//                        list ("5,6") makes each of those calls fail
 //   TARVOLD_FAULT_ERRNO  the errno it fails with (default ENOSPC)
 //   TARVOLD_FAULT_LOG    a file that receives one line per counted call: "N call path"
 //   TARVOLD_FAULT_SIGNAL with it, the Nth call does not fail: it sends this signal to the
 //                        process itself, or to its parent with TARVOLD_FAULT_SIGNAL_TO=parent,
 //                        logs "N signal PID" (the sender's process id) and goes on
+//   TARVOLD_FAULT_SLOW   milliseconds each counted rename waits before it is made: a slow disk,
+//                        on which the renames of runs at once interleave
 // A failing close still closes the descriptor, as the kernel does.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -76,10 +79,15 @@ void Log(long number, const char* call, const char* path) {
 
 // Counts one output call; true when it is the one that fails (errno is set then).
 bool Fails(const char* call, const char* path) {
+  if (const char* slow = Env("TARVOLD_FAULT_SLOW"); slow && std::strcmp(call, "rename") == 0)
+    usleep(useconds_t(std::atol(slow) * 1000));
   const long number = ++calls;
   Log(number, call, path);
   const char* at = Env("TARVOLD_FAULT_AT");
-  if (!at || std::atol(at) != number) return false;
+  bool listed = false;
+  for (const char* p = at; p && *p && !listed; p = std::strchr(p, ',') ? std::strchr(p, ',') + 1 : "")
+    listed = std::atol(p) == number;
+  if (!listed) return false;
   if (const char* signal = Env("TARVOLD_FAULT_SIGNAL")) {
     const char* to = Env("TARVOLD_FAULT_SIGNAL_TO");
     Log(number, "signal", std::to_string(getpid()).c_str());
