@@ -1,6 +1,7 @@
 # What the Windows cross-build needs beyond the toolchain file: the header-only Debian packages
-# (JSON, CLI11, stb) seen through a folder of their own, GoogleTest built from Debian's sources, and
-# Wine to run the built programs (the tests, and the programs the tests start).
+# (JSON, CLI11, stb) seen through a folder of their own, Assimp cross-built from Debian's source,
+# GoogleTest built from Debian's sources, and Wine to run the built programs (the tests, and the
+# programs the tests start).
 
 # M_PI and the other math constants, as the C library declares them on Linux; printf and its
 # family from MinGW's own C99 implementation (the old msvcrt's rounds and prints some values
@@ -23,6 +24,23 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
 set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
 add_library(stb::stb INTERFACE IMPORTED GLOBAL)
 set_target_properties(stb::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${tarvold_deps_include})
+
+# Assimp, the version of the Linux build, cross-built from Debian's source package as a static
+# library by scripts/mingw_assimp.sh into deps/ of the build folder (on the first configure, a
+# few minutes; again only when the script or a Debian version changes).
+if(TARVOLD_WITH_ASSIMP)
+  set(tarvold_assimp_deps ${CMAKE_BINARY_DIR}/deps)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/mingw_assimp.sh ${tarvold_assimp_deps} RESULT_VARIABLE assimp_failed)
+  if(assimp_failed)
+    message(FATAL_ERROR "Assimp could not be cross-built (logs in ${tarvold_assimp_deps}); "
+                        "-DTARVOLD_WITH_ASSIMP=OFF builds without it")
+  endif()
+  set(assimp_DIR ${tarvold_assimp_deps}/prefix/lib/cmake/assimp-5.2 CACHE PATH "" FORCE)
+  set(draco_DIR ${tarvold_assimp_deps}/prefix/lib/cmake/draco CACHE PATH "" FORCE)
+  # Assimp's link interface names minizip and zlib by name.
+  link_directories(${tarvold_assimp_deps}/prefix/lib)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scripts/mingw_assimp.sh)
+endif()
 
 if(TARVOLD_BUILD_TESTS)
   set(googletest_src /usr/src/googletest)

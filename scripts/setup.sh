@@ -11,6 +11,7 @@ packages=(
   libassimp-dev assimp-utils assimp-testmodels time
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-i686 wine wine32:i386
+  dpkg-dev pkgconf libz-mingw-w64-dev libdraco-dev libstb-dev libutfcpp-dev unzip
   xvfb imagemagick x11-apps
   blender python3-numpy
 )

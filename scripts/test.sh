@@ -89,6 +89,32 @@ if [[ -d build-windows/wine ]] && command -v wineserver >/dev/null 2>&1; then
   WINEPREFIX=$PWD/build-windows/wine wineserver -k 2>/dev/null || true
 fi
 
+# == install: the Linux install (cmake --install) moved to another folder, and the Windows
+# package (CPack's zip) unzipped elsewhere and run under Wine in a fresh prefix without a
+# display, export the glTF showroom to the same bytes; CPack's .deb and .tar.gz are made too.
+echo "== install: the Linux install moved, the Windows package unzipped"
+installed=$(mktemp -d)
+cmake --install build --prefix "$installed/linux" >/dev/null
+mv "$installed/linux" "$installed/moved"
+"$installed/moved/bin/tarvold" --version
+"$installed/moved/bin/tarvold" export examples/showroom.gltf -o "$installed/linux.zrf" --no-prefs -q
+(cd build && cpack -G "DEB;TGZ" >/dev/null)
+ls -l build/packages/*.deb build/packages/*.tar.gz
+if [[ -f build-windows/tarvold.exe ]] && command -v wine >/dev/null 2>&1; then
+  (cd build-windows && cpack -G ZIP >/dev/null)
+  ls -l build-windows/packages/*.zip
+  mkdir "$installed/windows"
+  unzip -q build-windows/packages/tarvold-*-win32.zip -d "$installed/windows"
+  env -u DISPLAY scripts/wine.sh "$installed/wine" "$installed"/windows/tarvold-*-win32/tarvold.exe \
+    export examples/showroom.gltf -o "$installed/windows.zrf" --no-prefs -q
+  WINEPREFIX=$installed/wine wineserver -k 2>/dev/null || true
+  cmp "$installed/linux.zrf" "$installed/windows.zrf"
+  echo "== install: both write the same $(stat -c %s "$installed/linux.zrf") bytes"
+else
+  echo "== install: the Windows package skipped (no Windows build or no Wine)"
+fi
+rm -rf "$installed"
+
 # == sweep: every glTF 2, FBX, OBJ, COLLADA and 3DS model of assimp-testmodels is exported and
 # read back, or refused with exit status 2; none may crash or hang.
 if [[ $mode == full ]]; then

@@ -232,6 +232,35 @@ TEST(InterchangeExport, EmbeddedTexturesComeFromTheirOwnFolderOnly) {
   }
 }
 
+// A bitmap path written on Windows whose folders and name differ in case from those on the disk
+// is found, and named as the disk names it; a path whose file is not there is still not found.
+TEST(InterchangeExport, TexturePathsAreMatchedWithoutRegardToCase) {
+  struct Case {
+    const char* mapped;  // the path in the material file
+    const char* bitmap;  // the texture record's file name
+    const char* err;
+  };
+  for (const Case& c : {Case{"Maps/WOOD/Crate.PNG", "crate.png", ""}, Case{"./maps/../MAPS/wood/crate.png", "crate.png", ""},
+                        Case{"Maps/Stone/crate.png", "crate.png",
+                             "tarvold export: information: box.obj: not read as it stands: texture files not found: "
+                             "Maps/Stone/crate.png\n"}}) {
+    TempDir dir;
+    fs::create_directories(dir.file("maps/wood"));
+    WriteFile(dir.file("maps/wood/crate.png"), kCratePng);
+    WriteFile(dir.file("box.mtl"), std::string("newmtl Wood\nmap_Kd ") + c.mapped + "\n");
+    WriteFile(dir.file("box.obj"), "mtllib box.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl Wood\nf 1/1 2/2 3/3\n");
+    const CliResult run = Tarvold({"export", "box.obj", "-o", "box.zrf", "--format", "binary", "-q"}, dir);
+    ASSERT_EQ(run.status, 0) << c.mapped << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.mapped;
+    Model model(dir.file("box.zrf"));
+    auto* wood = dynamic_cast<ZR_Material*>(model.file.materials.head);
+    ASSERT_NE(wood, nullptr);
+    auto* texture = dynamic_cast<ZR_Texture*>(wood->textures.head);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->bitmap, c.bitmap) << c.mapped;
+  }
+}
+
 // A node moved along glTF's X from 0 to 3 in one second (frames 0 to 30).
 TEST(InterchangeExport, FrameExportsThatPose) {
   TempDir dir;

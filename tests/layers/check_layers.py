@@ -36,6 +36,9 @@ LAYERS = {
     "tests": ["tools"],
     "fuzz": ["tools"],
     "bench": ["tools"],
+    # C sources the set-up compiles into the Windows build's Assimp (scripts/mingw_assimp/libm/:
+    # glibc's sine and cosine): none of the project's own.
+    "scripts": [],
 }
 
 SOURCE = re.compile(r"\.(c|cc|cpp|cxx|h|hh|hpp)$")

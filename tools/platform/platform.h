@@ -1,8 +1,8 @@
 // What the tool needs of the operating system beyond the C++ library: running copies of itself
 // as worker processes, the console, and the signals that end a run (termination.cpp). POSIX
 // (posix.cpp) runs workers with posix_spawn and copies of the running process with fork;
-// Windows (windows.cpp) has neither, and the batch runs its scenes one at a time in the tool's
-// own process instead.
+// Windows (windows.cpp) runs workers with CreateProcess, in a job object that ends them with
+// the tool, and has no copies.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,9 @@ struct WorkerOutput {
   std::string err;      // its standard error
   std::string problem;  // why it could not run or how it ended (a signal), else empty
   // The signal that ended it when the process brought it on itself ("SIGSEGV", "SIGABRT",
-  // SIGBUS, SIGFPE, SIGILL...): it crashed. Empty otherwise, also when it was ended from outside
-  // (a termination signal, SIGKILL).
+  // SIGBUS, SIGFPE, SIGILL...; on Windows the exception, "EXCEPTION_ACCESS_VIOLATION", or
+  // "SIGABRT" for abort): it crashed. Empty otherwise, also when it was ended from outside (a
+  // termination signal, SIGKILL).
   std::string crash;
   // It was ended by its TimeLimit.
   bool timedOut = false;
@@ -30,8 +31,7 @@ struct WorkerOutput {
 
 // Runs this program once per entry of jobs (each entry is the arguments after the program's
 // name), at most `parallel` at a time, with an empty standard input. done(i, output) is called
-// in the calling thread as each one ends, in the order they end. False, without running any,
-// where there are no worker processes (on Windows).
+// in the calling thread as each one ends, in the order they end. True once all have ended.
 bool RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
                 const std::function<void(size_t, const WorkerOutput&)>& done);
 
@@ -40,7 +40,9 @@ bool RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
 // copy's exit status. The copy has this process's standard streams (output.err stays empty).
 // A termination signal noted here ends the copy too, and a copy ended by one ends this run
 // too: it is noted here as if this process had received it. False, without running work, where
-// no copy can be made (on Windows, or when the system has no room for another process).
+// no copy can be made (the system has no room for another process). On Windows the copy is this
+// program started again with the same command line: its output goes nowhere until it reaches
+// this call, where it does the work and ends.
 bool RunInCopy(const std::function<int(std::FILE* report)>& work, WorkerOutput& output);
 
 // While it lives, a crash of this process leaves no core file: for reading a file with a
@@ -71,7 +73,7 @@ class TimeLimit {
 // A worker or a copy ends with the process that started it: when that one is gone (killed,
 // even by SIGKILL), this one gets SIGTERM, which ends it as a termination signal does (nothing
 // of its work is put in place). Called once, at the start of a worker and of a copy; nothing
-// on Windows.
+// on Windows, where the job object of the workers ends them with their parent.
 void EndWithParent();
 
 // The machine's physical memory in bytes; 0 where it is not known.
@@ -127,5 +129,9 @@ void NoteTermination(int signal);
 
 // The termination signals this platform has (the platform's own files).
 std::span<const int> TerminationSignals();
+
+// Windows: in a worker or a copy, notes SIGTERM once the process that started it is ended
+// (it has no signals to send); nothing elsewhere (the platform's own files).
+void WatchForStop();
 
 }  // namespace platform

@@ -310,6 +310,8 @@ NoCoreFiles::~NoCoreFiles() {
   setrlimit(RLIMIT_CORE, &limit);
 }
 
+void WatchForStop() {}  // workers get SIGTERM
+
 TimeLimit::TimeLimit(unsigned seconds) {
   if (seconds == 0) return;
   signal(SIGALRM, SIG_DFL);  // the default action: the process ends

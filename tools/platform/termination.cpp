@@ -25,16 +25,31 @@ constexpr int kSignals[] = {
 #endif
 };
 
+#if defined(_WIN32)
+// The C runtime's default action for a signal ends the process with status 3, which abort()
+// gives too: a termination ends with 128 + the signal instead, as a shell shows one, and a
+// batch tells it from a worker's crash.
+[[noreturn]] void EndBy(int signal) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(128 + signal);
+}
+#endif
+
 std::atomic<int> noted{0};   // the first signal noted while guarded; 0 for none
 std::atomic<int> guards{0};  // guards alive (0 while a TerminationAllowed lives)
 bool installed = false;
 
 extern "C" void Note(int signal) {
   if (guards.load() == 0) {
+#if defined(_WIN32)
+    EndBy(signal);
+#else
     // Nothing to tidy: the default action, at once (the signal is delivered when this returns).
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     return;
+#endif
   }
   NoteTermination(signal);
 #if defined(_WIN32)
@@ -45,6 +60,7 @@ extern "C" void Note(int signal) {
 void Install() {
   if (installed) return;
   installed = true;
+  WatchForStop();
   for (int signal : kSignals) {
 #if defined(_WIN32)
     if (std::signal(signal, Note) == SIG_IGN) std::signal(signal, SIG_IGN);
@@ -66,14 +82,16 @@ void EndIfNoted() {
   if (signal == 0) return;
   std::fflush(stdout);
   std::fflush(stderr);
+#if defined(_WIN32)
+  EndBy(signal);
+#else
   std::signal(signal, SIG_DFL);
-#if !defined(_WIN32)
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-#endif
   std::raise(signal);
+#endif
   std::_Exit(128 + signal);  // where the signal's default action does not end the process
 }
 

@@ -70,15 +70,53 @@ std::string BaseName(const std::string& path) {
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-// The file of folder whose name is name without regard to case, or "".
-std::string CaseBlindMatch(const std::string& folder, const std::string& name) {
+// The entry of folder whose name is name without regard to case, or "": a regular file, or with
+// folders a folder.
+std::string CaseBlindMatch(const std::string& folder, const std::string& name, bool folders = false) {
   const std::string wanted = Lower(name);
   std::error_code ec;
   for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
-    if (Lower(file) == wanted && it->is_regular_file(ec)) return folder + file;
+    if (Lower(file) == wanted && (it->is_regular_file(ec) || (folders && it->is_directory(ec)))) return folder + file;
   }
   return "";
+}
+
+// The file at the relative path below folder (which ends in a separator) with each of its
+// names matched without regard to case, or "": paths written on Windows often differ in case
+// from the folders they name.
+std::string CaseBlindPath(const std::string& folder, const std::string& relative) {
+  std::string found = folder;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    const size_t end = std::min(relative.find('/', start), relative.size());
+    const std::string part = relative.substr(start, end - start);
+    const bool last = end == relative.size();
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    std::error_code ec;
+    if (part == ".." || fs::exists(found + part, ec)) {
+      found += part;
+    } else {
+      found = CaseBlindMatch(found, part, !last);
+      if (found.empty()) return "";
+    }
+    if (!last) found += "/";
+  }
+  return IsFile(found) ? found : "";
+}
+
+// The file named as its folder stores the name. Windows finds a file whatever the case of its
+// name, and the model file then names the bitmap as its folder does, as on Linux.
+std::string AsStored(const std::string& file) {
+#if defined(_WIN32)
+  const size_t sep = file.find_last_of("/\\");
+  const std::string folder = sep == std::string::npos ? "" : file.substr(0, sep + 1);
+  const std::string stored = CaseBlindMatch(folder, file.substr(folder.size()));
+  return stored.empty() ? file : stored;
+#else
+  return file;
+#endif
 }
 
 // "%20" and its sisters, as URIs of glTF files write them.
@@ -179,11 +217,14 @@ std::string FoundTextureFile(Context& c, const std::string& raw) {
   std::replace(p.begin(), p.end(), '\\', '/');
   const bool absolute = p.starts_with("/") || (p.size() > 1 && p[1] == ':');
   for (const std::string& candidate : {p, PercentDecoded(p)}) {
-    if (absolute && IsFile(candidate)) return candidate;
-    if (!absolute && IsFile(c.sourceDir + candidate)) return c.sourceDir + candidate;
-    if (IsFile(c.sourceDir + BaseName(candidate))) return c.sourceDir + BaseName(candidate);
+    if (absolute && IsFile(candidate)) return AsStored(candidate);
+    if (!absolute && IsFile(c.sourceDir + candidate)) return AsStored(c.sourceDir + candidate);
+    if (IsFile(c.sourceDir + BaseName(candidate))) return AsStored(c.sourceDir + BaseName(candidate));
   }
-  // Names of old formats (3DS) are upper case whatever the file is called.
+  // Names of old formats (3DS) are upper case whatever the file is called, and paths written on
+  // Windows may differ in case from their folders.
+  if (!absolute)
+    if (std::string found = CaseBlindPath(c.sourceDir, p); !found.empty()) return AsStored(found);
   if (std::string found = CaseBlindMatch(c.sourceDir, BaseName(p)); !found.empty()) return found;
   return absolute ? p : c.sourceDir + p;
 }
