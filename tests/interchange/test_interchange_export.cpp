@@ -238,20 +238,22 @@ TEST(InterchangeExport, TexturePathsAreMatchedWithoutRegardToCase) {
   struct Case {
     const char* mapped;  // the path in the material file
     const char* bitmap;  // the texture record's file name
-    const char* err;
+    const char* missing;  // the file not found, as the reader looked for it below the folder, or none
   };
-  for (const Case& c : {Case{"Maps/WOOD/Crate.PNG", "crate.png", ""}, Case{"./maps/../MAPS/wood/crate.png", "crate.png", ""},
-                        Case{"Maps/Stone/crate.png", "crate.png",
-                             "tarvold export: information: box.obj: not read as it stands: texture files not found: "
-                             "Maps/Stone/crate.png\n"}}) {
+  for (const Case& c : {Case{"Maps/WOOD/Crate.PNG", "crate.png", nullptr},
+                        Case{"./maps/../MAPS/wood/crate.png", "crate.png", nullptr},
+                        Case{"Maps/Stone/crate.png", "crate.png", "Maps/Stone/crate.png"}}) {
     TempDir dir;
+    const std::string err = c.missing ? "tarvold export: information: box.obj: not read as it stands: texture files not "
+                                        "found: " + dir.file(c.missing) + "\n"
+                                      : "";
     fs::create_directories(dir.file("maps/wood"));
     WriteFile(dir.file("maps/wood/crate.png"), kCratePng);
     WriteFile(dir.file("box.mtl"), std::string("newmtl Wood\nmap_Kd ") + c.mapped + "\n");
     WriteFile(dir.file("box.obj"), "mtllib box.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl Wood\nf 1/1 2/2 3/3\n");
     const CliResult run = Tarvold({"export", "box.obj", "-o", "box.zrf", "--format", "binary", "-q"}, dir);
     ASSERT_EQ(run.status, 0) << c.mapped << ": " << run.err;
-    EXPECT_EQ(run.err, c.err) << c.mapped;
+    EXPECT_EQ(run.err, err) << c.mapped;
     Model model(dir.file("box.zrf"));
     auto* wood = dynamic_cast<ZR_Material*>(model.file.materials.head);
     ASSERT_NE(wood, nullptr);
