@@ -47,6 +47,17 @@ std::string WithoutWineNotes(const std::string& text) {
   return out;
 }
 
+// A message of the Windows build with its full paths as Linux spells them: Wine shows the root
+// folder as Z: and separates with backslashes (Z:\usr\share\a.pcx is /usr/share/a.pcx).
+std::string InLinuxSpelling(std::string text) {
+  for (size_t at = text.find("Z:\\"); at != std::string::npos; at = text.find("Z:\\", at)) {
+    text.erase(at, 2);
+    for (size_t i = at; i < text.size() && text[i] != ' ' && text[i] != '\n'; ++i)
+      if (text[i] == '\\') text[i] = '/';
+  }
+  return text;
+}
+
 // What one export by each build gave: the exit statuses and messages, and whether both wrote
 // the same bytes in both forms.
 struct BothExports {
@@ -245,7 +256,7 @@ TEST_F(WindowsBuild, EveryTestModelIsWrittenToTheSameBytesOrRefusedByBoth) {
     EXPECT_EQ(windows, linux) << o.windowsErr;
     // A refusal names its reason in each build's words (Assimp's exceptions differ).
     if (linux == 0) {
-      EXPECT_EQ(o.windowsErr, o.linuxErr);
+      EXPECT_EQ(InLinuxSpelling(o.windowsErr), o.linuxErr);
       EXPECT_EQ(o.both.differs, "");
     } else {
       EXPECT_NE(o.windowsErr, "");
