@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -280,7 +281,10 @@ TEST_F(OutputFaults, ParallelBothExportsLeaveMatchingPairs) {
     std::string script;
     for (int i = 0; i < 16; ++i) {
       // On a slow disk, where the renames of the runs would interleave.
-      std::string command = "LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
+      // Under AddressSanitizer its runtime need not come first: the preloaded library stands in front.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      std::string command = "ASAN_OPTIONS=" + ShellQuote(std::string(asan ? asan : "") + ":verify_asan_link_order=0") +
+                            " LD_PRELOAD=" + ShellQuote(BinaryPath("libtarvold_fault_preload.so")) +
                             " TARVOLD_FAULT_DIR=" + ShellQuote(Out()) + " TARVOLD_FAULT_SLOW=20 " +
                             ShellQuote(BinaryPath("tarvold"));
       for (const std::string& a : Export("both", {"--comment", "run " + std::to_string(i)}))
