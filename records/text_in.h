@@ -16,7 +16,7 @@ std::string ShownText(std::string_view text);
 
 class ZR_TextIn {
  public:
-  ZR_TextIn(const char* data, size_t size) : begin(data), p(data), end(data + size) {}
+  ZR_TextIn(const char* data, size_t size) : p(data), end(data + size) {}
 
   struct Failure {
     int64_t line = 0;
@@ -146,7 +146,6 @@ class ZR_TextIn {
   // The rest of the current line from q, as a message shows it.
   std::string Found(const char* q) const;
 
-  const char* begin;
   const char* p;
   const char* end;
   const char* lineStart = nullptr;
