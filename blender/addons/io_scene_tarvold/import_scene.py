@@ -345,9 +345,9 @@ class SceneBuilder:
         bsdf.inputs["Base Color"].default_value = base + [1.0]
         mat.diffuse_color = base + [1.0]
         bsdf.inputs["Specular"].default_value = entry.get("shininessStrength", 0.05)
-        spec = entry.get("specular", [1.0, 1.0, 1.0])
+        specular = entry.get("specular", [1.0, 1.0, 1.0])
         tint = 0.0
-        for s, b in zip(spec, base):
+        for s, b in zip(specular, base):
             if b != 1.0 and s != 1.0:
                 tint = solve(lambda t: 1.0 + (b - 1.0) * t, s, (1.0 - s) / (1.0 - b))
                 break
