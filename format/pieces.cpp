@@ -51,6 +51,10 @@ struct Pieces {
   // The next piece may be formatted: its slot is free once the piece slots.size() before it is
   // written.
   bool CanClaim() const { return !stop && next < count && next < written + slots.size(); }
+  // Slots free for the formatters. A formatter that found none sleeps until half of them are
+  // free, so that it formats several pieces a wake-up.
+  size_t Free() const { return written + slots.size() - next; }
+  size_t Half() const { return slots.size() / 2; }
 
   // Formats one claimed piece with the lock released; the lock is held again on return.
   void FormatClaimed(std::unique_lock<std::mutex>& held) {
@@ -67,7 +71,7 @@ struct Pieces {
   void Work() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-      slotFree.wait(held, [this] { return stop || next >= count || CanClaim(); });
+      if (!CanClaim()) slotFree.wait(held, [this] { return stop || next >= count || Free() >= Half(); });
       if (!CanClaim()) return;
       FormatClaimed(held);
     }
@@ -121,8 +125,8 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
     slot.ready = false;
     ++job.written;
     if (!ok) job.stop = true;
-    // One slot is free: one formatter can go on.
-    job.slotFree.notify_one();
+    // Half the slots free: the formatters go on.
+    if (job.Free() == job.Half()) job.slotFree.notify_all();
   }
   job.stop = true;
   job.slotFree.notify_all();

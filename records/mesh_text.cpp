@@ -128,7 +128,7 @@ class Lines {
   bool List(int count, size_t lines, const Item& item) {
     const size_t items = size_t(std::max(count, 0));
     const size_t pieceItems = kPieceLines / lines;
-    if (items < 16 * pieceItems || WorkThreads() <= 1) {
+    if (items < 64 * pieceItems || WorkThreads() <= 1) {
       for (size_t i = 0; i < items; ++i) {
         Cursor c = Line();
         item(c, i);

@@ -259,8 +259,8 @@ TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
 }
 
 TEST(CliExport, OneThreadAndManyWriteTheSameBytes) {
-  // A sphere of 200 segments has 200 x 99 x 2 faces: its lists are long enough to be written in
-  // pieces on several threads.
+  // A sphere of 200 segments has 200 x 99 x 2 faces: its normals (four lines a face) are long
+  // enough to be written in pieces on several threads.
   TempDir dir;
   WriteFile(dir.file("s.scene.json"),
             R"({"version": 1, "nodes": [{"name": "Ball", "object": {"type": "sphere", "radius": 3.7, )"

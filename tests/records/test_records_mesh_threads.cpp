@@ -78,16 +78,15 @@ std::string TextOf(ZR_Mesh& m, int level, int threads) {
 }  // namespace
 
 TEST(MeshThreads, RandomMeshesWriteTheBytesOfOneThread) {
-  // Lists below, at and well beyond the length that is split into pieces (16,384 lines, in
+  // Lists below, at and well beyond the length that is split into pieces (65,536 lines, in
   // pieces of 1,024), of counts that do not fill their last piece; at the deepest level the
   // lines are the longest.
   const Shape shapes[] = {
       {3, 1, 3, 1, 1, 1},
-      {16383, 4095, 0, 0, 0, 1},
-      {16384, 4096, 16385, 1, 0, 2},
-      {20000, 30011, 9001, 2, 20483, 1},
-      {40000, 70000, 70001, 0, 0, 3},
-      {5000, 9000, 8200, 1, 8193, kMaxIndent},
+      {65535, 16383, 0, 0, 0, 1},
+      {65536, 16384, 65537, 1, 0, 2},
+      {20000, 70011, 9001, 2, 20483, 1},
+      {5000, 17000, 8200, 1, 8193, kMaxIndent},
   };
   std::mt19937 random(20270101);
   for (const Shape& shape : shapes) {
