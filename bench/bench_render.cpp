@@ -1,5 +1,5 @@
-// tarvold render's drawing: a model of one textured, lit mesh of about 10^6 faces (a wavy grid
-// of 708 x 708 vertices, its normals and texture coordinates) drawn at 1024 x 768 in the iso
+// tarvold render's drawing: a model of one lit mesh of about 10^6 faces (a wavy grid
+// of 708 x 709 vertices, its normals and texture coordinates) drawn at 1024 x 768 in the iso
 // view, and encoded as PNG. The model is built in memory; reading it is bench_reader's subject.
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSide = 708;  // 2 x 707 x 707 = 999,698 faces, with a strip more: see Grid
+constexpr int kSide = 708;  // 708 x 709 vertices: 2 x 707 x 708 = 1,001,112 faces
 
 // A grid of side x (side + 1) vertices over 100 x 100 units, its height a wave.
 void Grid(ZR_ModelFile& model, int side) {

@@ -100,8 +100,8 @@ constexpr const char* kExportHelp =
     "SCENE - reads the scene from the standard input; -o - writes the model (text or binary, one\n"
     "form) to the standard output.\n"
     "\n"
-    "--preview draws each model file written (its binary form) as MODEL.png beside it, as tarvold\n"
-    "render draws it, in the export's axes and units; the pictures are outputs of the dependency file.\n"
+    "--preview draws each model written (the binary file in the both form) as MODEL.png beside it, as\n"
+    "tarvold render draws it, in the export's axes and units; the pictures are outputs of the dependency file.\n"
     "\n"
     "Messages of the exporter print as \"Title: text\" on stderr. A bitmap that cannot be copied is\n"
     "listed in a \"Quorvex Information\" message (missing, a folder, or a file name another bitmap\n"
@@ -332,11 +332,7 @@ int WritePreviews(const ExportOptions& o, const OutputPlan& plan, const ExportSe
     request.options.unitName = UnitLabel(settings.units);
     request.options.title = fs::path(request.model).filename().string();
     std::vector<std::string> messages;
-    PreviewResult result = PreviewResult::NotWritten;
-    if (settings.outputFormat == int32_t(OutputFormat::Text))
-      messages.push_back(request.model + ": no preview: it is drawn from the binary form (--format binary or both)");
-    else
-      result = WritePreview(request, messages);
+    const PreviewResult result = WritePreview(request, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "tarvold export: %s\n", m.c_str());
     if (result != PreviewResult::Written) {
       status = kExitFailed;

@@ -1,4 +1,4 @@
-// tarvold render: a preview picture (PNG) of a binary model file.
+// tarvold render: a preview picture (PNG) of a model file.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kRenderHelp =
-    "Draws a binary model file (.zrf, beginning with ZRI) as a PNG picture, in the model's own axes\n"
+    "Draws a model file (.zrf, binary or text form) as a PNG picture, in the model's own axes\n"
     "(Z up; --d3d for a file exported in Direct3D axes): the meshes in their materials' diffuse\n"
     "colours and bitmaps, lit by the model's lights (or by a key light of the view when it has\n"
     "none), over a ground grid whose step the caption gives, with a scale bar (in the parallel\n"
@@ -74,7 +74,7 @@ std::string DefaultOutput(const std::string& model) {
 }  // namespace
 
 int RunRender(int argc, char** argv) {
-  CLI::App app("Draw a preview picture (PNG) of a binary model file.", "tarvold render");
+  CLI::App app("Draw a preview picture (PNG) of a model file.", "tarvold render");
   app.footer(kRenderHelp);
   PreviewRequest request;
   render::RenderOptions& options = request.options;
@@ -83,7 +83,7 @@ int RunRender(int argc, char** argv) {
   int32_t view = int32_t(render::View::Iso), units = 0;
   std::string size;
   bool quiet = false;
-  app.add_option("MODEL", request.model, "The binary model file to draw")->required();
+  app.add_option("MODEL", request.model, "The model file to draw (binary or text form)")->required();
   app.add_option("-o,--output", request.output,
                  "The PNG file to write (default: the model file's name with the extension .png); - writes it "
                  "to the standard output");

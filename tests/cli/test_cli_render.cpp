@@ -248,10 +248,10 @@ TEST_F(CliRender, ExportPreviewDrawsEachModelBesideIt) {
   EXPECT_NE(deps.find("out/cube.zrf out/cube.png: cube.scene.json\n"), std::string::npos) << deps;
   EXPECT_NE(deps.find("out/quad.zrf out/quad.png: quad.scene.json"), std::string::npos) << deps;
 
+  // The text form is drawn too.
   const CliResult text = Tarvold({"export", "cube.scene.json", "-o", "t.zrf", "--no-prefs", "--format", "text", "--preview"}, dir);
-  EXPECT_EQ(text.status, 1);
-  EXPECT_NE(text.err.find("tarvold export: t.zrf: no preview: it is drawn from the binary form"), std::string::npos) << text.err;
-  EXPECT_FALSE(fs::exists(dir.file("t.png")));
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(ReadFile(dir.file("t.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 // docs/showroom.png, the README's picture, is what the README's command draws.
