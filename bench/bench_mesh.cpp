@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "format/numbers.h"
 #include "format/settings.h"
 #include "host/scene/node.h"
 #include "host/scene/objects.h"
-#include "format/numbers.h"
 #include "records/mesh.h"
 
 namespace {
@@ -59,7 +59,6 @@ struct GridScene {
   host::Node node;
   host::MeshObject object;
 };
-
 
 // faces, time per face ("per_face", in ns with the time unit's prefix) and the output's size and
 // rate (bytes_per_second).
@@ -125,7 +124,8 @@ int64_t WriteLinesWithSnprintf(const ZR_Mesh& m, std::FILE* f) {
                  m.vertexCount, m.faceCount) &&
             LINE("\t*MESH_VERTEX_LIST\r\n\t{\r\n");
   for (int i = 0; ok && i < m.vertexCount; ++i)
-    ok = LINE("\t\t*MESH_VERTEX\t%d\t%f\t%f\t%f\r\n", i, m.vertices[3 * i], m.vertices[3 * i + 1], m.vertices[3 * i + 2]);
+    ok = LINE("\t\t*MESH_VERTEX\t%d\t%f\t%f\t%f\r\n", i, m.vertices[3 * i], m.vertices[3 * i + 1],
+              m.vertices[3 * i + 2]);
   ok = ok && LINE("\t}\r\n\t*MESH_FACE_LIST\r\n\t{\r\n");
   for (int i = 0; ok && i < m.faceCount; ++i) {
     const int32_t* c = &m.faces[size_t(i) * 4];
@@ -133,10 +133,12 @@ int64_t WriteLinesWithSnprintf(const ZR_Mesh& m, std::FILE* f) {
   }
   ok = ok && LINE("\t}\r\n\t*MESH_NUMTVERTEX\t%d\r\n\t*MESH_TVERTLIST\r\n\t{\r\n", m.texVertexCount);
   for (int i = 0; ok && i < m.texVertexCount; ++i)
-    ok = LINE("\t\t*MESH_TVERT\t%d\t%f\t%f\t%f\r\n", i, m.texVertices[3 * i], m.texVertices[3 * i + 1], m.texVertices[3 * i + 2]);
+    ok = LINE("\t\t*MESH_TVERT\t%d\t%f\t%f\t%f\r\n", i, m.texVertices[3 * i], m.texVertices[3 * i + 1],
+              m.texVertices[3 * i + 2]);
   ok = ok && LINE("\t}\r\n\t*MESH_NUMTVFACES\t%d\r\n\t*MESH_TFACELIST\r\n\t{\r\n", m.faceCount);
   for (int i = 0; ok && i < m.faceCount; ++i)
-    ok = LINE("\t\t*MESH_TFACE\t%d\t%d\t%d\t%d\r\n", i, m.texFaces[3 * i], m.texFaces[3 * i + 1], m.texFaces[3 * i + 2]);
+    ok =
+        LINE("\t\t*MESH_TFACE\t%d\t%d\t%d\t%d\r\n", i, m.texFaces[3 * i], m.texFaces[3 * i + 1], m.texFaces[3 * i + 2]);
   ok = ok && LINE("\t}\r\n\t*MESH_NORMALS\r\n\t{\r\n");
   for (int i = 0; ok && i < m.faceCount; ++i) {
     const float* n = &m.normals[size_t(i) * 12];
@@ -218,12 +220,15 @@ void FormatFloats(benchmark::State& state, Format format) {
     }
     benchmark::DoNotOptimize(p);
   }
-  state.counters["per_float"] = benchmark::Counter(double(values.size()),
-                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_float"] = benchmark::Counter(
+      double(values.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-void BM_FormatFloatOwn(benchmark::State& state) { FormatFloats(state, [](char* p, float v) { return FormatFloat6(p, v); }); }
+void BM_FormatFloatOwn(benchmark::State& state) {
+  FormatFloats(state, [](char* p, float v) { return FormatFloat6(p, v); });
+}
 void BM_FormatFloatToChars(benchmark::State& state) {
-  FormatFloats(state, [](char* p, float v) { return std::to_chars(p, p + 64, double(v), std::chars_format::fixed, 6).ptr; });
+  FormatFloats(state,
+               [](char* p, float v) { return std::to_chars(p, p + 64, double(v), std::chars_format::fixed, 6).ptr; });
 }
 void BM_FormatFloatSnprintf(benchmark::State& state) {
   FormatFloats(state, [](char* p, float v) { return p + std::snprintf(p, 64, "%f", double(v)); });

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "records/geoobject.h"
 #include "model/model_file.h"
+#include "records/geoobject.h"
 #include "win32/host_hooks.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "math/trig.h"
-#include "records/geoobject.h"
 #include "model/model_file.h"
+#include "records/geoobject.h"
 #include "render/image.h"
 #include "render/model_scene.h"
 #include "render/render.h"
@@ -70,7 +70,8 @@ void BM_Render(benchmark::State& state) {
     const render::Image image = render::Render(scene, options);
     benchmark::DoNotOptimize(image.pixels.data());
   }
-  state.counters["faces"] = double(model.objects.head ? static_cast<ZR_GeoObject*>(model.objects.head)->mesh.faceCount : 0);
+  state.counters["faces"] =
+      double(model.objects.head ? static_cast<ZR_GeoObject*>(model.objects.head)->mesh.faceCount : 0);
 }
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 

@@ -41,8 +41,8 @@ const Generated& Scene(int64_t faces) {
 void SetCounters(benchmark::State& state, const Generated& g) {
   state.SetBytesProcessed(int64_t(g.text.size()) * int64_t(state.iterations()));
   state.counters["file_MB"] = double(g.text.size()) / 1e6;
-  state.counters["per_face"] =
-      benchmark::Counter(double(g.counts.faces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_face"] = benchmark::Counter(
+      double(g.counts.faces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_LoadSceneText(benchmark::State& state) {

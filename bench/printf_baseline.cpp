@@ -25,8 +25,8 @@ enum Kind : uint8_t {
 
 struct Lines {
   std::vector<uint8_t> kinds;
-  std::vector<uint16_t> tabs;     // per line
-  std::vector<uint8_t> keys;      // per point or corner line: index into keyNames
+  std::vector<uint16_t> tabs;  // per line
+  std::vector<uint8_t> keys;   // per point or corner line: index into keyNames
   std::vector<std::string> keyNames;
   std::vector<int32_t> ints;
   std::vector<double> values;

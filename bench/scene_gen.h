@@ -26,10 +26,13 @@ struct SceneCounts {
 inline SceneCounts WriteScene(std::FILE* out, int64_t faces) {
   SceneCounts counts;
   const int64_t nodes = std::max<int64_t>(1, (faces + 999999) / 1000000);
-  std::fputs("{\"version\": 1,\n\"scene\": {\"frameRate\": 30, \"units\": {\"system\": \"centimeters\", \"scale\": 1}},\n"
-             "\"maps\": [{\"name\": \"Skin\", \"file\": \"textures/skin.bmp\", \"uvGen\": {\"uTiling\": 2}}],\n"
-             "\"materials\": [{\"name\": \"Body\", \"diffuse\": [0.8, 0.7, 0.6], \"maps\": {\"diffuse\": {\"map\": \"Skin\"}}}],\n"
-             "\"nodes\": [\n", out);
+  std::fputs(
+      "{\"version\": 1,\n\"scene\": {\"frameRate\": 30, \"units\": {\"system\": \"centimeters\", \"scale\": 1}},\n"
+      "\"maps\": [{\"name\": \"Skin\", \"file\": \"textures/skin.bmp\", \"uvGen\": {\"uTiling\": 2}}],\n"
+      "\"materials\": [{\"name\": \"Body\", \"diffuse\": [0.8, 0.7, 0.6], \"maps\": {\"diffuse\": {\"map\": "
+      "\"Skin\"}}}],\n"
+      "\"nodes\": [\n",
+      out);
   // One vertex a line, "[x, y, z]" or "[u, v]", and ",\n" but after the last of its array.
   auto tuple = [&](std::initializer_list<float> values, bool last) {
     char line[128];
@@ -47,8 +50,10 @@ inline SceneCounts WriteScene(std::FILE* out, int64_t faces) {
     const int64_t share = faces / nodes + (k < faces % nodes ? 1 : 0);
     const int64_t segments = std::max<int64_t>(3, std::llround(std::sqrt(share / 2.0)));
     const int64_t rings = std::max<int64_t>(3, std::llround(share / 2.0 / double(segments)));
-    std::fprintf(out, "%s{\"name\": \"Torus%02lld\", \"material\": \"Body\", \"transform\": {\"position\": [%lld, 0, 0]},\n"
-                 "\"object\": {\"type\": \"mesh\",\n\"vertices\": [\n", k ? ",\n" : "", (long long)k + 1, (long long)k * 300);
+    std::fprintf(out,
+                 "%s{\"name\": \"Torus%02lld\", \"material\": \"Body\", \"transform\": {\"position\": [%lld, 0, 0]},\n"
+                 "\"object\": {\"type\": \"mesh\",\n\"vertices\": [\n",
+                 k ? ",\n" : "", (long long)k + 1, (long long)k * 300);
     const double big = 100.0, small = 30.0;
     for (int64_t r = 0; r < rings; ++r)
       for (int64_t s = 0; s < segments; ++s) {
@@ -75,7 +80,8 @@ inline SceneCounts WriteScene(std::FILE* out, int64_t faces) {
     std::fputs("],\n\"smoothingGroups\": [", out);
     for (int64_t f = 0; f < 2 * rings * segments; ++f) std::fputs(f ? ",1" : "1", out);
     std::fputs("],\n\"materialIds\": [", out);
-    for (int64_t f = 0; f < 2 * rings * segments; ++f) std::fputs(f ? (f / 2 % segments < segments / 2 ? ",0" : ",1") : "0", out);
+    for (int64_t f = 0; f < 2 * rings * segments; ++f)
+      std::fputs(f ? (f / 2 % segments < segments / 2 ? ",0" : ",1") : "0", out);
     std::fputs("],\n\"uv\": {\"vertices\": [\n", out);
     for (int64_t r = 0; r <= rings; ++r)
       for (int64_t s = 0; s <= segments; ++s)

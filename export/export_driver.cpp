@@ -305,7 +305,8 @@ bool ExportDriver::WriteFiles(const ExportTarget& target) {
   bool ok = file != nullptr;
   if (ok) files.push_back(std::move(file));
   if (ok && both) {
-    ok = OpenModelFile(stream, TextFileName(name), Text, target.standardOutput) && (file = WriteModel(stream, scene)) != nullptr;
+    ok = OpenModelFile(stream, TextFileName(name), Text, target.standardOutput) &&
+         (file = WriteModel(stream, scene)) != nullptr;
     if (ok) files.push_back(std::move(file));
   }
   pendingFiles.clear();

@@ -126,6 +126,6 @@ class ExportDriver {
   // lastReport into report: a copy, or where memory is short lastReport itself (moved).
   void Report(ExportReport& report);
 
-  std::vector<std::unique_ptr<OutputFile>> pendingFiles;  // written in full, not yet in place
+  std::vector<std::unique_ptr<OutputFile>> pendingFiles;                   // written in full, not yet in place
   ExportTarget::Messages pendingMessages = ExportTarget::Messages::Shown;  // of the deferred export
 };

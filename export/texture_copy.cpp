@@ -148,7 +148,8 @@ bool CopyOne(const char* stored, const std::string& destination, TextureCopyRepo
   else if (device)
     report.Add(source, "not a file: a pipe, a device or a socket", Problem::Missing);
   else
-    report.Add(source, "it could not be copied to " + target + " (" + SystemErrorText(error) + ")", Problem::WriteError);
+    report.Add(source, "it could not be copied to " + target + " (" + SystemErrorText(error) + ")",
+               Problem::WriteError);
   return true;
 }
 

@@ -44,7 +44,8 @@ int CheckCount(ZR_Stream* s, int64_t count, size_t size, const char* what) {
   if (size != 0 && count > left / int64_t(size)) {
     // count * size cannot overflow: count is below 2^63 / size only when it fits.
     const bool overflows = count > INT64_MAX / int64_t(size);
-    const std::string needed = overflows ? "more than " + std::to_string(INT64_MAX) : std::to_string(count * int64_t(size));
+    const std::string needed =
+        overflows ? "more than " + std::to_string(INT64_MAX) : std::to_string(count * int64_t(size));
     return s->FailRead(s->Offset(), Label(what) + std::to_string(count) + " values of " + std::to_string(size) +
                                         " bytes need " + needed + " bytes, " + std::to_string(left) + " remain");
   }

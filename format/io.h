@@ -1,8 +1,8 @@
 // Typed little-endian fields and strings on a stream, shared by every record.
 #pragma once
 
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -14,16 +14,16 @@
 static_assert(std::endian::native == std::endian::little, "little-endian host required");
 
 template <class T>
-inline int WriteValue(ZR_Stream* s, const T& v) { return s->WriteRaw(&v, sizeof(T), 1); }
+inline int WriteValue(ZR_Stream* s, const T& v) {
+  return s->WriteRaw(&v, sizeof(T), 1);
+}
 inline int WriteInt(ZR_Stream* s, int32_t v) { return WriteValue(s, v); }
 inline int WriteUInt(ZR_Stream* s, uint32_t v) { return WriteValue(s, v); }
 inline int WriteFloat(ZR_Stream* s, float v) { return WriteValue(s, v); }
 inline int WriteByte(ZR_Stream* s, uint8_t v) { return WriteValue(s, v); }
 
 // Length of a text as stored: characters + 1, or 0 for none.
-inline int32_t StoredLength(const std::optional<std::string>& text) {
-  return text ? int32_t(text->size() + 1) : 0;
-}
+inline int32_t StoredLength(const std::optional<std::string>& text) { return text ? int32_t(text->size() + 1) : 0; }
 // int32 length counting the NUL, then the bytes and the NUL; an absent text is the length 0.
 int WriteString(ZR_Stream* s, const std::optional<std::string>& text);
 // The same, but an absent text is written as an empty one (length 1 and a NUL).
@@ -33,9 +33,13 @@ int WriteStringOrEmpty(ZR_Stream* s, const std::optional<std::string>& text);
 // the first failure on the stream, with its offset) rather than reading past the end; the
 // variants with `what` name the field in that failure ("vertex count").
 template <class T>
-inline int ReadValue(ZR_Stream* s, T& v) { return s->ReadRaw(&v, sizeof(T), 1); }
+inline int ReadValue(ZR_Stream* s, T& v) {
+  return s->ReadRaw(&v, sizeof(T), 1);
+}
 template <class T>
-inline int ReadValue(ZR_Stream* s, T& v, const char* what) { return s->ReadRaw(&v, sizeof(T), 1, what); }
+inline int ReadValue(ZR_Stream* s, T& v, const char* what) {
+  return s->ReadRaw(&v, sizeof(T), 1, what);
+}
 
 // Reads an int32 length, then that many bytes (with their NUL) into text; 0 leaves none. A
 // negative length, a length past the end of the file or bytes without their NUL are refused.

@@ -21,8 +21,14 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 inline int DigitCount(uint32_t v) {
-  return v < 100000 ? (v < 100 ? (v < 10 ? 1 : 2) : (v < 1000 ? 3 : v < 10000 ? 4 : 5))
-                    : (v < 10000000 ? (v < 1000000 ? 6 : 7) : (v < 100000000 ? 8 : v < 1000000000 ? 9 : 10));
+  return v < 100000 ? (v < 100 ? (v < 10 ? 1 : 2)
+                               : (v < 1000    ? 3
+                                  : v < 10000 ? 4
+                                              : 5))
+                    : (v < 10000000 ? (v < 1000000 ? 6 : 7)
+                                    : (v < 100000000    ? 8
+                                       : v < 1000000000 ? 9
+                                                        : 10));
 }
 // The n decimal digits of v, two at a time from the right.
 inline char* PutDigits(char* out, uint32_t v, int n) {
@@ -73,7 +79,6 @@ inline char* FormatFloat6(char* out, float f) {
   std::memcpy(q + 5, numbers_detail::kDigitPairs + 2 * c, 2);
   return q + 7;
 }
-
 
 // "%d" and "%4d" (right-aligned in at least four characters).
 inline char* FormatInt(char* out, int32_t v) {

@@ -7,29 +7,65 @@
 #include "format/messages.h"
 
 namespace {
-constexpr const char* kTypeNames[ZRID_COUNT] = {
-    "*NULL", "*SCENE", "*GEOMOBJECT", "*SHAPE", "*CAMERA", "*LIGHT", "*HELPER", "*MATERIAL_LIST",
-    "*MATERIAL", "Constant", "Phong", "Metal", "Blinn", "Other", "*TEXTURE_LIST", "*TEXTURE", "*MESH",
-    "*NODE_TM", "*OBJECT_LIST", "*MODEL_LIST", "*MESH_LIST", "*ZRID_ATTACHMENTPT",
-    "*ZRID_ATTACHMENTPTLIST", "*ZRID_COLLISION_OBJECT", "*ZRID_COLLISION_MESH", "*ZRID_COLLISION_BOX",
-    "*ZRID_COLLISION_SPHERE", "*ZRID_COLLISION_CYLINDER", "*ZRID_COLLISION_PLANE",
-    "*ZRID_COLLISION_OBJECT_LIST", "*ZRID_HAVOK_SIMOBJECT", "*ZRID_HAVOK_RBCOLLECTION",
-    "*ZRID_HAVOK_RIGIDBODY", "*ZRID_HAVOK_RIGIDBODY_LIST", "*ZRID_HAVOK_FCCOLLECTION",
-    "*ZRID_HAVOK_FASTCLOTH", "*ZRID_HAVOK_FSCOLLECTION", "*ZRID_HAVOK_FASTSOFT",
-    "*ZRID_HAVOK_FRCOLLECTION", "*ZRID_HAVOK_FASTROPE", "*ZRID_HAVOK_DASHPOT", "*ZRID_GENERIC_GROUPING",
-    "*ZRID_HAVOK_CONSTRAINTSOLVER", "*ZRID_HAVOK_CONSTRAINT", "*ZRID_HAVOK_CONSTRAINT_LIST",
-    "*ZRID_HAVOK_LIMITEDPTTOPT", "*ZRID_HAVOK_WHEEL_CONSTRAINT", "*ZRID_HAVOK_HINGE_CONSTRAINT",
-    "*ZRID_HAVOK_LINEAR_DASHPOT", "*ZRID_HAVOK_ANGULAR_DASHPOT", "*ZRID_HAVOK_COLLISION_PAIR",
-    "*ZRID_HAVOK_DIS_COLLISION_PAIRS", "*ZRID_DATA_TAG", "*ZRID_HAVOK_POINTTOPOINT"};
+constexpr const char* kTypeNames[ZRID_COUNT] = {"*NULL",
+                                                "*SCENE",
+                                                "*GEOMOBJECT",
+                                                "*SHAPE",
+                                                "*CAMERA",
+                                                "*LIGHT",
+                                                "*HELPER",
+                                                "*MATERIAL_LIST",
+                                                "*MATERIAL",
+                                                "Constant",
+                                                "Phong",
+                                                "Metal",
+                                                "Blinn",
+                                                "Other",
+                                                "*TEXTURE_LIST",
+                                                "*TEXTURE",
+                                                "*MESH",
+                                                "*NODE_TM",
+                                                "*OBJECT_LIST",
+                                                "*MODEL_LIST",
+                                                "*MESH_LIST",
+                                                "*ZRID_ATTACHMENTPT",
+                                                "*ZRID_ATTACHMENTPTLIST",
+                                                "*ZRID_COLLISION_OBJECT",
+                                                "*ZRID_COLLISION_MESH",
+                                                "*ZRID_COLLISION_BOX",
+                                                "*ZRID_COLLISION_SPHERE",
+                                                "*ZRID_COLLISION_CYLINDER",
+                                                "*ZRID_COLLISION_PLANE",
+                                                "*ZRID_COLLISION_OBJECT_LIST",
+                                                "*ZRID_HAVOK_SIMOBJECT",
+                                                "*ZRID_HAVOK_RBCOLLECTION",
+                                                "*ZRID_HAVOK_RIGIDBODY",
+                                                "*ZRID_HAVOK_RIGIDBODY_LIST",
+                                                "*ZRID_HAVOK_FCCOLLECTION",
+                                                "*ZRID_HAVOK_FASTCLOTH",
+                                                "*ZRID_HAVOK_FSCOLLECTION",
+                                                "*ZRID_HAVOK_FASTSOFT",
+                                                "*ZRID_HAVOK_FRCOLLECTION",
+                                                "*ZRID_HAVOK_FASTROPE",
+                                                "*ZRID_HAVOK_DASHPOT",
+                                                "*ZRID_GENERIC_GROUPING",
+                                                "*ZRID_HAVOK_CONSTRAINTSOLVER",
+                                                "*ZRID_HAVOK_CONSTRAINT",
+                                                "*ZRID_HAVOK_CONSTRAINT_LIST",
+                                                "*ZRID_HAVOK_LIMITEDPTTOPT",
+                                                "*ZRID_HAVOK_WHEEL_CONSTRAINT",
+                                                "*ZRID_HAVOK_HINGE_CONSTRAINT",
+                                                "*ZRID_HAVOK_LINEAR_DASHPOT",
+                                                "*ZRID_HAVOK_ANGULAR_DASHPOT",
+                                                "*ZRID_HAVOK_COLLISION_PAIR",
+                                                "*ZRID_HAVOK_DIS_COLLISION_PAIRS",
+                                                "*ZRID_DATA_TAG",
+                                                "*ZRID_HAVOK_POINTTOPOINT"};
 }  // namespace
 
-const char* ZR_TypeName(int type) {
-  return type >= 0 && type < ZRID_COUNT ? kTypeNames[type] : kTypeNames[0];
-}
+const char* ZR_TypeName(int type) { return type >= 0 && type < ZRID_COUNT ? kTypeNames[type] : kTypeNames[0]; }
 
-void ZR_Object::SetName(const char* text) {
-  SetName(text ? std::optional<std::string>(text) : std::nullopt);
-}
+void ZR_Object::SetName(const char* text) { SetName(text ? std::optional<std::string>(text) : std::nullopt); }
 
 void ZR_Object::SetName(const std::optional<std::string>& text) {
   name = text;
@@ -117,8 +153,10 @@ int ZR_ObjectList::WriteMembers(ZR_Stream* stream, int32_t headerType, const cha
 void ZR_ObjectList::Append(ZR_Object* record) {
   record->next = nullptr;
   record->prev = tail;
-  if (tail) tail->next = record;
-  else head = record;
+  if (tail)
+    tail->next = record;
+  else
+    head = record;
   tail = record;
   ++count;
 }

@@ -38,7 +38,6 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
   return NameBeside(target, "." + UniqueNamePart(attempt) + ".tmp");
 }
 
-
 std::function<void(const std::string&)>& Observer() {
   static std::function<void(const std::string&)> observer;
   return observer;
@@ -272,8 +271,8 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, s
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
       const std::string& target = it->file->target;
       if (it->hadTarget && !MoveFileExA(it->kept.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-        note += (note.empty() ? "" : "; ") + target + " holds the new file, and what it held before is kept in " +
-                it->kept;
+        note +=
+            (note.empty() ? "" : "; ") + target + " holds the new file, and what it held before is kept in " + it->kept;
       else if (!it->hadTarget && !DeleteFileA(target.c_str()))
         note += (note.empty() ? "" : "; ") + target + " holds the new file (there was none before)";
       it->file->committed = false;

@@ -53,10 +53,10 @@ class OutputFile {
   bool Fail(DWORD code);
   bool Flush();
   bool WriteOut(const char* data, size_t size);  // unbuffered
-  void Writeback();  // starts the disk on what was written since, waits when far ahead
+  void Writeback();                              // starts the disk on what was written since, waits when far ahead
 
   std::string target;
-  std::string temp;        // empty when written directly
+  std::string temp;  // empty when written directly
   HANDLE handle = INVALID_HANDLE_VALUE;
   bool standardOutput = false;
   bool finished = false;   // written in full and closed

@@ -14,7 +14,7 @@ void SetWorkThreads(int n);
 // Formats the pieces 0 to count - 1 and hands each to write in their order, on the calling
 // thread: format(i, out) writes piece i from out on, at most room bytes, and returns the end of
 // what it wrote; it runs on several threads at once (up to WorkThreads(), one for every four
-// pieces at most), so it may only read what is shared. At most a few pieces a thread wait to be written at a time. Stops at the
-// first write that returns false and returns false; true when every piece was written.
+// pieces at most), so it may only read what is shared. At most a few pieces a thread wait to be written at a time.
+// Stops at the first write that returns false and returns false; true when every piece was written.
 bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t piece, char* out)>& format,
                    const std::function<bool(const char* data, size_t size)>& write);

@@ -147,12 +147,18 @@ bool AppendPrintf(std::string& out, bool crlf, const char* format, va_list args)
     p = percent + 1;
     Conversion f;
     for (;; ++p) {
-      if (*p == '-') f.left = true;
-      else if (*p == '+') f.plus = true;
-      else if (*p == ' ') f.space = true;
-      else if (*p == '#') f.alt = true;
-      else if (*p == '0') f.zero = true;
-      else break;
+      if (*p == '-')
+        f.left = true;
+      else if (*p == '+')
+        f.plus = true;
+      else if (*p == ' ')
+        f.space = true;
+      else if (*p == '#')
+        f.alt = true;
+      else if (*p == '0')
+        f.zero = true;
+      else
+        break;
     }
     if (*p == '*') {
       f.width = va_arg(args, int);
@@ -174,9 +180,12 @@ bool AppendPrintf(std::string& out, bool crlf, const char* format, va_list args)
     }
     // Length modifiers: 'H' hh, 'h', 'l', 'L' ll, 'j', 'z', 't'.
     char length = 0;
-    if (p[0] == 'h' && p[1] == 'h') length = 'H', p += 2;
-    else if (p[0] == 'l' && p[1] == 'l') length = 'L', p += 2;
-    else if (*p == 'h' || *p == 'l' || *p == 'j' || *p == 'z' || *p == 't') length = *p++;
+    if (p[0] == 'h' && p[1] == 'h')
+      length = 'H', p += 2;
+    else if (p[0] == 'l' && p[1] == 'l')
+      length = 'L', p += 2;
+    else if (*p == 'h' || *p == 'l' || *p == 'j' || *p == 'z' || *p == 't')
+      length = *p++;
     f.conversion = *p;
     if (!*p) return false;
     ++p;
@@ -188,14 +197,30 @@ bool AppendPrintf(std::string& out, bool crlf, const char* format, va_list args)
       case 'i': {
         intmax_t v;
         switch (length) {
-          case 'H': v = static_cast<signed char>(va_arg(args, int)); break;
-          case 'h': v = static_cast<short>(va_arg(args, int)); break;
-          case 'l': v = va_arg(args, long); break;
-          case 'L': v = va_arg(args, long long); break;
-          case 'j': v = va_arg(args, intmax_t); break;
-          case 'z': v = va_arg(args, std::ptrdiff_t); break;
-          case 't': v = va_arg(args, std::ptrdiff_t); break;
-          default: v = va_arg(args, int); break;
+          case 'H':
+            v = static_cast<signed char>(va_arg(args, int));
+            break;
+          case 'h':
+            v = static_cast<short>(va_arg(args, int));
+            break;
+          case 'l':
+            v = va_arg(args, long);
+            break;
+          case 'L':
+            v = va_arg(args, long long);
+            break;
+          case 'j':
+            v = va_arg(args, intmax_t);
+            break;
+          case 'z':
+            v = va_arg(args, std::ptrdiff_t);
+            break;
+          case 't':
+            v = va_arg(args, std::ptrdiff_t);
+            break;
+          default:
+            v = va_arg(args, int);
+            break;
         }
         Integer(s, f, v < 0 ? uintmax_t(0) - uintmax_t(v) : uintmax_t(v), v < 0);
         break;
@@ -206,14 +231,30 @@ bool AppendPrintf(std::string& out, bool crlf, const char* format, va_list args)
       case 'X': {
         uintmax_t v;
         switch (length) {
-          case 'H': v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-          case 'h': v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-          case 'l': v = va_arg(args, unsigned long); break;
-          case 'L': v = va_arg(args, unsigned long long); break;
-          case 'j': v = va_arg(args, uintmax_t); break;
-          case 'z': v = va_arg(args, std::size_t); break;
-          case 't': v = va_arg(args, std::size_t); break;
-          default: v = va_arg(args, unsigned); break;
+          case 'H':
+            v = static_cast<unsigned char>(va_arg(args, unsigned));
+            break;
+          case 'h':
+            v = static_cast<unsigned short>(va_arg(args, unsigned));
+            break;
+          case 'l':
+            v = va_arg(args, unsigned long);
+            break;
+          case 'L':
+            v = va_arg(args, unsigned long long);
+            break;
+          case 'j':
+            v = va_arg(args, uintmax_t);
+            break;
+          case 'z':
+            v = va_arg(args, std::size_t);
+            break;
+          case 't':
+            v = va_arg(args, std::size_t);
+            break;
+          default:
+            v = va_arg(args, unsigned);
+            break;
         }
         Integer(s, f, v, false);
         break;

@@ -1,11 +1,11 @@
 #include "format/stream.h"
 
-#include <exception>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "format/messages.h"
 #include "format/printf.h"
@@ -210,8 +210,7 @@ int ZR_Stream::WriteBinaryHeader() {
     return false;
   };
   const int32_t version = kFormatVersion;
-  if (!put("ZR", 2) || !put("I", 1) || !put(&version, 4) || !put(&modelType, 4) || !put(&commentLength, 4))
-    return 0;
+  if (!put("ZR", 2) || !put("I", 1) || !put(&version, 4) || !put(&modelType, 4) || !put(&commentLength, 4)) return 0;
   if (comment && commentLength > 0 && !put(comment->c_str(), size_t(commentLength))) return 0;
   headerSize = 1 + 2 + commentLength + 12;  // letter, magic, comment, and the three int32 before it
   return put(&headerSize, 4) ? 1 : 0;
@@ -225,8 +224,7 @@ int ZR_Stream::WriteTextHeader() {
   };
   if (!line(Printf("%s%s\n", "ZR", "A"))) return 0;
   if (!line(Printf("%s\t%d\n", "*TARVOLD_ASCIIEXPORT", kFormatVersion))) return 0;
-  if (ModelTypeLabel(modelType) && !line(Printf("%s\t%s\n", "*MODEL_TYPE", ModelTypeLabel(modelType))))
-    return 0;
+  if (ModelTypeLabel(modelType) && !line(Printf("%s\t%s\n", "*MODEL_TYPE", ModelTypeLabel(modelType)))) return 0;
   if (comment && !line(Printf("%s\t%s\n", "*COMMENT", comment->c_str()))) return 0;
   return 1;
 }
@@ -266,8 +264,8 @@ int ZR_Stream::WriteText(const char* text, size_t length) {
 int ZR_Stream::WriteRaw(const void* data, size_t itemSize, size_t count) {
   if (!Writing()) return 0;
   // A text-form file turns "\n" into CR LF here too, as a text-mode file does.
-  const bool ok = mode == Text ? WriteText(static_cast<const char*>(data), itemSize * count)
-                               : Put(data, itemSize * count);
+  const bool ok =
+      mode == Text ? WriteText(static_cast<const char*>(data), itemSize * count) : Put(data, itemSize * count);
   if (!ok) {
     ShowMessage("Error Writing Data", kStreamErrorTitle);
     return 0;
@@ -307,8 +305,8 @@ int ZR_Stream::ReadRaw(void* buffer, size_t itemSize, size_t count, const char* 
     // Reaching the end of the file leaves fields unread: an error, before anything is read.
     const bool overflows = itemSize > SIZE_MAX / count;
     const std::string needed = overflows ? "more than " + std::to_string(SIZE_MAX) : std::to_string(itemSize * count);
-    return FailRead(readPos, label() + "unexpected end of file: " + needed + " bytes needed, " +
-                                 std::to_string(left) + " remain");
+    return FailRead(
+        readPos, label() + "unexpected end of file: " + needed + " bytes needed, " + std::to_string(left) + " remain");
   }
   const size_t bytes = itemSize * count;
   if (inMemory) {

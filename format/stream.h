@@ -99,8 +99,12 @@ class ZR_Stream {
   std::vector<std::string> readScopes;
 
   const char* Indent();
-  void IncIndent() { if (indentLevel < kMaxIndent) ++indentLevel; }
-  void DecIndent() { if (indentLevel > 0) --indentLevel; }
+  void IncIndent() {
+    if (indentLevel < kMaxIndent) ++indentLevel;
+  }
+  void DecIndent() {
+    if (indentLevel > 0) --indentLevel;
+  }
 
   FILE* file = nullptr;  // a file opened for reading
   int32_t mode = Text;
@@ -124,16 +128,16 @@ class ZR_Stream {
   bool Put(const void* data, size_t length);  // raw bytes; marks writeFailed on failure
   bool Writing() const { return output != nullptr || sink != nullptr; }
 
-  std::unique_ptr<OutputFile> output;  // the file being written
+  std::unique_ptr<OutputFile> output;             // the file being written
   std::function<bool(const char*, size_t)> sink;  // or where the bytes go instead
   int64_t sinkBytes = 0;
   DWORD writeError = 0;
   int64_t fileSize = 0;  // of a stream opened for reading
-  std::string memory;     // what a stream opened with OpenReadMemory reads
+  std::string memory;    // what a stream opened with OpenReadMemory reads
   bool inMemory = false;
   bool writeFailed = false;  // a write of the open file failed and was reported
-  int64_t readPos = 0;    // offset of the next read
-  bool reading = false;   // opened with OpenRead
+  int64_t readPos = 0;       // offset of the next read
+  bool reading = false;      // opened with OpenRead
   std::optional<ReadFailure> readFailure;
   std::string formatBuffer;
   std::string lineBuffer;  // text with its CR LF line ends, on its way to the file

@@ -25,7 +25,6 @@ const std::string& InputPath() {
   return path;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

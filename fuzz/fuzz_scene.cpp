@@ -27,9 +27,9 @@ const std::string& OutputFolder() {
     return f;
   }();
   static const bool removedAtExit = std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }) == 0;
+                                      std::error_code ec;
+                                      std::filesystem::remove_all(folder, ec);
+                                    }) == 0;
   (void)removedAtExit;
   return folder;
 }

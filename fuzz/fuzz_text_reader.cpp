@@ -21,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Accepted: the records write the same bytes again.
   std::string written;
   ZR_Stream stream;
-  stream.OpenSink([&](const char* bytes, size_t n) {
-    written.append(bytes, n);
-    return true;
-  }, Text);
+  stream.OpenSink(
+      [&](const char* bytes, size_t n) {
+        written.append(bytes, n);
+        return true;
+      },
+      Text);
   model.WriteText(stream);
   stream.Close();
   if (written != std::string(text, size)) __builtin_trap();

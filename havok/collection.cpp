@@ -28,14 +28,20 @@ ZR_Object* NewPair() { return new (std::nothrow) ZR_HavokCollisionPair; }
 constexpr ZR_HavokList::Kind kPairList = {ZRID_HAVOK_DIS_COLLISION_PAIRS,
                                           "Error Writing ZR_HavokCollisionPairList Data",
                                           "\nError Reading ZR_HavokCollisionPairList\n",
-                                          "ERROR Reading Collision Pair\n", "pair", 8, NewPair};
+                                          "ERROR Reading Collision Pair\n",
+                                          "pair",
+                                          8,
+                                          NewPair};
 
 // The collection's solver setting as the file gives it: 2 is 0, 3 is 1, the rest as it is.
 int32_t SolverType(int setting) {
   switch (setting) {
-    case 2: return 0;
-    case 3: return 1;
-    default: return setting;
+    case 2:
+      return 0;
+    case 3:
+      return 1;
+    default:
+      return setting;
   }
 }
 

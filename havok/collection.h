@@ -20,7 +20,7 @@ struct HavokCollectionInfo {
 
   Tab<INode*> bodies;  // in the order of the collection's table; entries may be empty
   int32_t solverType = 0;
-  int32_t pairCount = -1;  // what the physics plug-in reports, -1 without it
+  int32_t pairCount = -1;                 // what the physics plug-in reports, -1 without it
   Tab<INode*> firstBodies, secondBodies;  // pair i is (firstBodies[i], secondBodies[i])
 };
 

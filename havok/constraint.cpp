@@ -13,11 +13,16 @@ namespace {
 
 ZR_Object* NewConstraintOfType(int32_t type) {
   switch (type) {
-    case ZRID_HAVOK_LIMITEDPTTOPT: return new (std::nothrow) ZR_HavokLimitedPtToPt;
-    case ZRID_HAVOK_WHEEL_CONSTRAINT: return new (std::nothrow) ZR_HavokWheelConstraint;
-    case ZRID_HAVOK_HINGE_CONSTRAINT: return new (std::nothrow) ZR_HavokHingeConstraint;
-    case ZRID_HAVOK_POINTTOPOINT: return new (std::nothrow) ZR_HavokPtToPt;
-    default: return nullptr;
+    case ZRID_HAVOK_LIMITEDPTTOPT:
+      return new (std::nothrow) ZR_HavokLimitedPtToPt;
+    case ZRID_HAVOK_WHEEL_CONSTRAINT:
+      return new (std::nothrow) ZR_HavokWheelConstraint;
+    case ZRID_HAVOK_HINGE_CONSTRAINT:
+      return new (std::nothrow) ZR_HavokHingeConstraint;
+    case ZRID_HAVOK_POINTTOPOINT:
+      return new (std::nothrow) ZR_HavokPtToPt;
+    default:
+      return nullptr;
   }
 }
 

@@ -100,10 +100,14 @@ int ZR_HavokJoint::ReadBase(ZR_FieldReader& in, ZR_Stream* stream) {
 
 int NumbersLine(ZR_Stream* s, const char* key, const float* v, int count) {
   switch (count) {
-    case 1: return s->Printf("%s%s %f\n", s->Indent(), key, double(v[0]));
-    case 2: return s->Printf("%s%s %f\t%f\n", s->Indent(), key, double(v[0]), double(v[1]));
-    case 3: return s->Printf("%s%s %f\t%f\t%f\n", s->Indent(), key, double(v[0]), double(v[1]), double(v[2]));
-    default: return 0;
+    case 1:
+      return s->Printf("%s%s %f\n", s->Indent(), key, double(v[0]));
+    case 2:
+      return s->Printf("%s%s %f\t%f\n", s->Indent(), key, double(v[0]), double(v[1]));
+    case 3:
+      return s->Printf("%s%s %f\t%f\t%f\n", s->Indent(), key, double(v[0]), double(v[1]), double(v[2]));
+    default:
+      return 0;
   }
 }
 
@@ -114,7 +118,8 @@ int BracketedLine(ZR_Stream* s, const float* v, int count) {
     case 4:
       return s->Printf("%s%s %f\t%f\t%f\t%f%s\n", s->Indent(), "( ", double(v[0]), double(v[1]), double(v[2]),
                        double(v[3]), " )");
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -111,7 +111,9 @@ bool ZR_HavokPtToPt::WriteFields(ZR_Stream* s) {
   return KeyLine(s, "*POINT 1") && BracketedLine(s, point1, 3) && BracketedLine(s, point2, 3);
 }
 
-bool ZR_HavokPtToPt::ReadFields(ZR_FieldReader& in) { return in.Value(point1, "point 1") && in.Value(point2, "point 2"); }
+bool ZR_HavokPtToPt::ReadFields(ZR_FieldReader& in) {
+  return in.Value(point1, "point 1") && in.Value(point2, "point 2");
+}
 
 ZR_HavokLimitedPtToPt::ZR_HavokLimitedPtToPt() : ZR_HavokConstraint(ZRID_HAVOK_LIMITEDPTTOPT, kLimitedMessages) {}
 

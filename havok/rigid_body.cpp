@@ -23,9 +23,13 @@ constexpr int64_t kLeastBodyBytes = 51;
 
 ZR_Object* NewRigidBody() { return new (std::nothrow) ZR_HavokRigidBody; }
 
-constexpr ZR_HavokList::Kind kRigidBodyList = {ZRID_HAVOK_RIGIDBODY_LIST, "Error Writing ZR_RigidBodyList Data",
-                                               "\nError Reading RigidBody List\n", "ERROR Reading Rigid Body\n",
-                                               "rigid body", kLeastBodyBytes, NewRigidBody};
+constexpr ZR_HavokList::Kind kRigidBodyList = {ZRID_HAVOK_RIGIDBODY_LIST,
+                                               "Error Writing ZR_RigidBodyList Data",
+                                               "\nError Reading RigidBody List\n",
+                                               "ERROR Reading Rigid Body\n",
+                                               "rigid body",
+                                               kLeastBodyBytes,
+                                               NewRigidBody};
 
 // A flag property: 1 when the key's value is non-zero; a key the node lacks leaves the flag.
 void ReadFlag(INode* node, const char* key, uint8_t& flag) {

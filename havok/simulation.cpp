@@ -50,13 +50,12 @@ int ZR_HavokSimulation::Write(ZR_Stream* stream) {
     return 0;
   };
   if (stream->mode == Binary) {
-    const bool ok = WriteString(stream, name) && stream->WriteRaw(gravity, sizeof(float), 3) &&
-                    WriteFloat(stream, worldScale) && WriteFloat(stream, tolerance) && WriteInt(stream, resolver) &&
-                    WriteByte(stream, includeDrag) && WriteFloat(stream, linearDrag) &&
-                    WriteFloat(stream, angularDrag) && WriteByte(stream, includeDeactivator) &&
-                    WriteFloat(stream, shortFrequency) && WriteFloat(stream, longFrequency) &&
-                    WriteByte(stream, useFastSubspace) && WriteFloat(stream, updatesPerTimeStep) &&
-                    WriteInt(stream, collisionPairCount);
+    const bool ok =
+        WriteString(stream, name) && stream->WriteRaw(gravity, sizeof(float), 3) && WriteFloat(stream, worldScale) &&
+        WriteFloat(stream, tolerance) && WriteInt(stream, resolver) && WriteByte(stream, includeDrag) &&
+        WriteFloat(stream, linearDrag) && WriteFloat(stream, angularDrag) && WriteByte(stream, includeDeactivator) &&
+        WriteFloat(stream, shortFrequency) && WriteFloat(stream, longFrequency) && WriteByte(stream, useFastSubspace) &&
+        WriteFloat(stream, updatesPerTimeStep) && WriteInt(stream, collisionPairCount);
     return ok ? 1 : fail();
   }
   const bool ok =

@@ -32,11 +32,16 @@ int WriteFailed() {
 // The record of a constraint helper by its kind; none for a kind a solver does not hold.
 ZR_Object* NewConstraint(INode* helper, TimeValue t) {
   switch (QueryHavokHelperKind(helper)) {
-    case HavokHelperKind::Wheel: return new ZR_HavokWheelConstraint(helper, t);
-    case HavokHelperKind::Hinge: return new ZR_HavokHingeConstraint(helper, t);
-    case HavokHelperKind::PointToPoint: return new ZR_HavokPtToPt(helper, t);
-    case HavokHelperKind::LimitedPointToPoint: return new ZR_HavokLimitedPtToPt(helper, t);
-    default: return nullptr;
+    case HavokHelperKind::Wheel:
+      return new ZR_HavokWheelConstraint(helper, t);
+    case HavokHelperKind::Hinge:
+      return new ZR_HavokHingeConstraint(helper, t);
+    case HavokHelperKind::PointToPoint:
+      return new ZR_HavokPtToPt(helper, t);
+    case HavokHelperKind::LimitedPointToPoint:
+      return new ZR_HavokLimitedPtToPt(helper, t);
+    default:
+      return nullptr;
   }
 }
 
@@ -97,7 +102,8 @@ int ZR_HavokConstraintSolver::Read(ZR_Stream* stream) {
   const int64_t payload = stream->Offset();
   if (!in.String(nameLength, name, "node name")) return in.Fail(kRecord, "bad node name");
   if (!in.Value(threshold, "threshold")) return in.Fail(kRecord);
-  if (!in.String(collectionNameLength, collectionName, "collection name")) return in.Fail(kRecord, "bad collection name");
+  if (!in.String(collectionNameLength, collectionName, "collection name"))
+    return in.Fail(kRecord, "bad collection name");
   int32_t count = 0;
   const bool counted = version >= 3;
   if (counted && !in.Value(count, "constraint count")) return in.Fail(kRecord);
@@ -107,7 +113,8 @@ int ZR_HavokConstraintSolver::Read(ZR_Stream* stream) {
     if (!constraints.Read(stream)) return in.Fail(kRecord, "bad constraint list");
     if (counted && constraints.count != count) {
       return in.Fail(kRecord, ("the solver counts " + std::to_string(count) + " constraints, its list " +
-                               std::to_string(constraints.count)).c_str());
+                               std::to_string(constraints.count))
+                                  .c_str());
     }
   }
   if (!CheckPayloadSize(stream, payload, size, kRecord)) return in.Fail(kRecord, "wrong size word");

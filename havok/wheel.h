@@ -10,9 +10,9 @@
 struct WheelValues {
   INode* body1 = nullptr;  // the wheel; none unless the helper says it has one
   INode* body2 = nullptr;
-  Point3 point;            // the pivot's world position
-  Point3 spinAxis;         // the helper's x axis in world space, not normalised
-  Point3 suspensionAxis;   // not normalised
+  Point3 point;           // the pivot's world position
+  Point3 spinAxis;        // the helper's x axis in world space, not normalised
+  Point3 suspensionAxis;  // not normalised
   float suspensionLimits[2] = {};
   float suspensionFriction = 0;
   float angularSpeed = 0;

@@ -13,17 +13,25 @@
 namespace {
 
 // The scan's tables, in their order: a node goes into the first whose class it holds.
-constexpr Class_ID kHavokClasses[kHavokNodeTables] = {
-    HK_RBCOLLECTION_CLASS_ID, HK_CLOTHCOLLECTION_CLASS_ID, HK_SOFTCOLLECTION_CLASS_ID, HK_ROPECOLLECTION_CLASS_ID,
-    HK_DEFORMCOLLECTION_CLASS_ID};
+constexpr Class_ID kHavokClasses[kHavokNodeTables] = {HK_RBCOLLECTION_CLASS_ID, HK_CLOTHCOLLECTION_CLASS_ID,
+                                                      HK_SOFTCOLLECTION_CLASS_ID, HK_ROPECOLLECTION_CLASS_ID,
+                                                      HK_DEFORMCOLLECTION_CLASS_ID};
 
 // World settings utility parameter blocks and parameters.
 constexpr int kWorldGravityBlock = 1;
 constexpr int kWorldSettingsBlock = 3;
 enum : ParamID {
   kGravity = 14,  // in the gravity block
-  kIncludeDrag = 35, kLinearDrag = 36, kAngularDrag = 37, kTolerance = 39, kResolver = 40, kWorldScale = 41,
-  kIncludeDeactivator = 47, kShortFrequency = 48, kLongFrequency = 49, kUpdatesPerTimeStep = 50,
+  kIncludeDrag = 35,
+  kLinearDrag = 36,
+  kAngularDrag = 37,
+  kTolerance = 39,
+  kResolver = 40,
+  kWorldScale = 41,
+  kIncludeDeactivator = 47,
+  kShortFrequency = 48,
+  kLongFrequency = 49,
+  kUpdatesPerTimeStep = 50,
   kUseFastSubspace = 53,
 };
 

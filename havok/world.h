@@ -10,8 +10,14 @@
 #include "sdk/maxtypes.h"
 
 // The scan's tables, by the Havok class their nodes hold.
-enum HavokNodeTable { kRigidBodyCollections, kSecondHavokClass, kThirdHavokClass, kFourthHavokClass,
-                      kFifthHavokClass, kHavokNodeTables };
+enum HavokNodeTable {
+  kRigidBodyCollections,
+  kSecondHavokClass,
+  kThirdHavokClass,
+  kFourthHavokClass,
+  kFifthHavokClass,
+  kHavokNodeTables
+};
 
 struct HavokWorldInfo {
   HavokWorldInfo() = default;
@@ -33,7 +39,7 @@ struct HavokWorldInfo {
   float longFrequency = 0;   // 0 unless includeDeactivator
   uint8_t useFastSubspace = 0;
   float updatesPerTimeStep = 0;
-  int32_t collisionGroupCount = -1;      // what the physics plug-in reports, -1 without it
+  int32_t collisionGroupCount = -1;               // what the physics plug-in reports, -1 without it
   void* collisionGroups[2] = {nullptr, nullptr};  // the plug-in's buffers, not read; released here
 };
 

@@ -25,17 +25,28 @@ constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 // The Taylor series of sin(r) and cos(r) for |r| <= pi/4 beyond their first terms (r, and
 // 1 - r^2/2), as coefficients in r^2, highest first: the terms up to r^25 and r^24 (the next
 // are below 2^-70 of the sum).
-constexpr long double kSinTerms[] = {1.0L / 15511210043330985984000000.0L, -1.0L / 25852016738884976640000.0L,
-                                     1.0L / 51090942171709440000.0L,       -1.0L / 121645100408832000.0L,
-                                     1.0L / 355687428096000.0L,            -1.0L / 1307674368000.0L,
-                                     1.0L / 6227020800.0L,                 -1.0L / 39916800.0L,
-                                     1.0L / 362880.0L,                     -1.0L / 5040.0L,
-                                     1.0L / 120.0L,                        -1.0L / 6.0L};
-constexpr long double kCosTerms[] = {1.0L / 620448401733239439360000.0L, -1.0L / 1124000727777607680000.0L,
-                                     1.0L / 2432902008176640000.0L,      -1.0L / 6402373705728000.0L,
-                                     1.0L / 20922789888000.0L,           -1.0L / 87178291200.0L,
-                                     1.0L / 479001600.0L,                -1.0L / 3628800.0L,
-                                     1.0L / 40320.0L,                    -1.0L / 720.0L,
+constexpr long double kSinTerms[] = {1.0L / 15511210043330985984000000.0L,
+                                     -1.0L / 25852016738884976640000.0L,
+                                     1.0L / 51090942171709440000.0L,
+                                     -1.0L / 121645100408832000.0L,
+                                     1.0L / 355687428096000.0L,
+                                     -1.0L / 1307674368000.0L,
+                                     1.0L / 6227020800.0L,
+                                     -1.0L / 39916800.0L,
+                                     1.0L / 362880.0L,
+                                     -1.0L / 5040.0L,
+                                     1.0L / 120.0L,
+                                     -1.0L / 6.0L};
+constexpr long double kCosTerms[] = {1.0L / 620448401733239439360000.0L,
+                                     -1.0L / 1124000727777607680000.0L,
+                                     1.0L / 2432902008176640000.0L,
+                                     -1.0L / 6402373705728000.0L,
+                                     1.0L / 20922789888000.0L,
+                                     -1.0L / 87178291200.0L,
+                                     1.0L / 479001600.0L,
+                                     -1.0L / 3628800.0L,
+                                     1.0L / 40320.0L,
+                                     -1.0L / 720.0L,
                                      1.0L / 24.0L};
 
 // The polynomial of z with the coefficients c, highest first (Horner).

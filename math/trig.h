@@ -18,7 +18,9 @@ long double Acos(long double x);
 
 inline double Sin(double x) { return double(Sin(static_cast<long double>(x))); }
 inline double Cos(double x) { return double(Cos(static_cast<long double>(x))); }
-inline double Atan2(double y, double x) { return double(Atan2(static_cast<long double>(y), static_cast<long double>(x))); }
+inline double Atan2(double y, double x) {
+  return double(Atan2(static_cast<long double>(y), static_cast<long double>(x)));
+}
 inline double Asin(double x) { return double(Asin(static_cast<long double>(x))); }
 inline double Acos(double x) { return double(Acos(static_cast<long double>(x))); }
 

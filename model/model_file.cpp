@@ -1,9 +1,9 @@
 #include "model/model_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 #include "format/io.h"
 #include "model/model_text.h"
@@ -72,15 +72,15 @@ class FileReader {
     }
     if (!in.Value(m.formatVersion, "format version")) return false;
     if (m.formatVersion != kFormatVersion)
-      return Fail(3, "format version " + std::to_string(m.formatVersion) + " is not supported (this reader knows version " +
-                         std::to_string(kFormatVersion) + ")");
+      return Fail(3, "format version " + std::to_string(m.formatVersion) +
+                         " is not supported (this reader knows version " + std::to_string(kFormatVersion) + ")");
     if (!in.Value(m.modelType, "model type")) return false;
     if (!in.String(m.commentLength, m.comment, "comment")) return false;
     const int64_t at = s.Offset();
     if (!in.Value(m.headerSize, "header size")) return false;
     if (m.headerSize != int64_t(kHeaderFixedBytes) + m.commentLength)
-      return Fail(at, "header size " + std::to_string(m.headerSize) + " does not match the " +
-                          std::to_string(at) + " header bytes before it");
+      return Fail(at, "header size " + std::to_string(m.headerSize) + " does not match the " + std::to_string(at) +
+                          " header bytes before it");
     return true;
   }
 
@@ -107,8 +107,7 @@ class FileReader {
       label.clear();
       kind.clear();
       at = s.Offset();
-      if (s.Remaining() == 0)
-        return Fail(at, "the file ends after the material list: the object list is missing");
+      if (s.Remaining() == 0) return Fail(at, "the file ends after the material list: the object list is missing");
       if (!in.Value(type, "record type")) return false;
       if (type != ZRID_OBJECT_LIST)
         return Fail(at, "expected the object list (type 18) after the material list, found " + TypeLabel(type));
@@ -118,8 +117,7 @@ class FileReader {
     label = "*OBJECT_LIST";
     if (!ObjectList()) return false;
     label.clear();
-    if (s.Remaining() != 0)
-      return Fail(s.Offset(), std::to_string(s.Remaining()) + " bytes follow the object list");
+    if (s.Remaining() != 0) return Fail(s.Offset(), std::to_string(s.Remaining()) + " bytes follow the object list");
     return true;
   }
 
@@ -130,7 +128,8 @@ class FileReader {
     size = 0;
     if (!in.Value(version, "record version")) return false;
     if (version < 1 || version > newest)
-      return Fail(at, "record version " + std::to_string(version) + " is not known (1 to " + std::to_string(newest) + ")");
+      return Fail(at,
+                  "record version " + std::to_string(version) + " is not known (1 to " + std::to_string(newest) + ")");
     if (version >= 2 && !in.Value(size, "record size")) return false;
     if (size < 0) return Fail(at + 4, "record size " + std::to_string(size) + " is negative");
     if (size > s.Remaining())
@@ -183,7 +182,8 @@ class FileReader {
     if (s.ReadFailed()) return false;
     if (!ok || m.materials.count != count) {
       refused = true;
-      return Fail(at - 4, std::to_string(count) + " materials in the list, " + std::to_string(m.materials.count) + " could be read");
+      return Fail(at - 4, std::to_string(count) + " materials in the list, " + std::to_string(m.materials.count) +
+                              " could be read");
     }
     return CheckSize(payload, size);
   }
@@ -291,7 +291,8 @@ bool ZR_ModelFile::Read(ZR_Stream& stream, const std::string& name) {
     std::string context = failure->context;
     // A record may name itself in a scope; the label names it already.
     const std::string& kind = reader.kind;
-    if (!kind.empty() && context.rfind(kind, 0) == 0 && (context.size() == kind.size() || context.compare(kind.size(), 2, ": ") == 0))
+    if (!kind.empty() && context.rfind(kind, 0) == 0 &&
+        (context.size() == kind.size() || context.compare(kind.size(), 2, ": ") == 0))
       context.erase(0, std::min(context.size(), kind.size() + 2));
     if (!reader.label.empty()) error += reader.label + ": ";
     if (!context.empty()) error += context + ": ";

@@ -14,10 +14,10 @@
 #include "havok/simulation.h"
 #include "havok/solver.h"
 #include "havok/wheel.h"
+#include "model/model_file.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "model/model_file.h"
 #include "records/text_in.h"
 #include "records/userdata.h"
 #include "sdk/maxconst.h"
@@ -135,8 +135,7 @@ bool Reader::Model(ZR_ModelFile& m) {
     if (!MaterialList(m.materials)) return false;
     if (in.AtEnd()) return in.Fail("the file ends after the material list: the object list is missing");
   }
-  if (!in.Next("*OBJECT_LIST"))
-    return in.Key(m.materials.head ? "*OBJECT_LIST" : "*MATERIAL_LIST or *OBJECT_LIST");
+  if (!in.Next("*OBJECT_LIST")) return in.Key(m.materials.head ? "*OBJECT_LIST" : "*MATERIAL_LIST or *OBJECT_LIST");
   if (!ObjectList(m.objects)) return false;
   if (!in.AtEnd()) return in.Fail("more lines follow the object list");
   return true;
@@ -147,8 +146,8 @@ bool Reader::Header(ZR_ModelFile& m) {
   if (!in.Key("ZRA")) return false;
   if (!in.IntLine("*TARVOLD_ASCIIEXPORT", m.formatVersion)) return false;
   if (m.formatVersion != kFormatVersion)
-    return in.FailLineRead("format version " + std::to_string(m.formatVersion) + " is not supported (this reader knows version " +
-                   std::to_string(kFormatVersion) + ")");
+    return in.FailLineRead("format version " + std::to_string(m.formatVersion) +
+                           " is not supported (this reader knows version " + std::to_string(kFormatVersion) + ")");
   m.modelType = 0;
   if (in.Next("*MODEL_TYPE\t")) {
     Names names;
@@ -204,9 +203,11 @@ bool Reader::Material(ZR_Material& mat) {
       !in.ChoiceLine("*MATERIAL_SHADING", kShading, shading) || !in.FloatLine("*MATERIAL_XP_FALLOFF", mat.xpFalloff) ||
       !in.FloatLine("*MATERIAL_SELFILLUM", mat.selfIllum))
     return false;
-  static constexpr std::pair<int32_t, const char*> kFlags[] = {
-      {kMtlTwoSided, "*MATERIAL_TWOSIDED"}, {kMtlWire, "*MATERIAL_WIRE"}, {kMtlWireUnits, "*MATERIAL_WIREUNITS"},
-      {kMtlFaceMap, "*MATERIAL_FACEMAP"}, {kMtlSoften, "*MATERIAL_SOFTEN"}};
+  static constexpr std::pair<int32_t, const char*> kFlags[] = {{kMtlTwoSided, "*MATERIAL_TWOSIDED"},
+                                                               {kMtlWire, "*MATERIAL_WIRE"},
+                                                               {kMtlWireUnits, "*MATERIAL_WIREUNITS"},
+                                                               {kMtlFaceMap, "*MATERIAL_FACEMAP"},
+                                                               {kMtlSoften, "*MATERIAL_SOFTEN"}};
   mat.flags = 0;
   for (const auto& [bit, key] : kFlags) {
     // The exact key: "*MATERIAL_WIRE" is also the start of "*MATERIAL_WIREUNITS".
@@ -254,9 +255,10 @@ bool Reader::Texture(ZR_Texture& t) {
     int& d;
     ~Leave() { --d; }
   } leave{materialDepth};
-  static const Names kSlots = {"*MAP_AMBIENT", "*MAP_DIFFUSE", "*MAP_SPECULAR", "*MAP_SHINE", "*MAP_SHINESTRENGTH",
-                               "*MAP_SELFILLUM", "*MAP_OPACITY", "*MAP_FILTERCOLOR", "*MAP_BUMP", "*MAP_REFLECT",
-                               "*MAP_REFRACT", "*MAP_DISPLACEMENT", "*MAP_NAME", "*MAP_GENERIC", "MAP_UNKNOWN"};
+  static const Names kSlots = {"*MAP_AMBIENT",       "*MAP_DIFFUSE",   "*MAP_SPECULAR", "*MAP_SHINE",
+                               "*MAP_SHINESTRENGTH", "*MAP_SELFILLUM", "*MAP_OPACITY",  "*MAP_FILTERCOLOR",
+                               "*MAP_BUMP",          "*MAP_REFLECT",   "*MAP_REFRACT",  "*MAP_DISPLACEMENT",
+                               "*MAP_NAME",          "*MAP_GENERIC",   "MAP_UNKNOWN"};
   static const Names kMapTypes = {"Explicit", "Spherical", "Cylindrical", "Shrinkwrap", "Screen", "UNKNOWN"};
   static const Names kFilters = {"Pyramidal", "SAT", "None"};
   std::optional<std::string> name;
@@ -346,15 +348,31 @@ ZR_Object* Reader::Record(int index) {
     in.Key(k.typeName);
     bool ok = false;
     switch (record->type) {
-      case ZRID_GEOMOBJECT: ok = GeoObject(*static_cast<ZR_GeoObject*>(record)); break;
-      case ZRID_CAMERA: ok = Camera(*static_cast<ZR_Camera*>(record)); break;
-      case ZRID_LIGHT: ok = Light(*static_cast<ZR_Light*>(record)); break;
+      case ZRID_GEOMOBJECT:
+        ok = GeoObject(*static_cast<ZR_GeoObject*>(record));
+        break;
+      case ZRID_CAMERA:
+        ok = Camera(*static_cast<ZR_Camera*>(record));
+        break;
+      case ZRID_LIGHT:
+        ok = Light(*static_cast<ZR_Light*>(record));
+        break;
       case ZRID_ATTACHMENTPT:
-      case ZRID_DATA_TAG: ok = UserData(*static_cast<ZR_UserDataNode*>(record)); break;
-      case ZRID_HAVOK_SIMOBJECT: ok = Simulation(*static_cast<ZR_HavokSimulation*>(record)); break;
-      case ZRID_HAVOK_RBCOLLECTION: ok = Collection(*static_cast<ZR_HavokRBCollection*>(record)); break;
-      case ZRID_HAVOK_CONSTRAINTSOLVER: ok = Solver(*static_cast<ZR_HavokConstraintSolver*>(record)); break;
-      default: ok = Joint(*static_cast<ZR_HavokJoint*>(record)); break;
+      case ZRID_DATA_TAG:
+        ok = UserData(*static_cast<ZR_UserDataNode*>(record));
+        break;
+      case ZRID_HAVOK_SIMOBJECT:
+        ok = Simulation(*static_cast<ZR_HavokSimulation*>(record));
+        break;
+      case ZRID_HAVOK_RBCOLLECTION:
+        ok = Collection(*static_cast<ZR_HavokRBCollection*>(record));
+        break;
+      case ZRID_HAVOK_CONSTRAINTSOLVER:
+        ok = Solver(*static_cast<ZR_HavokConstraintSolver*>(record));
+        break;
+      default:
+        ok = Joint(*static_cast<ZR_HavokJoint*>(record));
+        break;
     }
     (void)ok;
     return record;
@@ -384,13 +402,13 @@ bool Reader::Mapping(const char* const k[6], std::vector<float>& vertices, int32
   if (!in.IntLine(k[0], vertexCount) || !Count(vertexCount, k[0], kLeastPointBytes)) return false;
   vertices.resize(size_t(vertexCount) * 3);
   if (!in.Key(k[1]) || !in.Open()) return false;
-  for (float* v = vertices.data(), *e = v + vertices.size(); v < e; v += 3)
+  for (float *v = vertices.data(), *e = v + vertices.size(); v < e; v += 3)
     if (!in.Begin().Lit(k[2]).Tab().Int(index).Tab().Float(v[0]).Tab().Float(v[1]).Tab().Float(v[2]).End())
       return false;
   if (!in.Close() || !in.IntLine(k[3], faceCount) || !Count(faceCount, k[3], kLeastCornerBytes)) return false;
   faces.resize(size_t(faceCount) * 3);
   if (!in.Key(k[4]) || !in.Open()) return false;
-  for (int32_t* c = faces.data(), *e = c + faces.size(); c < e; c += 3)
+  for (int32_t *c = faces.data(), *e = c + faces.size(); c < e; c += 3)
     if (!in.Begin().Lit(k[5]).Tab().Int(index).Tab().Int(c[0]).Tab().Int(c[1]).Tab().Int(c[2]).End()) return false;
   return in.Close();
 }
@@ -463,20 +481,38 @@ bool Reader::Mesh(ZR_Mesh& mesh) {
     if (!in.Key("*MESH_NORMALS") || !in.Open()) return false;
     float* n = mesh.normals.data();
     for (int32_t f = 0; f < mesh.faceCount; ++f, n += 12) {
-      if (!in.Begin().Lit("*MESH_FACENORMAL").Tab().Int(index).Tab().Float(n[0]).Tab().Float(n[1]).Tab().Float(n[2]).End())
+      if (!in.Begin()
+               .Lit("*MESH_FACENORMAL")
+               .Tab()
+               .Int(index)
+               .Tab()
+               .Float(n[0])
+               .Tab()
+               .Float(n[1])
+               .Tab()
+               .Float(n[2])
+               .End())
         return false;
       // The corner lines stand one tab deeper than their face line.
       ++in.level;
       for (int c = 1; c <= 3; ++c)
-        in.Begin().Lit("*MESH_VERTEXNORMAL").Tab().Int(index).Tab().Float(n[3 * c]).Tab().Float(n[3 * c + 1]).Tab().Float(
-            n[3 * c + 2]).End();
+        in.Begin()
+            .Lit("*MESH_VERTEXNORMAL")
+            .Tab()
+            .Int(index)
+            .Tab()
+            .Float(n[3 * c])
+            .Tab()
+            .Float(n[3 * c + 1])
+            .Tab()
+            .Float(n[3 * c + 2])
+            .End();
       --in.level;
       if (!in.Ok()) return false;
     }
     if (!in.Close()) return false;
   }
-  return in.IntLine("*BACKFACE_CULL", mesh.backfaceCull) && in.IntLine("*MATERIAL_REF", mesh.materialRef) &&
-         in.Close();
+  return in.IntLine("*BACKFACE_CULL", mesh.backfaceCull) && in.IntLine("*MATERIAL_REF", mesh.materialRef) && in.Close();
 }
 
 bool Reader::Light(ZR_Light& l) {
@@ -503,7 +539,8 @@ bool Reader::Light(ZR_Light& l) {
       (!in.FloatLine("*LIGHT_ATTNSTART", l.attenStart) || !in.FloatLine("*LIGHT_ATTNEND", l.attenEnd)))
     return false;
   int32_t farAttenuation = 0;
-  if (!in.FloatLine("*LIGHT_TDIST", l.targetDistance) || !in.IntLine("*USE FAR ATTENUATION = ", farAttenuation)) return false;
+  if (!in.FloatLine("*LIGHT_TDIST", l.targetDistance) || !in.IntLine("*USE FAR ATTENUATION = ", farAttenuation))
+    return false;
   l.useFarAttenuation = uint32_t(farAttenuation);
   return in.Close();
 }
@@ -538,16 +575,22 @@ bool Reader::UserData(ZR_UserDataNode& u) {
 
 bool Reader::Simulation(ZR_HavokSimulation& s) {
   int32_t drag = 0, deactivator = 0, subspace = 0;
-  const bool ok =
-      in.Open() && Name("*NODE_NAME", s) &&
-      in.Begin().Lit("*GRAVITY\t").Float(s.gravity[0]).Lit(" ").Float(s.gravity[1]).Lit(" ").Float(s.gravity[2]).End() &&
-      in.FloatLine("*WORLDSCALE", s.worldScale) && in.FloatLine("*SIMTOLERANCE", s.tolerance) &&
-      in.IntLine("*RESOLVER", s.resolver) && in.IntLine("*INCLUDE_DRAG", drag) &&
-      in.FloatLine("*LINEAR_DRAG", s.linearDrag) && in.FloatLine("*ANGULAR_DRAG", s.angularDrag) &&
-      in.IntLine("*INCLUDE_DEACTIVATOR", deactivator) && in.FloatLine("*SHORTFREQ", s.shortFrequency) &&
-      in.FloatLine("*LONGFREQ", s.longFrequency) && in.IntLine("*USE_FAST_SUBSPACE", subspace) &&
-      in.FloatLine("*UPDATES_PER_TIMESTEP", s.updatesPerTimeStep) &&
-      in.IntLine("*NUM_COLLISION_PAIRS", s.collisionPairCount) && in.Close();
+  const bool ok = in.Open() && Name("*NODE_NAME", s) &&
+                  in.Begin()
+                      .Lit("*GRAVITY\t")
+                      .Float(s.gravity[0])
+                      .Lit(" ")
+                      .Float(s.gravity[1])
+                      .Lit(" ")
+                      .Float(s.gravity[2])
+                      .End() &&
+                  in.FloatLine("*WORLDSCALE", s.worldScale) && in.FloatLine("*SIMTOLERANCE", s.tolerance) &&
+                  in.IntLine("*RESOLVER", s.resolver) && in.IntLine("*INCLUDE_DRAG", drag) &&
+                  in.FloatLine("*LINEAR_DRAG", s.linearDrag) && in.FloatLine("*ANGULAR_DRAG", s.angularDrag) &&
+                  in.IntLine("*INCLUDE_DEACTIVATOR", deactivator) && in.FloatLine("*SHORTFREQ", s.shortFrequency) &&
+                  in.FloatLine("*LONGFREQ", s.longFrequency) && in.IntLine("*USE_FAST_SUBSPACE", subspace) &&
+                  in.FloatLine("*UPDATES_PER_TIMESTEP", s.updatesPerTimeStep) &&
+                  in.IntLine("*NUM_COLLISION_PAIRS", s.collisionPairCount) && in.Close();
   s.includeDrag = uint8_t(drag);
   s.includeDeactivator = uint8_t(deactivator);
   s.useFastSubspace = uint8_t(subspace);
@@ -586,16 +629,16 @@ bool Reader::RigidBodyList(ZR_RigidBodyList& list, int depth) {
 bool Reader::RigidBody(ZR_HavokRigidBody& b, int depth) {
   int32_t displayProxy = 0, noCollisions = 0, inactive = 0;
   int plane = 0;
-  const bool ok =
-      in.Open() && Name("*NODE_NAME", b) && in.FloatLine("*MASS", b.mass) &&
-      in.FloatLine("*ELASTICITY", b.elasticity) && in.FloatLine("*FRICTION", b.friction) &&
-      in.FloatLine("*OPTIMIZATION_LEVEL", b.optimizationLevel) && in.IntLine("*UNYIELDING", b.unyielding) &&
-      in.IntLine("*SIMULATION_GEOMETRY", b.simulationGeometry) &&
-      Text("*GEOMETRY_PROXY_NAME", b.geometryProxy, b.geometryProxyLength) &&
-      in.IntLine("*USE_DISPLAY_PROXY", displayProxy) && in.IntLine("*DISABLE_COLLISIONS", noCollisions) &&
-      in.IntLine("*INACTIVE", inactive) && Text("*DISPLAY_PROXY_NAME", b.displayProxy, b.displayProxyLength) &&
-      NodeTM(b.nodeTM) && in.ChoiceLine("*HAVOK_GEO_TYPE", {"Standard", "Plane"}, plane) &&
-      in.IntLine("*NUMBER_OF_CHILDREN", b.numberOfChildren);
+  const bool ok = in.Open() && Name("*NODE_NAME", b) && in.FloatLine("*MASS", b.mass) &&
+                  in.FloatLine("*ELASTICITY", b.elasticity) && in.FloatLine("*FRICTION", b.friction) &&
+                  in.FloatLine("*OPTIMIZATION_LEVEL", b.optimizationLevel) && in.IntLine("*UNYIELDING", b.unyielding) &&
+                  in.IntLine("*SIMULATION_GEOMETRY", b.simulationGeometry) &&
+                  Text("*GEOMETRY_PROXY_NAME", b.geometryProxy, b.geometryProxyLength) &&
+                  in.IntLine("*USE_DISPLAY_PROXY", displayProxy) && in.IntLine("*DISABLE_COLLISIONS", noCollisions) &&
+                  in.IntLine("*INACTIVE", inactive) &&
+                  Text("*DISPLAY_PROXY_NAME", b.displayProxy, b.displayProxyLength) && NodeTM(b.nodeTM) &&
+                  in.ChoiceLine("*HAVOK_GEO_TYPE", {"Standard", "Plane"}, plane) &&
+                  in.IntLine("*NUMBER_OF_CHILDREN", b.numberOfChildren);
   b.useDisplayProxy = uint8_t(displayProxy);
   b.disableCollisions = uint8_t(noCollisions);
   b.inactive = uint8_t(inactive);
@@ -718,7 +761,8 @@ bool Reader::JointFields(ZR_HavokJoint& j) {
       auto& r = static_cast<ZR_HavokAngularDashpot&>(j);
       return in.Key("*QUATERNION") && Bracketed(r.rotation, 4);
     }
-    default: return in.Fail("this record cannot be read from the text form");
+    default:
+      return in.Fail("this record cannot be read from the text form");
   }
 }
 
@@ -763,7 +807,9 @@ std::string LineAt(const char* data, size_t size, size_t at, int64_t& line) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
-std::string Unindented(const std::string& line) { return line.substr(std::min(line.size(), line.find_first_not_of('\t'))); }
+std::string Unindented(const std::string& line) {
+  return line.substr(std::min(line.size(), line.find_first_not_of('\t')));
+}
 
 }  // namespace
 
@@ -771,7 +817,8 @@ bool ReadModelText(const char* data, size_t size, ZR_ModelFile& m, std::string& 
   ZR_TextIn in(data, size);
   Reader reader(in);
   if (!reader.Model(m)) {
-    error = in.Error() ? in.Error()->Text() : "line " + std::to_string(in.LineNumber()) + ": the file could not be read";
+    error =
+        in.Error() ? in.Error()->Text() : "line " + std::to_string(in.LineNumber()) + ": the file could not be read";
     return false;
   }
   // The records written again must give the file back: anything else is not what the exporter
@@ -787,7 +834,8 @@ bool ReadModelText(const char* data, size_t size, ZR_ModelFile& m, std::string& 
   const std::string found = LineAt(data, size, compare.at, line);
   if (!compare.mismatch) {
     if (compare.at < size) {
-      error = "line " + std::to_string(line) + ": \"" + ShownText(Unindented(found)) + "\" is not written for the records read";
+      error = "line " + std::to_string(line) + ": \"" + ShownText(Unindented(found)) +
+              "\" is not written for the records read";
     } else {
       error = "line " + std::to_string(line) + ": the records read write more than the file holds";
     }

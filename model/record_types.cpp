@@ -59,8 +59,8 @@ constexpr RecordType kRecordTypes[] = {
     {ZRID_DATA_TAG, "dataTag", Make<ZR_DataTag>, UserDataNodeToDirect3D, InfoKind::UserData},
     {ZRID_HAVOK_SIMOBJECT, "physicsWorld", Make<ZR_HavokSimulation>, ItselfToDirect3D<ZR_HavokSimulation>,
      InfoKind::World},
-    {ZRID_HAVOK_RBCOLLECTION, "rigidBodyCollection", Make<ZR_HavokRBCollection>,
-     ItselfToDirect3D<ZR_HavokRBCollection>, InfoKind::Collection},
+    {ZRID_HAVOK_RBCOLLECTION, "rigidBodyCollection", Make<ZR_HavokRBCollection>, ItselfToDirect3D<ZR_HavokRBCollection>,
+     InfoKind::Collection},
     {ZRID_HAVOK_CONSTRAINTSOLVER, "constraintSolver", Make<ZR_HavokConstraintSolver>,
      ItselfToDirect3D<ZR_HavokConstraintSolver>, InfoKind::Solver},
     // A solver's constraints: read and converted by their solver.

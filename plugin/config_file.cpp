@@ -1,9 +1,9 @@
 #include "plugin/config_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 #include "format/messages.h"
 #include "format/output_file.h"
@@ -66,7 +66,8 @@ bool ReadSettingsFile(const std::string& path, ExportSettings& settings, std::st
   // after the settings, holds something else than what was saved.
   const bool withSubfolder = version >= 2 && size == kConfigFixedSize + kConfigSubfolderSize;
   if (size != kConfigFixedSize && !withSubfolder)
-    return Fail(why, "the file holds " + std::string(size > kConfigFixedSize + kConfigSubfolderSize ? "more than " : "") +
+    return Fail(why, "the file holds " +
+                         std::string(size > kConfigFixedSize + kConfigSubfolderSize ? "more than " : "") +
                          std::to_string(std::min(size, kConfigFixedSize + kConfigSubfolderSize)) + " bytes; version " +
                          std::to_string(version) + (version >= 2 ? " files hold 16 or 276" : " files hold 16"));
   ExportSettings read = settings;
@@ -103,8 +104,8 @@ bool WriteSettingsFile(const std::string& path, const ExportSettings& settings, 
   data[15] = settings.removeScaling ? 1 : 0;
   size_t size = kConfigFixedSize;
   if (!settings.textureSubfolder.empty() && settings.textureSubfolder[0] != '\0') {
-    const size_t n = settings.textureSubfolder.size() < kMaxSubfolderLength ? settings.textureSubfolder.size()
-                                                                            : kMaxSubfolderLength;
+    const size_t n =
+        settings.textureSubfolder.size() < kMaxSubfolderLength ? settings.textureSubfolder.size() : kMaxSubfolderLength;
     std::memcpy(data + kConfigFixedSize, settings.textureSubfolder.data(), n);
     size += kConfigSubfolderSize;
   }

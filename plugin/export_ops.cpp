@@ -14,10 +14,8 @@ ZR_ExportOps::ZR_ExportOps()
                       // function
                       int(kExportFunction), "export", IDS_EXPORT, int(TYPE_BOOL), 0, 3,
                       // parameters
-                      "filename", IDS_FILENAME, int(TYPE_STRING),
-                      "frame", IDS_FRAME, int(TYPE_INT),
-                      "selected", IDS_SELECTED, int(TYPE_BOOL),
-                      int(p_end)) {}
+                      "filename", IDS_FILENAME, int(TYPE_STRING), "frame", IDS_FRAME, int(TYPE_INT), "selected",
+                      IDS_SELECTED, int(TYPE_BOOL), int(p_end)) {}
 
 bool ZR_ExportOps::Export(const char* fileName, int frame, bool selected) {
   ZR_Exporter& exporter = TheExporter();

@@ -50,8 +50,9 @@ void InitPreferences(HWND hWnd) {
   CenterWindow(hWnd, GetParent(hWnd));
   CheckDlgButton(hWnd, IDC_TEXT, Check(s.outputFormat == int32_t(OutputFormat::Text)));
   CheckDlgButton(hWnd, IDC_BINARY, Check(s.outputFormat == int32_t(OutputFormat::Binary)));
-  CheckDlgButton(hWnd, IDC_BOTH,
-                 Check(s.outputFormat != int32_t(OutputFormat::Text) && s.outputFormat != int32_t(OutputFormat::Binary)));
+  CheckDlgButton(
+      hWnd, IDC_BOTH,
+      Check(s.outputFormat != int32_t(OutputFormat::Text) && s.outputFormat != int32_t(OutputFormat::Binary)));
   CheckDlgButton(hWnd, IDC_DIRECT3D, Check(s.direct3DFormat));
   CheckDlgButton(hWnd, IDC_WORLD_SPACE, Check(s.worldSpace));
   CheckDlgButton(hWnd, IDC_COPY_TEXTURES, Check(s.copyTextures));

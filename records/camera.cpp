@@ -46,8 +46,7 @@ int ZR_Camera::Write(ZR_Stream* stream) {
 
   if (stream->mode == Binary) {
     const float floats[6] = {hither, yon, nearRange, farRange, fov, targetDistance};
-    if (!WriteShared(stream) || !WriteInt(stream, manualClip) || !stream->WriteRaw(floats, 4, 6))
-      return WriteFailed();
+    if (!WriteShared(stream) || !WriteInt(stream, manualClip) || !stream->WriteRaw(floats, 4, 6)) return WriteFailed();
     return 1;
   }
 
@@ -69,8 +68,8 @@ int ZR_Camera::Read(ZR_Stream* stream) {
   ReadScope scope(stream, "*CAMERA");
   ZR_FieldReader in(stream);
   if (!ReadShared(stream, in, kCameraVersion)) return 0;
-  if (!in.Value(manualClip) || !in.Value(hither) || !in.Value(yon) || !in.Value(nearRange) ||
-      !in.Value(farRange) || !in.Value(fov) || !in.Value(targetDistance))
+  if (!in.Value(manualClip) || !in.Value(hither) || !in.Value(yon) || !in.Value(nearRange) || !in.Value(farRange) ||
+      !in.Value(fov) || !in.Value(targetDistance))
     return in.Fail(recordName);
   return 1;
 }

@@ -21,8 +21,10 @@ uint32_t PackColor(const Color& c) { return Channel(c.r) | (Channel(c.g) << 8) |
 uint32_t PackColor(const Point3& c) { return PackColor(Color(c)); }
 
 void CopyText(std::optional<std::string>& text, int32_t& length, const char* value) {
-  if (value) text = value;
-  else text.reset();
+  if (value)
+    text = value;
+  else
+    text.reset();
   length = StoredLength(text);
 }
 
@@ -51,9 +53,7 @@ int TextLine(ZR_Stream* s, const char* key, const std::optional<std::string>& va
   return TextLine(s, key, value ? value->c_str() : nullptr);
 }
 
-int IntLine(ZR_Stream* s, const char* key, int32_t value) {
-  return s->Printf("%s%s\t%d\n", s->Indent(), key, value);
-}
+int IntLine(ZR_Stream* s, const char* key, int32_t value) { return s->Printf("%s%s\t%d\n", s->Indent(), key, value); }
 
 int FloatLine(ZR_Stream* s, const char* key, float value) {
   return s->Printf("%s%s\t%f\n", s->Indent(), key, double(value));

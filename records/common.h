@@ -28,12 +28,12 @@ void CopyText(std::optional<std::string>& text, int32_t& length, const std::stri
 std::string LastPathComponent(const char* path);
 
 // Text-form lines at the stream's indentation; each returns the stream's result (1 or 0).
-int KeyLine(ZR_Stream* s, const char* key);                                        // key
-int TextLine(ZR_Stream* s, const char* key, const char* value);                    // key \t text
+int KeyLine(ZR_Stream* s, const char* key);                                            // key
+int TextLine(ZR_Stream* s, const char* key, const char* value);                        // key \t text
 int TextLine(ZR_Stream* s, const char* key, const std::optional<std::string>& value);  // "(null)" for none
-int IntLine(ZR_Stream* s, const char* key, int32_t value);                         // key \t %d
-int FloatLine(ZR_Stream* s, const char* key, float value);                         // key \t %f
-int HexLine(ZR_Stream* s, const char* key, uint32_t value);                        // key \t 0x%x
+int IntLine(ZR_Stream* s, const char* key, int32_t value);                             // key \t %d
+int FloatLine(ZR_Stream* s, const char* key, float value);                             // key \t %f
+int HexLine(ZR_Stream* s, const char* key, uint32_t value);                            // key \t 0x%x
 // "{" then one level in; one level out then "}".
 int OpenBlock(ZR_Stream* s);
 int CloseBlock(ZR_Stream* s);
@@ -65,7 +65,9 @@ class ZR_FieldReader {
 
   // what, when given, names the field in the stream's failure ("user data").
   template <class T>
-  bool Value(T& v, const char* what = nullptr) { return Mark() && ReadValue(stream, v, what); }
+  bool Value(T& v, const char* what = nullptr) {
+    return Mark() && ReadValue(stream, v, what);
+  }
   bool String(int32_t& length, std::optional<std::string>& text, const char* what = nullptr) {
     return Mark() && ReadString(stream, length, text, what);
   }

@@ -49,8 +49,8 @@ void ConvertTransformToDirect3D(float tm[4][3]) {
   D3DXMATRIX m;
   D3DXMatrixIdentity(&m);
   for (int i = 0; i < 3; ++i) {
-    const double length = std::sqrt(double(tm[i][0]) * tm[i][0] + double(tm[i][1]) * tm[i][1] +
-                                    double(tm[i][2]) * tm[i][2]);
+    const double length =
+        std::sqrt(double(tm[i][0]) * tm[i][0] + double(tm[i][1]) * tm[i][1] + double(tm[i][2]) * tm[i][2]);
     for (int j = 0; j < 3; ++j) {
       const double v = length > 0.0 ? sign * tm[i][j] / length : 0.0;
       m(i, j) = float(v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v));

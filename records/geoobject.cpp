@@ -72,7 +72,8 @@ int ZR_GeoObject::Read(ZR_Stream* stream) {
   if (!in.Version(version, kGeoObjectVersion)) return in.Fail(kRecord, "unknown record version");
   if (version > 1 && !in.Value(size)) return in.Fail(kRecord);
   if (!in.String(nameLength, name, "node name")) return in.Fail(kRecord, "bad node name");
-  if (version > 2 && !in.String(parentNameLength, parentName, "parent name")) return in.Fail(kRecord, "bad parent name");
+  if (version > 2 && !in.String(parentNameLength, parentName, "parent name"))
+    return in.Fail(kRecord, "bad parent name");
   if (version > 3 && !in.Value(shadeVertexColors)) return in.Fail(kRecord);
   // The children show their own messages; a failed child leaves the stream out of step, so the
   // record fails with it.

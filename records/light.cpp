@@ -54,19 +54,27 @@ constexpr int32_t kLightVersion = 3;
 // Text names of the light types; 3 (ambient) has no line, 4 is known to the writer only.
 const char* LightTypeName(int32_t type) {
   switch (type) {
-    case 0: return "Omni";
-    case 1: return "Target";
-    case 2: return "Directional";
-    case 4: return "Free";
-    default: return nullptr;
+    case 0:
+      return "Omni";
+    case 1:
+      return "Target";
+    case 2:
+      return "Directional";
+    case 4:
+      return "Free";
+    default:
+      return nullptr;
   }
 }
 
 const char* ShadowName(int32_t shadows) {
   switch (shadows) {
-    case 1: return "Mapped";
-    case 2: return "Raytraced";
-    default: return "Off";
+    case 1:
+      return "Mapped";
+    case 2:
+      return "Raytraced";
+    default:
+      return "Off";
   }
 }
 }  // namespace
@@ -131,9 +139,8 @@ int ZR_Light::Write(ZR_Stream* stream) {
   if (const char* typeName = LightTypeName(lightType))
     if (!TextLine(stream, "*LIGHT_TYPE", typeName)) return WriteFailed();
   if (!TextLine(stream, "*LIGHT_SHADOWS", ShadowName(shadows)) || !IntLine(stream, "*LIGHT_USELIGHT", useLight) ||
-      !TextLine(stream, "*LIGHT_SPOTSHAPE", spotShape ? "Circle" : "Rect") ||
-      !HexLine(stream, "*LIGHT_COLOR", color) || !FloatLine(stream, "*LIGHT_INTENS", intensity) ||
-      !FloatLine(stream, "*LIGHT_ASPECT", aspect))
+      !TextLine(stream, "*LIGHT_SPOTSHAPE", spotShape ? "Circle" : "Rect") || !HexLine(stream, "*LIGHT_COLOR", color) ||
+      !FloatLine(stream, "*LIGHT_INTENS", intensity) || !FloatLine(stream, "*LIGHT_ASPECT", aspect))
     return WriteFailed();
   if (lightType != OMNI_LGT &&
       (!FloatLine(stream, "*LIGHT_HOTSPOT", hotspot) || !FloatLine(stream, "*LIGHT_FALLOFF", falloff)))
@@ -152,9 +159,9 @@ int ZR_Light::Read(ZR_Stream* stream) {
   ReadScope scope(stream, "*LIGHT");
   ZR_FieldReader in(stream);
   if (!ReadShared(stream, in, kLightVersion)) return 0;
-  if (!in.Value(lightType) || !in.Value(shadows) || !in.Value(useLight) || !in.Value(color) ||
-      !in.Value(intensity) || !in.Value(aspect) || !in.Value(hotspot) || !in.Value(falloff) ||
-      !in.Value(attenStart) || !in.Value(attenEnd) || !in.Value(targetDistance))
+  if (!in.Value(lightType) || !in.Value(shadows) || !in.Value(useLight) || !in.Value(color) || !in.Value(intensity) ||
+      !in.Value(aspect) || !in.Value(hotspot) || !in.Value(falloff) || !in.Value(attenStart) || !in.Value(attenEnd) ||
+      !in.Value(targetDistance))
     return in.Fail(recordName);
   if (version >= 3 && !in.Value(useFarAttenuation)) return in.Fail(recordName);
   return 1;

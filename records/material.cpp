@@ -10,20 +10,29 @@
 namespace {
 int32_t ShadingFor(int hostShading) {
   switch (hostShading) {
-    case 0: return ZRID_CONSTANT;
-    case 1: return ZRID_PHONG;
-    case 2: return ZRID_METAL;
-    case 3: return ZRID_BLINN;
-    default: return ZRID_OTHER;
+    case 0:
+      return ZRID_CONSTANT;
+    case 1:
+      return ZRID_PHONG;
+    case 2:
+      return ZRID_METAL;
+    case 3:
+      return ZRID_BLINN;
+    default:
+      return ZRID_OTHER;
   }
 }
 
 int32_t TransparencyFor(int hostType) {
   switch (hostType) {
-    case 0: return 2;  // subtractive
-    case 1: return 3;  // additive
-    case 2: return 1;  // filter
-    default: return 4;
+    case 0:
+      return 2;  // subtractive
+    case 1:
+      return 3;  // additive
+    case 2:
+      return 1;  // filter
+    default:
+      return 4;
   }
 }
 
@@ -33,10 +42,14 @@ const char* ShadingName(int32_t shading) {
 
 const char* TransparencyName(int32_t xpType) {
   switch (xpType) {
-    case 1: return "Filter";
-    case 2: return "Subtractive";
-    case 3: return "Additive";
-    default: return "Other";
+    case 1:
+      return "Filter";
+    case 2:
+      return "Subtractive";
+    case 3:
+      return "Additive";
+    default:
+      return "Other";
   }
 }
 
@@ -96,8 +109,7 @@ ZR_Material::ZR_Material(Mtl* m) : ZR_Material() {
   // Empty sub-material slots leave no gap.
   const int subs = m->NumSubMtls();
   for (int i = 0; i < subs; ++i)
-    if (Mtl* sub = m->GetSubMtl(i))
-      subMaterials.Append(new ZR_Material(sub));
+    if (Mtl* sub = m->GetSubMtl(i)) subMaterials.Append(new ZR_Material(sub));
 }
 
 int ZR_Material::Size() {
@@ -119,10 +131,10 @@ int ZR_Material::Write(ZR_Stream* s) {
     const int32_t nTextures = textures.CountLinks();
     const int32_t nSubs = subMaterials.CountLinks();
     bool ok = WriteInt(s, refNo) && WriteString(s, name) && WriteString(s, className) && WriteUInt(s, ambient) &&
-              WriteUInt(s, diffuse) && WriteUInt(s, specular) && WriteFloat(s, shine) &&
-              WriteFloat(s, shineStrength) && WriteFloat(s, transparency) && WriteFloat(s, wireSize) &&
-              WriteInt(s, shading) && WriteFloat(s, xpFalloff) && WriteFloat(s, selfIllum) &&
-              WriteInt(s, flags) && WriteInt(s, xpType) && WriteInt(s, nTextures);
+              WriteUInt(s, diffuse) && WriteUInt(s, specular) && WriteFloat(s, shine) && WriteFloat(s, shineStrength) &&
+              WriteFloat(s, transparency) && WriteFloat(s, wireSize) && WriteInt(s, shading) &&
+              WriteFloat(s, xpFalloff) && WriteFloat(s, selfIllum) && WriteInt(s, flags) && WriteInt(s, xpType) &&
+              WriteInt(s, nTextures);
     if (!ok) return fail();
     if (nTextures > 0) textures.Write(s);
     if (!WriteInt(s, nSubs)) return fail();
@@ -159,19 +171,19 @@ int ZR_Material::Read(ZR_Stream* s) {
     return subMaterials.Read(s);
   };
   const bool ok =
-      (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Material: materials nested too deeply")) &&
-      in.Value(type) && (type == ZRID_MATERIAL || s->FailRead(s->Offset() - 4, "ZR_Material: not a material record")) &&
+      (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Material: materials nested too deeply")) && in.Value(type) &&
+      (type == ZRID_MATERIAL || s->FailRead(s->Offset() - 4, "ZR_Material: not a material record")) &&
       in.Value(version) &&
       ((version >= 1 && version <= 2) || s->FailRead(s->Offset() - 4, "ZR_Material: unknown record version")) &&
       (version <= 1 || in.Value(size)) && in.Value(refNo) && in.String(nameLength, name, "name") &&
       in.String(classNameLength, className, "class name") && in.Value(ambient) && in.Value(diffuse) &&
-      in.Value(specular) && in.Value(shine) && in.Value(shineStrength) &&
-      in.Value(transparency) && in.Value(wireSize) && in.Value(shading) &&
-      in.Value(xpFalloff) && in.Value(selfIllum) && in.Value(flags) && in.Value(xpType) &&
-      in.Value(nTextures) && (nTextures == 0 || textures.Read(s)) && in.Value(nSubs) &&
-      (nSubs == 0 || (in.Value(subType) &&
-                      (subType == ZRID_MATERIAL_LIST || s->FailRead(s->Offset() - 4, "ZR_Material: not a material list")) &&
-                      readSubMaterials())) &&
+      in.Value(specular) && in.Value(shine) && in.Value(shineStrength) && in.Value(transparency) &&
+      in.Value(wireSize) && in.Value(shading) && in.Value(xpFalloff) && in.Value(selfIllum) && in.Value(flags) &&
+      in.Value(xpType) && in.Value(nTextures) && (nTextures == 0 || textures.Read(s)) && in.Value(nSubs) &&
+      (nSubs == 0 ||
+       (in.Value(subType) &&
+        (subType == ZRID_MATERIAL_LIST || s->FailRead(s->Offset() - 4, "ZR_Material: not a material list")) &&
+        readSubMaterials())) &&
       CheckPayloadSize(s, start + (version > 1 ? 12 : 8), size, "ZR_Material");
   if (!ok) {
     ShowError("Error Reading ZR_Material Data");

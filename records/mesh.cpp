@@ -7,8 +7,8 @@
 #include "format/io.h"
 #include "format/messages.h"
 #include "format/settings.h"
-#include "records/material.h"
 #include "records/common.h"
+#include "records/material.h"
 #include "records/nodetm.h"
 #include "sdk/mtl.h"
 
@@ -185,9 +185,7 @@ int PutArray(ZR_Stream* s, const std::vector<T>& v) {
 
 bool Sized(size_t have, int64_t count, int per) { return count >= 0 && int64_t(have) == count * per; }
 
-bool Inside(int64_t first, int64_t count, int64_t total) {
-  return first >= 0 && count >= 0 && first + count <= total;
-}
+bool Inside(int64_t first, int64_t count, int64_t total) { return first >= 0 && count >= 0 && first + count <= total; }
 
 int WriteBinary(ZR_Mesh& m, ZR_Stream* s) {
   if (!WriteInt(s, m.timeValue) || !WriteInt(s, m.vertexCount) || !WriteInt(s, m.faceCount) ||
@@ -263,7 +261,8 @@ bool ZR_Mesh::Consistent() const {
   if (!Sized(channelVertices.size(), channelVertexTotal, 3) || !Sized(channelFaces.size(), channelFaceTotal, 3))
     return false;
   return std::all_of(channels.begin(), channels.end(), [&](const ZR_MapChannel& c) {
-    return Inside(c.firstVertex, c.vertexCount, channelVertexTotal) && Inside(c.firstFace, c.faceCount, channelFaceTotal);
+    return Inside(c.firstVertex, c.vertexCount, channelVertexTotal) &&
+           Inside(c.firstFace, c.faceCount, channelFaceTotal);
   });
 }
 
@@ -341,7 +340,8 @@ int ZR_Mesh::Read(ZR_Stream* stream) {
       for (size_t i = 0; i < channels.size(); ++i) {
         ZR_MapChannel& c = channels[i];
         c.link = 0;
-        if (Inside(c.firstVertex, c.vertexCount, channelVertexTotal) && Inside(c.firstFace, c.faceCount, channelFaceTotal))
+        if (Inside(c.firstVertex, c.vertexCount, channelVertexTotal) &&
+            Inside(c.firstFace, c.faceCount, channelFaceTotal))
           continue;
         in.offset = descriptorsAt + int64_t(sizeof(ZR_MapChannel) * i);
         return in.Fail(kRecord, "mapping channel outside its arrays");

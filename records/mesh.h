@@ -47,20 +47,20 @@ class ZR_Mesh : public ZR_Object {
   int32_t texVertexCount = 0;
   int32_t colorVertexCount = 0;
   int32_t materialRef = -1;
-  std::vector<float> vertices;      // 3 per vertex
-  std::vector<int32_t> faces;       // a, b, c, material ID per face
+  std::vector<float> vertices;  // 3 per vertex
+  std::vector<int32_t> faces;   // a, b, c, material ID per face
   // The texture arrays and the colour arrays are present when their vertex count is not 0; the
   // normals when there are faces.
-  std::vector<float> texVertices;   // 3 per texture vertex
-  std::vector<int32_t> texFaces;    // 3 per face
+  std::vector<float> texVertices;  // 3 per texture vertex
+  std::vector<int32_t> texFaces;   // 3 per face
   std::vector<ZR_MapChannel> channels;
   int32_t channelVertexTotal = 0;
   std::vector<float> channelVertices;  // 3 per vertex
   int32_t channelFaceTotal = 0;
-  std::vector<int32_t> channelFaces;   // 3 per face
-  std::vector<float> colorVertices;    // 3 per colour
-  std::vector<int32_t> colorFaces;     // 3 per face
-  std::vector<float> normals;          // 12 per face: face normal, corner a, b, c
+  std::vector<int32_t> channelFaces;  // 3 per face
+  std::vector<float> colorVertices;   // 3 per colour
+  std::vector<int32_t> colorFaces;    // 3 per face
+  std::vector<float> normals;         // 12 per face: face normal, corner a, b, c
   int32_t backfaceCull = 0;
 
  private:

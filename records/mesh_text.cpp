@@ -191,7 +191,15 @@ int ZR_Mesh::WriteText(ZR_Stream* s) {
   const int32_t* faceData = faces.data();
   if (!w.List(faceCount, 1, [faceData](Cursor& c, size_t i) {
         const int32_t* f = faceData + 4 * i;
-        c.Begin("*MESH_FACE").Tab().Int4(int(i)).Raw("\tA: ").Int4(f[0]).Raw("\tB: ").Int4(f[1]).Raw("\tC: ").Int4(f[2]);
+        c.Begin("*MESH_FACE")
+            .Tab()
+            .Int4(int(i))
+            .Raw("\tA: ")
+            .Int4(f[0])
+            .Raw("\tB: ")
+            .Int4(f[1])
+            .Raw("\tC: ")
+            .Int4(f[2]);
         c.Tab().Raw("*MESH_MTLID").Raw(" ").Int(f[3]).End();
       }))
     return 0;

@@ -52,13 +52,11 @@ int ZR_NodeTM::Write(ZR_Stream* stream) {
     ShowError(kWriteError);
     return 0;
   };
-  if (stream->mode == Binary)
-    return WriteString(stream, name) && stream->WriteRaw(tm, sizeof(float), 12) ? 1 : fail();
+  if (stream->mode == Binary) return WriteString(stream, name) && stream->WriteRaw(tm, sizeof(float), 12) ? 1 : fail();
   if (!OpenBlock(stream) || !TextLine(stream, "*NODE_NAME", name)) return fail();
   static constexpr const char* kRows[4] = {"*TM_ROW0", "*TM_ROW1", "*TM_ROW2", "*TM_ROW3"};
   for (int r = 0; r < 4; ++r) {
-    if (!stream->Printf("%s%s %f\t%f\t%f\n", stream->Indent(), kRows[r], tm[r][0], tm[r][1], tm[r][2]))
-      return fail();
+    if (!stream->Printf("%s%s %f\t%f\t%f\n", stream->Indent(), kRows[r], tm[r][0], tm[r][1], tm[r][2])) return fail();
   }
   return CloseBlock(stream) ? 1 : fail();
 }
@@ -82,4 +80,3 @@ int ZR_NodeTM::Read(ZR_Stream* stream) {
   if (!CheckPayloadSize(stream, payload, size, kRecord)) return in.Fail(kRecord, "wrong size word");
   return 1;
 }
-

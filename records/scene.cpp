@@ -65,10 +65,9 @@ int ZR_Scene::Write(ZR_Stream* s) {
   }
   const bool ok = OpenBlock(s) && TextLine(s, "*SCENE_FILENAME", fileName) &&
                   IntLine(s, "*SCENE_FIRSTFRAME", firstFrame) && IntLine(s, "*SCENE_LASTFRAME", lastFrame) &&
-                  IntLine(s, "*SCENE_FRAMESPEED", frameSpeed) &&
-                  IntLine(s, "*SCENE_TICKSPERFRAME", ticksPerFrame) &&
-                  HexLine(s, "*SCENE_BACKGROUND_STATIC", background) &&
-                  HexLine(s, "*SCENE_AMBIENT_STATIC", ambient) && CloseBlock(s);
+                  IntLine(s, "*SCENE_FRAMESPEED", frameSpeed) && IntLine(s, "*SCENE_TICKSPERFRAME", ticksPerFrame) &&
+                  HexLine(s, "*SCENE_BACKGROUND_STATIC", background) && HexLine(s, "*SCENE_AMBIENT_STATIC", ambient) &&
+                  CloseBlock(s);
   return ok ? 1 : fail();
 }
 
@@ -77,9 +76,8 @@ int ZR_Scene::Read(ZR_Stream* s) {
   if (s->mode != Binary) return 1;
   ZR_FieldReader in(s);
   const bool ok = in.Value(version) && (version < 2 || in.Value(size)) &&
-                  in.String(fileNameLength, fileName, "file name") && in.Value(firstFrame) &&
-                  in.Value(lastFrame) && in.Value(frameSpeed) && in.Value(ticksPerFrame) &&
-                  in.Value(background) && in.Value(ambient);
+                  in.String(fileNameLength, fileName, "file name") && in.Value(firstFrame) && in.Value(lastFrame) &&
+                  in.Value(frameSpeed) && in.Value(ticksPerFrame) && in.Value(background) && in.Value(ambient);
   if (!ok) {
     DebugOutput("Error Reading ZR_Scene Data\n");
     return 0;

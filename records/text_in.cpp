@@ -67,9 +67,12 @@ void ZR_TextIn::FailIndent() {
 
 void ZR_TextIn::FailExpected(std::string_view text) {
   std::string want;
-  if (text == "\t") want = "a tab";
-  else if (text == " ") want = "a blank";
-  else want = "\"" + ShownText(text) + "\"";
+  if (text == "\t")
+    want = "a tab";
+  else if (text == " ")
+    want = "a blank";
+  else
+    want = "\"" + ShownText(text) + "\"";
   Fail("expected " + want + ", found " + Found(p));
 }
 
@@ -84,8 +87,10 @@ void ZR_TextIn::FailNumber(const char* what, bool outOfRange) {
 }
 
 void ZR_TextIn::FailLineEnd() {
-  if (p >= end) Fail("the file ends inside a line (it must end with CR LF)");
-  else Fail("expected the end of the line, found " + Found(p));
+  if (p >= end)
+    Fail("the file ends inside a line (it must end with CR LF)");
+  else
+    Fail("expected the end of the line, found " + Found(p));
 }
 
 ZR_TextIn& ZR_TextIn::FloatSlow(float& v, const char* q) {
@@ -130,8 +135,10 @@ ZR_TextIn& ZR_TextIn::Text(std::optional<std::string>& v, bool nullWord) {
     return *this;
   }
   const std::string_view text(p, size_t(q - 1 - p));
-  if (nullWord && text == "(null)") v.reset();
-  else v = std::string(text);
+  if (nullWord && text == "(null)")
+    v.reset();
+  else
+    v = std::string(text);
   p = q - 1;
   return *this;
 }
@@ -157,7 +164,8 @@ bool ZR_TextIn::ChoiceLine(std::string_view key, const std::vector<std::string_v
     }
   }
   std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i ? i + 1 == names.size() ? " or " : ", " : "") + std::string(names[i]);
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i ? i + 1 == names.size() ? " or " : ", " : "") + std::string(names[i]);
   p = at;
   return Fail("expected " + list + ", found " + Found(at));
 }

@@ -9,10 +9,10 @@
 
 namespace {
 const char* SlotKey(int32_t slot) {
-  static constexpr const char* kKeys[] = {
-      "*MAP_AMBIENT", "*MAP_DIFFUSE", "*MAP_SPECULAR", "*MAP_SHINE", "*MAP_SHINESTRENGTH",
-      "*MAP_SELFILLUM", "*MAP_OPACITY", "*MAP_FILTERCOLOR", "*MAP_BUMP", "*MAP_REFLECT",
-      "*MAP_REFRACT", "*MAP_DISPLACEMENT", "*MAP_NAME", "*MAP_GENERIC"};
+  static constexpr const char* kKeys[] = {"*MAP_AMBIENT",       "*MAP_DIFFUSE",   "*MAP_SPECULAR", "*MAP_SHINE",
+                                          "*MAP_SHINESTRENGTH", "*MAP_SELFILLUM", "*MAP_OPACITY",  "*MAP_FILTERCOLOR",
+                                          "*MAP_BUMP",          "*MAP_REFLECT",   "*MAP_REFRACT",  "*MAP_DISPLACEMENT",
+                                          "*MAP_NAME",          "*MAP_GENERIC"};
   return slot >= 0 && slot < int32_t(std::size(kKeys)) ? kKeys[slot] : "MAP_UNKNOWN";
 }
 
@@ -21,9 +21,7 @@ const char* MapTypeName(int32_t mapType) {
   return mapType >= 0 && mapType < int32_t(std::size(kNames)) ? kNames[mapType] : "UNKNOWN";
 }
 
-const char* FilterName(int32_t filter) {
-  return filter == 0 ? "Pyramidal" : filter == 1 ? "SAT" : "None";
-}
+const char* FilterName(int32_t filter) { return filter == 0 ? "Pyramidal" : filter == 1 ? "SAT" : "None"; }
 
 int32_t SlotFor(Class_ID owner, int slotIndex) {
   if (owner == Class_ID(0, 0)) return kSlotOwnerNone;
@@ -82,8 +80,7 @@ ZR_Texture::ZR_Texture(Texmap* map, Class_ID ownerClass, int slotIndex, float am
 
   // Every sub-map slot gives a record, an empty one too, so that positions are kept.
   const int n = map->NumSubTexmaps();
-  for (int i = 0; i < n; ++i)
-    textures.Append(new ZR_Texture(map->GetSubTexmap(i), mapClass, i, 1.0f));
+  for (int i = 0; i < n; ++i) textures.Append(new ZR_Texture(map->GetSubTexmap(i), mapClass, i, 1.0f));
 }
 
 int ZR_Texture::Size() {
@@ -102,29 +99,27 @@ int ZR_Texture::Write(ZR_Stream* s) {
   if (!ZR_Object::Write(s)) return fail();
   const int32_t n = textures.CountLinks();
   if (s->mode == Binary) {
-    const bool ok = WriteStringOrEmpty(s, name) && WriteStringOrEmpty(s, className) &&
-                    WriteStringOrEmpty(s, bitmap) && WriteFloat(s, amount) && WriteInt(s, slot) &&
-                    WriteInt(s, mapType) && WriteFloat(s, uOffset) && WriteFloat(s, vOffset) &&
-                    WriteFloat(s, uTiling) && WriteFloat(s, vTiling) && WriteFloat(s, angle) &&
-                    WriteFloat(s, blur) && WriteFloat(s, blurOffset) && WriteFloat(s, noiseAmount) &&
-                    WriteFloat(s, noiseSize) && WriteInt(s, noiseLevel) && WriteFloat(s, noisePhase) &&
-                    WriteInt(s, invert) && WriteInt(s, colorMapEnable) && WriteInt(s, filter) &&
-                    WriteInt(s, mapChannel) && WriteInt(s, n);
+    const bool ok = WriteStringOrEmpty(s, name) && WriteStringOrEmpty(s, className) && WriteStringOrEmpty(s, bitmap) &&
+                    WriteFloat(s, amount) && WriteInt(s, slot) && WriteInt(s, mapType) && WriteFloat(s, uOffset) &&
+                    WriteFloat(s, vOffset) && WriteFloat(s, uTiling) && WriteFloat(s, vTiling) &&
+                    WriteFloat(s, angle) && WriteFloat(s, blur) && WriteFloat(s, blurOffset) &&
+                    WriteFloat(s, noiseAmount) && WriteFloat(s, noiseSize) && WriteInt(s, noiseLevel) &&
+                    WriteFloat(s, noisePhase) && WriteInt(s, invert) && WriteInt(s, colorMapEnable) &&
+                    WriteInt(s, filter) && WriteInt(s, mapChannel) && WriteInt(s, n);
     if (!ok) return fail();
     if (n > 0) textures.Write(s);
     return 1;
   }
   auto text = [](const std::optional<std::string>& t) { return t ? t->c_str() : ""; };
   bool ok = OpenBlock(s) && TextLine(s, "*MAP_NAME", text(name)) && TextLine(s, "*MAP_CLASS", text(className)) &&
-            TextLine(s, "*BITMAP", text(bitmap)) && FloatLine(s, "*MAP_AMOUNT", amount) &&
-            KeyLine(s, SlotKey(slot)) && TextLine(s, "*MAP_TYPE", MapTypeName(mapType)) &&
-            FloatLine(s, "*UVW_U_OFFSET", uOffset) && FloatLine(s, "*UVW_V_OFFSET", vOffset) &&
-            FloatLine(s, "*UVW_U_TILING", uTiling) && FloatLine(s, "*UVW_V_TILING", vTiling) &&
-            FloatLine(s, "*UVW_ANGLE", angle) && FloatLine(s, "*UVW_BLUR", blur) &&
-            FloatLine(s, "*UVW_BLUR_OFFSET", blurOffset) && FloatLine(s, "*UVW_NOUSE_AMT", noiseAmount) &&
-            FloatLine(s, "*UVW_NOISE_SIZE", noiseSize) && IntLine(s, "*UVW_NOISE_LEVEL", noiseLevel) &&
-            FloatLine(s, "*UVW_NOISE_PHASE", noisePhase) && (!invert || KeyLine(s, "*BITMAP_INVERT")) &&
-            (!colorMapEnable || KeyLine(s, "*BITMAP_COLORMAP_ENABLE")) &&
+            TextLine(s, "*BITMAP", text(bitmap)) && FloatLine(s, "*MAP_AMOUNT", amount) && KeyLine(s, SlotKey(slot)) &&
+            TextLine(s, "*MAP_TYPE", MapTypeName(mapType)) && FloatLine(s, "*UVW_U_OFFSET", uOffset) &&
+            FloatLine(s, "*UVW_V_OFFSET", vOffset) && FloatLine(s, "*UVW_U_TILING", uTiling) &&
+            FloatLine(s, "*UVW_V_TILING", vTiling) && FloatLine(s, "*UVW_ANGLE", angle) &&
+            FloatLine(s, "*UVW_BLUR", blur) && FloatLine(s, "*UVW_BLUR_OFFSET", blurOffset) &&
+            FloatLine(s, "*UVW_NOUSE_AMT", noiseAmount) && FloatLine(s, "*UVW_NOISE_SIZE", noiseSize) &&
+            IntLine(s, "*UVW_NOISE_LEVEL", noiseLevel) && FloatLine(s, "*UVW_NOISE_PHASE", noisePhase) &&
+            (!invert || KeyLine(s, "*BITMAP_INVERT")) && (!colorMapEnable || KeyLine(s, "*BITMAP_COLORMAP_ENABLE")) &&
             TextLine(s, "*BITMAP_FILTER", FilterName(filter)) && IntLine(s, "*BITMAP_MAP_CHANNEL", mapChannel);
   if (!ok) return fail();
   textures.Write(s);  // nothing when empty
@@ -141,16 +136,15 @@ int ZR_Texture::Read(ZR_Stream* s) {
     ShowError("Error Reading ZR_Texture Data");
     return 0;
   };
-  bool ok = (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Texture: maps nested too deeply")) &&
-            in.Value(type) && (type == ZRID_TEXTURE || s->FailRead(s->Offset() - 4, "ZR_Texture: not a texture record")) &&
+  bool ok = (!nesting.TooDeep() || s->FailRead(s->Offset(), "ZR_Texture: maps nested too deeply")) && in.Value(type) &&
+            (type == ZRID_TEXTURE || s->FailRead(s->Offset() - 4, "ZR_Texture: not a texture record")) &&
             in.Value(version) &&
             ((version >= 1 && version <= 4) || s->FailRead(s->Offset() - 4, "ZR_Texture: unknown record version")) &&
             (version <= 1 || in.Value(size)) && in.String(nameLength, name, "name") &&
             in.String(classNameLength, className, "class name") && in.String(bitmapLength, bitmap, "bitmap") &&
-            in.Value(amount) && in.Value(slot) && in.Value(mapType) && in.Value(uOffset) &&
-            in.Value(vOffset) && in.Value(uTiling) && in.Value(vTiling) && in.Value(angle) &&
-            in.Value(blur) && in.Value(blurOffset) && in.Value(noiseAmount) &&
-            in.Value(noiseSize) && in.Value(noiseLevel) && in.Value(noisePhase) &&
+            in.Value(amount) && in.Value(slot) && in.Value(mapType) && in.Value(uOffset) && in.Value(vOffset) &&
+            in.Value(uTiling) && in.Value(vTiling) && in.Value(angle) && in.Value(blur) && in.Value(blurOffset) &&
+            in.Value(noiseAmount) && in.Value(noiseSize) && in.Value(noiseLevel) && in.Value(noisePhase) &&
             in.Value(invert) && (version <= 2 || in.Value(colorMapEnable)) && in.Value(filter) &&
             (version < 4 || in.Value(mapChannel)) && in.Value(count);
   if (!ok) return fail();
@@ -174,11 +168,12 @@ int ZR_TextureList::Read(ZR_Stream* s) {
   int32_t listType = 0, listVersion = 0, listSize = 0, n = 0;
   const int64_t start = s->Offset();
   // Every member takes at least its 12-byte header, which bounds a damaged count.
-  const bool ok = in.Value(listType) &&
-                  (listType == ZRID_TEXTURE_LIST || s->FailRead(s->Offset() - 4, "ZR_TextureList: not a texture list")) &&
-                  in.Value(listVersion) && (listVersion <= 1 || in.Value(listSize)) && in.Value(n) &&
-                  ((n >= 0 && n <= s->Remaining() / 12) ||
-                   s->FailRead(s->Offset() - 4, "texture count " + std::to_string(n) + " does not fit in the file"));
+  const bool ok =
+      in.Value(listType) &&
+      (listType == ZRID_TEXTURE_LIST || s->FailRead(s->Offset() - 4, "ZR_TextureList: not a texture list")) &&
+      in.Value(listVersion) && (listVersion <= 1 || in.Value(listSize)) && in.Value(n) &&
+      ((n >= 0 && n <= s->Remaining() / 12) ||
+       s->FailRead(s->Offset() - 4, "texture count " + std::to_string(n) + " does not fit in the file"));
   if (!ok) {
     ShowError("Error Reading ZR_TextureList Data");
     return 0;

@@ -21,8 +21,8 @@ class ZR_TextureList : public ZR_ObjectList {
 
 // Slot values of a texture: the standard material's map slots 0..11, then the owners that have
 // no slots.
-constexpr int32_t kSlotOwnerNone = 12;   // owner with class (0, 0)
-constexpr int32_t kSlotGeneric = 13;     // sub-maps, maps of other owners
+constexpr int32_t kSlotOwnerNone = 12;  // owner with class (0, 0)
+constexpr int32_t kSlotGeneric = 13;    // sub-maps, maps of other owners
 
 class ZR_Texture : public ZR_Object {
  public:

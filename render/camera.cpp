@@ -10,12 +10,18 @@ namespace render {
 
 const char* ViewName(View view) {
   switch (view) {
-    case View::Front: return "front";
-    case View::Back: return "back";
-    case View::Left: return "left";
-    case View::Right: return "right";
-    case View::Top: return "top";
-    case View::Iso: return "iso";
+    case View::Front:
+      return "front";
+    case View::Back:
+      return "back";
+    case View::Left:
+      return "left";
+    case View::Right:
+      return "right";
+    case View::Top:
+      return "top";
+    case View::Iso:
+      return "iso";
   }
   return "iso";
 }
@@ -23,20 +29,26 @@ const char* ViewName(View view) {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr float kFill = 0.8f;         // share of the picture the framed box takes (parallel)
-constexpr float kSphereFill = 0.9f;   // the same for the framed sphere (perspective)
+constexpr float kFill = 0.8f;        // share of the picture the framed box takes (parallel)
+constexpr float kSphereFill = 0.9f;  // the same for the framed sphere (perspective)
 constexpr double kHalfFieldDegrees = 20;
 
 // Where the eye looks along, for each view: front looks along +Y (from -Y), left along +X,
 // top down -Z, iso from the front-right-top corner.
 Vec3 Forward(View view) {
   switch (view) {
-    case View::Front: return {0, 1, 0};
-    case View::Back: return {0, -1, 0};
-    case View::Left: return {1, 0, 0};
-    case View::Right: return {-1, 0, 0};
-    case View::Top: return {0, 0, -1};
-    case View::Iso: break;
+    case View::Front:
+      return {0, 1, 0};
+    case View::Back:
+      return {0, -1, 0};
+    case View::Left:
+      return {1, 0, 0};
+    case View::Right:
+      return {-1, 0, 0};
+    case View::Top:
+      return {0, 0, -1};
+    case View::Iso:
+      break;
   }
   return Normalized({-1, 1, -1});
 }

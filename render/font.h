@@ -9,7 +9,7 @@
 namespace render {
 
 constexpr int kGlyphWidth = 5, kGlyphHeight = 7;
-constexpr int kDescent = 2;  // g, p, q and y stand this many rows lower
+constexpr int kDescent = 2;                     // g, p, q and y stand this many rows lower
 constexpr int kGlyphAdvance = kGlyphWidth + 1;  // one column between characters
 
 // Width and height in pixels of text drawn at scale (each font pixel a scale x scale square).

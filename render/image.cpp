@@ -25,7 +25,8 @@
 
 namespace render {
 
-Image::Image(int width, int height, Rgb fill) : width(width), height(height), pixels(size_t(width) * size_t(height) * 3) {
+Image::Image(int width, int height, Rgb fill)
+    : width(width), height(height), pixels(size_t(width) * size_t(height) * 3) {
   for (size_t i = 0; i < pixels.size(); i += 3) {
     pixels[i] = fill.r;
     pixels[i + 1] = fill.g;

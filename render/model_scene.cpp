@@ -56,7 +56,8 @@ class Gatherer {
       scene.hasAmbient = true;
       scene.ambient = Unpack(s.ambient);
     }
-    for (const ZR_Object* r = model.materials.head; r; r = r->next) topMaterials.push_back(static_cast<const ZR_Material*>(r));
+    for (const ZR_Object* r = model.materials.head; r; r = r->next)
+      topMaterials.push_back(static_cast<const ZR_Material*>(r));
     for (const ZR_Object* r = model.objects.head; r; r = r->next) Take(*r);
   }
 
@@ -100,7 +101,7 @@ class Gatherer {
         const Transform world = Then(Place(record, light.nodeTM, std::nullopt), toZUp);
         SceneLight l;
         l.name = Name(record.name);
-        l.kind = light.lightType == 1 ? LightKind::Spot
+        l.kind = light.lightType == 1   ? LightKind::Spot
                  : light.lightType == 2 ? LightKind::Directional
                  : light.lightType == 3 ? LightKind::Ambient
                                         : LightKind::Omni;
@@ -210,7 +211,8 @@ class Gatherer {
       std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       auto image = std::make_unique<Image>();
       std::string why;
-      if (!in.good() && !in.eof()) why = "it could not be read";
+      if (!in.good() && !in.eof())
+        why = "it could not be read";
       else if (DecodeImage(bytes, *image, why)) {
         scene.bitmaps.push_back(std::move(image));
         return scene.bitmaps.back().get();

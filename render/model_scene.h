@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "records/geoobject.h"
 #include "model/model_file.h"
+#include "records/geoobject.h"
 #include "render/image.h"
 #include "render/vec.h"
 
@@ -25,7 +25,7 @@ struct ModelReading {
 };
 
 struct Surface {
-  Vec3 color{0.7f, 0.7f, 0.7f};  // the diffuse colour, 0 to 1
+  Vec3 color{0.7f, 0.7f, 0.7f};   // the diffuse colour, 0 to 1
   const Image* bitmap = nullptr;  // the diffuse bitmap, when it could be read
   float uTiling = 1, vTiling = 1, uOffset = 0, vOffset = 0;
   int mapChannel = 1;
@@ -35,10 +35,10 @@ struct Surface {
 struct MeshInstance {
   const ZR_GeoObject* record = nullptr;
   const ZR_Mesh* mesh = nullptr;
-  Transform world;        // vertices to world (Z up)
-  Transform normalWorld;  // the file's normals to world
-  int surface = -1;                // the material's surface, -1: none (the default grey)
-  std::vector<int> subSurfaces;    // a multi-material's surfaces, chosen by face material ID
+  Transform world;               // vertices to world (Z up)
+  Transform normalWorld;         // the file's normals to world
+  int surface = -1;              // the material's surface, -1: none (the default grey)
+  std::vector<int> subSurfaces;  // a multi-material's surfaces, chosen by face material ID
   int SurfaceOfFace(int32_t materialId) const {
     if (subSurfaces.empty()) return surface;
     const int64_t n = int64_t(subSurfaces.size());

@@ -113,7 +113,8 @@ void DrawGround(Frame& frame, const Camera& camera, Vec3 lo, Vec3 hi, double ste
     const double first = std::floor((from - span) / step), last = std::ceil((to + span) / step);
     if (!(last - first < kMaxGridLines)) return;
     for (double k = first; k <= last; ++k) {
-      const Vec3 at = Vec3{camera.center.x, camera.center.y, 0} + across * float(k * step - double(Dot(camera.center, across)));
+      const Vec3 at =
+          Vec3{camera.center.x, camera.center.y, 0} + across * float(k * step - double(Dot(camera.center, across)));
       const Projected p = camera.Project(at);
       if (!p.ok) continue;
       const float x = std::floor(p.x);
@@ -260,8 +261,8 @@ void DrawAxes(Image& image, const Camera& camera, int textScale) {
     Line2D(image, ox, oy, ox + dx, oy + dy, a.color);
     if (std::sqrt(dx * dx + dy * dy) < 4) continue;  // pointing at the viewer
     const float tx = ox + dx * 1.3f, ty = oy + dy * 1.3f;
-    DrawLabel(image, int(std::floor(tx)) - TextWidth(a.name, textScale) / 2, int(std::floor(ty)) - TextHeight(textScale) / 2,
-              a.name, a.color, textScale);
+    DrawLabel(image, int(std::floor(tx)) - TextWidth(a.name, textScale) / 2,
+              int(std::floor(ty)) - TextHeight(textScale) / 2, a.name, a.color, textScale);
   }
 }
 

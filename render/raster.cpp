@@ -67,7 +67,8 @@ struct Edge {
 
 }  // namespace
 
-void FillTriangle(Frame& frame, const Corner& a0, const Corner& b0, const Corner& c0, const Image* texture, Vec3 color) {
+void FillTriangle(Frame& frame, const Corner& a0, const Corner& b0, const Corner& c0, const Image* texture,
+                  Vec3 color) {
   const Corner* v[3] = {&a0, &b0, &c0};
   int64_t x[3], y[3];
   for (int i = 0; i < 3; ++i) {
@@ -117,7 +118,9 @@ void FillTriangle(Frame& frame, const Corner& a0, const Corner& b0, const Corner
         if (z > depthRow[px]) {
           const float q = 1.0f / (iw[0] * w0 + iw[1] * w1 + iw[2] * w2);
           Vec3 base = color;
-          if (texture) base = Sample(*texture, (u[0] * w0 + u[1] * w1 + u[2] * w2) * q, (vv[0] * w0 + vv[1] * w1 + vv[2] * w2) * q);
+          if (texture)
+            base =
+                Sample(*texture, (u[0] * w0 + u[1] * w1 + u[2] * w2) * q, (vv[0] * w0 + vv[1] * w1 + vv[2] * w2) * q);
           const float r = (lr[0] * w0 + lr[1] * w1 + lr[2] * w2) * q;
           const float g = (lg[0] * w0 + lg[1] * w1 + lg[2] * w2) * q;
           const float b = (lb[0] * w0 + lb[1] * w1 + lb[2] * w2) * q;

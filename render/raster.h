@@ -40,8 +40,8 @@ void FillTriangle(Frame& frame, const Corner& a, const Corner& b, const Corner& 
 
 // How a line meets the surfaces already drawn.
 enum class LineDepth {
-  Over,       // drawn over everything
-  Visible,    // drawn where it is not behind a surface (bias: how far behind still counts as on it)
+  Over,     // drawn over everything
+  Visible,  // drawn where it is not behind a surface (bias: how far behind still counts as on it)
 };
 
 // A line from a to b (x, y in pixels, z the depth key), clipped to the picture.

@@ -145,8 +145,8 @@ void EachFace(const MeshInstance& m, const std::vector<Vec3>& world, const std::
   }
 }
 
-void DrawMesh(Frame& frame, const Lighting& lighting, const ModelScene& scene,
-              const MeshInstance& m, const std::vector<Vec3>& world, const std::vector<Projected>& screen) {
+void DrawMesh(Frame& frame, const Lighting& lighting, const ModelScene& scene, const MeshInstance& m,
+              const std::vector<Vec3>& world, const std::vector<Projected>& screen) {
   const ZR_Mesh& mesh = *m.mesh;
   const bool hasNormals = mesh.normals.size() >= size_t(std::max(mesh.faceCount, 0)) * 12;
   static const Surface kDefault;
@@ -222,8 +222,8 @@ Image Render(const ModelScene& scene, const RenderOptions& options) {
     // Depth keys of the framed box, for how far behind a surface a line may still show.
     float keyLo = kInf, keyHi = -kInf;
     for (int corner = 0; corner < 8; ++corner) {
-      const Projected p = camera.Project({corner & 1 ? box.hi.x : box.lo.x, corner & 2 ? box.hi.y : box.lo.y,
-                                          corner & 4 ? box.hi.z : box.lo.z});
+      const Projected p = camera.Project(
+          {corner & 1 ? box.hi.x : box.lo.x, corner & 2 ? box.hi.y : box.lo.y, corner & 4 ? box.hi.z : box.lo.z});
       if (!p.ok) continue;
       keyLo = std::min(keyLo, p.key);
       keyHi = std::max(keyHi, p.key);
@@ -244,7 +244,8 @@ Image Render(const ModelScene& scene, const RenderOptions& options) {
             const float* fn = &m.mesh->normals[size_t(f) * 12 + 3 + size_t(k) * 3];
             const Vec3 n = Normalized(m.normalWorld.Vector({fn[0], fn[1], fn[2]}));
             const Projected tip = camera.Project(world[i][size_t(face[k])] + n * normalLength);
-            if (tip.ok) DrawLine(frame, {a.x, a.y, a.key}, {tip.x, tip.y, tip.key}, {90, 220, 255}, LineDepth::Visible, bias);
+            if (tip.ok)
+              DrawLine(frame, {a.x, a.y, a.key}, {tip.x, tip.y, tip.key}, {90, 220, 255}, LineDepth::Visible, bias);
           }
         }
       });

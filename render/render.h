@@ -15,10 +15,10 @@ namespace render {
 struct RenderOptions {
   View view = View::Iso;
   int width = 800, height = 600;
-  bool frameAll = false;     // frame the lights, cameras and markers too, not the meshes alone
-  bool wireframe = false;    // the triangles' edges over the shading
-  bool normals = false;      // each corner's normal as a short line
-  bool perspective = false;  // a perspective camera instead of the parallel projection
+  bool frameAll = false;           // frame the lights, cameras and markers too, not the meshes alone
+  bool wireframe = false;          // the triangles' edges over the shading
+  bool normals = false;            // each corner's normal as a short line
+  bool perspective = false;        // a perspective camera instead of the parallel projection
   std::string unitName = "units";  // the unit of the file's lengths, for the grid and the scale bar
   std::string title;               // the first line of the caption (the model's name)
 };

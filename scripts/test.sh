@@ -4,9 +4,11 @@
 #                          Windows build under Wine, with the default preset (which compares it
 #                          with the Windows build) and again under AddressSanitizer +
 #                          UndefinedBehaviorSanitizer, the assimp-testmodels sweep and bounded
-#                          fuzzing. Any failure fails the run.
-#   scripts/test.sh quick  a developer's loop: the default build and its tests (without the
-#                          comparison with the Windows build) and a few seconds of fuzzing.
+#                          fuzzing, after the check that the sources follow .clang-format.
+#                          Any failure fails the run.
+#   scripts/test.sh quick  a developer's loop: the format check, the default build and its tests
+#                          (without the comparison with the Windows build) and a few seconds of
+#                          fuzzing.
 # Every build treats warnings as errors. A stage whose tools are missing says so and is skipped
 # when the set-up could not install them (not root); under CI (CI=true) it fails instead.
 set -euo pipefail
@@ -15,7 +17,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-full}
 case $mode in
   full | quick) ;;
-  -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "test.sh: unknown mode '$mode' (full or quick)" >&2; exit 2 ;;
 esac
 
@@ -34,6 +36,14 @@ missing() {
 if ! scripts/setup.sh; then
   [[ $ci == true || $(id -u) -eq 0 ]] && { echo "== setup failed"; exit 1; }
   echo "== setup: not every package is installed; the stages that need them are skipped"
+fi
+
+# == format: the C++ sources follow .clang-format (scripts/format.sh rewrites them).
+if command -v clang-format >/dev/null 2>&1; then
+  echo "== format: clang-format --dry-run"
+  scripts/format.sh --check
+else
+  missing format "clang-format"
 fi
 
 # configure PRESET: configures a preset for this run (warnings are errors).

@@ -9,9 +9,18 @@ Matrix3 RotationRows(float a, int axis) {
   const float c = tmath::Cos(a), s = tmath::Sin(a);
   Matrix3 m(1);
   switch (axis) {
-    case 0: m[1] = Point3(0.0f, c, s); m[2] = Point3(0.0f, -s, c); break;
-    case 1: m[0] = Point3(c, 0.0f, -s); m[2] = Point3(s, 0.0f, c); break;
-    default: m[0] = Point3(c, s, 0.0f); m[1] = Point3(-s, c, 0.0f); break;
+    case 0:
+      m[1] = Point3(0.0f, c, s);
+      m[2] = Point3(0.0f, -s, c);
+      break;
+    case 1:
+      m[0] = Point3(c, 0.0f, -s);
+      m[2] = Point3(s, 0.0f, c);
+      break;
+    default:
+      m[0] = Point3(c, s, 0.0f);
+      m[1] = Point3(-s, c, 0.0f);
+      break;
   }
   return m;
 }
@@ -172,6 +181,7 @@ Quat Slerp(const Quat& a, const Quat& b0, float u) {
     wa = tmath::Sin((1.0 - u) * th) / tmath::Sin(th);
     wb = tmath::Sin(u * th) / tmath::Sin(th);
   }
-  Quat r(float(wa * a.x + wb * b.x), float(wa * a.y + wb * b.y), float(wa * a.z + wb * b.z), float(wa * a.w + wb * b.w));
+  Quat r(float(wa * a.x + wb * b.x), float(wa * a.y + wb * b.y), float(wa * a.z + wb * b.z),
+         float(wa * a.w + wb * b.w));
   return r.Normalize();
 }

@@ -22,17 +22,30 @@ class Point3 {
   Point3 operator-(const Point3& o) const { return {x - o.x, y - o.y, z - o.z}; }
   Point3 operator*(float f) const { return {x * f, y * f, z * f}; }
   Point3 operator/(float f) const { return {x / f, y / f, z / f}; }
-  Point3& operator+=(const Point3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-  Point3& operator-=(const Point3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  Point3& operator*=(float f) { x *= f; y *= f; z *= f; return *this; }
+  Point3& operator+=(const Point3& o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  Point3& operator-=(const Point3& o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  Point3& operator*=(float f) {
+    x *= f;
+    y *= f;
+    z *= f;
+    return *this;
+  }
   bool operator==(const Point3& o) const { return x == o.x && y == o.y && z == o.z; }
   bool operator!=(const Point3& o) const { return !(*this == o); }
   float LengthSquared() const { return x * x + y * y + z * z; }
   float Length() const { return std::sqrt(LengthSquared()); }
   // Cross product.
-  Point3 operator^(const Point3& o) const {
-    return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
-  }
+  Point3 operator^(const Point3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
   // Dot product.
   float operator%(const Point3& o) const { return x * o.x + y * o.y + z * o.z; }
 };
@@ -65,12 +78,15 @@ class SDKAPI Quat {
   float x = 0, y = 0, z = 0, w = 1;
   constexpr Quat() = default;
   constexpr Quat(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
-  explicit Quat(const Matrix3& m);  // the rotation of m's axes, their scale divided out
+  explicit Quat(const Matrix3& m);    // the rotation of m's axes, their scale divided out
   void MakeMatrix(Matrix3& m) const;  // m = this rotation, no translation
   Quat Inverse() const;
   Quat operator*(const Quat& o) const;
   bool operator==(const Quat& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
-  void Identity() { x = y = z = 0; w = 1; }
+  void Identity() {
+    x = y = z = 0;
+    w = 1;
+  }
   Quat& Normalize();
 };
 // Rotation by angle radians about axis (right-handed: +90 degrees about Z takes X to Y).
@@ -90,7 +106,9 @@ struct ScaleValue {
 class SDKAPI Matrix3 {
  public:
   Matrix3() = default;  // all zero
-  explicit Matrix3(int identity) { if (identity) IdentityMatrix(); }
+  explicit Matrix3(int identity) {
+    if (identity) IdentityMatrix();
+  }
   Matrix3(const Point3& r0, const Point3& r1, const Point3& r2, const Point3& r3) : m{r0, r1, r2, r3} {}
 
   Point3& operator[](int i) { return m[i]; }

@@ -35,9 +35,8 @@ class SDKAPI Interface {
   virtual void SetCancel(BOOL sw) = 0;
 
   // Command panel rollup pages of a utility.
-  virtual HWND AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgProc,
-                             const char* title, LPARAM param = 0, DWORD flags = 0,
-                             int category = ROLLUP_CAT_STANDARD) = 0;
+  virtual HWND AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgProc, const char* title,
+                             LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) = 0;
   virtual void DeleteRollupPage(HWND hRollup) = 0;
   virtual void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 

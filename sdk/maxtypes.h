@@ -18,7 +18,10 @@ class Interval {
   Interval(TimeValue s, TimeValue e) : start(s), end(e) {}
   TimeValue Start() const { return start; }
   TimeValue End() const { return end; }
-  void Set(TimeValue s, TimeValue e) { start = s; end = e; }
+  void Set(TimeValue s, TimeValue e) {
+    start = s;
+    end = e;
+  }
   bool operator==(const Interval& o) const { return start == o.start && end == o.end; }
 
  private:
@@ -100,4 +103,6 @@ class Tab {
 // Releases memory handed out by the host or a plug-in (buffers, tables).
 inline void zfree(void* p) { std::free(p); }
 template <class T>
-void zfree(Tab<T>& t) { t.Free(); }
+void zfree(Tab<T>& t) {
+  t.Free();
+}

@@ -18,7 +18,11 @@ class Face {
   void setMatID(MtlID id) { flags = (flags & 0xFFFF) | (DWORD(id) << 16); }
   DWORD getSmGroup() const { return smGroup; }
   void setSmGroup(DWORD g) { smGroup = g; }
-  void setVerts(DWORD a, DWORD b, DWORD c) { v[0] = a; v[1] = b; v[2] = c; }
+  void setVerts(DWORD a, DWORD b, DWORD c) {
+    v[0] = a;
+    v[1] = b;
+    v[2] = c;
+  }
   DWORD getVert(int i) const { return v[i]; }
 };
 

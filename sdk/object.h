@@ -65,9 +65,7 @@ class SDKAPI TriObject : public GeomObject {
   Class_ID ClassID() override { return Class_ID(TRIOBJ_CLASS_ID, 0); }
   void GetClassName(TSTR& s) override { s = "Editable Mesh"; }
   BOOL CanConvertToType(Class_ID obtype) override { return obtype == Class_ID(TRIOBJ_CLASS_ID, 0); }
-  Object* ConvertToType(TimeValue t, Class_ID obtype) override {
-    return CanConvertToType(obtype) ? this : nullptr;
-  }
+  Object* ConvertToType(TimeValue t, Class_ID obtype) override { return CanConvertToType(obtype) ? this : nullptr; }
 };
 
 // What a node evaluates to at a time.

@@ -17,9 +17,9 @@
 #include "host/scene_api.h"
 #include "host/shell/plugin_loader.h"
 #include "host/writers/interchange_writer.h"
+#include "records/geoobject.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "records/geoobject.h"
 #include "tools/convert/gltf_file.h"
 #include "tools/convert/mesh_json.h"
 #include "tools/convert/scene_from_model.h"
@@ -59,11 +59,13 @@ std::string Because(DWORD error) { return error ? ": " + SystemErrorText(error) 
 bool WriteWhole(const std::string& path, const std::string& text) {
   OutputFile out;
   if (!out.Open(path)) {
-    std::fprintf(stderr, "tarvold convert: %s: cannot be opened for writing%s\n", path.c_str(), Because(out.Error()).c_str());
+    std::fprintf(stderr, "tarvold convert: %s: cannot be opened for writing%s\n", path.c_str(),
+                 Because(out.Error()).c_str());
     return false;
   }
   if (out.Write(text.data(), text.size()) && out.Finish() && CommitOutputs({&out})) return true;
-  std::fprintf(stderr, "tarvold convert: %s: could not be written in full%s\n", path.c_str(), Because(out.Error()).c_str());
+  std::fprintf(stderr, "tarvold convert: %s: could not be written in full%s\n", path.c_str(),
+               Because(out.Error()).c_str());
   return false;
 }
 
@@ -89,8 +91,8 @@ std::string Check(const std::string& sceneText, const std::string& sceneName, co
   // A folder of its own for the export, named so that runs side by side never share one.
   std::error_code ec;
   std::random_device random;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path(ec) / ("tarvold-convert-" + std::to_string(random()) + std::to_string(random()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) /
+                                    ("tarvold-convert-" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(dir, ec);
   const std::string path = (dir / "check.zrf").string();
   bool exported = false;
@@ -128,7 +130,8 @@ int RunConvert(int argc, char** argv) {
   app.add_option("-o,--output", output,
                  "The file to write (one model file): a scene file (.scene.json), or glTF (.gltf, .glb)")
       ->type_name("OUT");
-  app.add_option("--output-dir", outputDir, "The folder that receives NAME.scene.json for each NAME.zrf (made when missing)")
+  app.add_option("--output-dir", outputDir,
+                 "The folder that receives NAME.scene.json for each NAME.zrf (made when missing)")
       ->type_name("DIR");
   app.add_flag("--d3d", d3d,
                "The model was exported with --d3d: its records are turned back to the host's axes (Z up), so "
@@ -150,7 +153,8 @@ int RunConvert(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(outputDir, ec);
     if (ec) {
-      std::fprintf(stderr, "tarvold convert: %s: the folder cannot be made: %s\n", outputDir.c_str(), ec.message().c_str());
+      std::fprintf(stderr, "tarvold convert: %s: the folder cannot be made: %s\n", outputDir.c_str(),
+                   ec.message().c_str());
       return kExitFailed;
     }
   }
@@ -177,7 +181,8 @@ int RunConvert(int argc, char** argv) {
         if (const std::string p = MeshProblem(static_cast<const ZR_GeoObject*>(r)->mesh); !p.empty())
           unusable = "*GEOMOBJECT \"" + r->name.value_or("") + "\" (object " + std::to_string(index) + "): " + p;
     if (!unusable.empty()) {
-      std::fprintf(stderr, "tarvold convert: %s: %s\n", input == "-" ? "(standard input)" : input.c_str(), unusable.c_str());
+      std::fprintf(stderr, "tarvold convert: %s: %s\n", input == "-" ? "(standard input)" : input.c_str(),
+                   unusable.c_str());
       status = std::max(status, kExitUsage);
       continue;
     }
@@ -191,15 +196,18 @@ int RunConvert(int argc, char** argv) {
     const bool glb = extension == ".glb" || interchange, gltf = glb || extension == ".gltf";
     if (!gltf && extension != ".json") {
       const bool known = extension == ".obj" || extension == ".fbx" || extension == ".dae";
-      std::fprintf(stderr, "tarvold convert: %s: %s\n", target.c_str(),
-                   known ? ("this build writes no " + extension + " files (it is made without Assimp)").c_str()
-                         : "the output is a scene file (.scene.json), glTF (.gltf, .glb), OBJ, FBX or COLLADA (.obj, .fbx, .dae)");
+      std::fprintf(
+          stderr, "tarvold convert: %s: %s\n", target.c_str(),
+          known
+              ? ("this build writes no " + extension + " files (it is made without Assimp)").c_str()
+              : "the output is a scene file (.scene.json), glTF (.gltf, .glb), OBJ, FBX or COLLADA (.obj, .fbx, .dae)");
       return kExitUsage;
     }
     std::string text;
     if (gltf) {
       if (!GltfWriterBuilt()) {
-        std::fprintf(stderr, "tarvold convert: %s: this build writes no glTF (tinygltf was not found)\n", target.c_str());
+        std::fprintf(stderr, "tarvold convert: %s: this build writes no glTF (tinygltf was not found)\n",
+                     target.c_str());
         return kExitUsage;
       }
       notes.clear();  // what a scene file cannot take; glTF's own losses follow
@@ -208,7 +216,8 @@ int RunConvert(int argc, char** argv) {
         made = GltfBytes(model, scene, glb, text, notes);
       } catch (const std::exception& e) {
         // tinygltf's JSON takes UTF-8 texts only.
-        std::fprintf(stderr, "tarvold convert: %s: the glTF could not be made (it takes UTF-8 texts only): %s\n", target.c_str(), e.what());
+        std::fprintf(stderr, "tarvold convert: %s: the glTF could not be made (it takes UTF-8 texts only): %s\n",
+                     target.c_str(), e.what());
         status = std::max(status, kExitUsage);
         continue;
       }
@@ -249,7 +258,9 @@ int RunConvert(int argc, char** argv) {
     }
     if (!quiet)
       std::printf("Wrote %s (%d records%s)\n", target.c_str(), model.objects.count,
-                  noCheck || gltf ? "" : check.empty() ? ", it exports to the same bytes" : ", it exports to other bytes");
+                  noCheck || gltf ? ""
+                  : check.empty() ? ", it exports to the same bytes"
+                                  : ", it exports to other bytes");
   }
   if (std::fflush(stdout) != 0) return kExitFailed;
   return status;

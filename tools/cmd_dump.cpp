@@ -45,8 +45,8 @@ bool WriteText(ZR_ModelFile& model, const std::string& path) {
   ZR_Stream stream;
   const bool toStdout = path.empty();
   if (!(toStdout ? stream.OpenStandardOutput(Text) : stream.Open(path.c_str(), Text))) {
-    std::fprintf(stderr, "tarvold dump: %s: cannot be opened for writing%s\n", toStdout ? "the standard output" : path.c_str(),
-                 Because(stream.WriteError()).c_str());
+    std::fprintf(stderr, "tarvold dump: %s: cannot be opened for writing%s\n",
+                 toStdout ? "the standard output" : path.c_str(), Because(stream.WriteError()).c_str());
     return false;
   }
   const bool written = model.WriteText(stream);
@@ -57,7 +57,8 @@ bool WriteText(ZR_ModelFile& model, const std::string& path) {
     error = file->Error();
   }
   if (toStdout)
-    std::fprintf(stderr, "tarvold dump: the text could not be written to the standard output%s\n", Because(error).c_str());
+    std::fprintf(stderr, "tarvold dump: the text could not be written to the standard output%s\n",
+                 Because(error).c_str());
   else
     std::fprintf(stderr, "tarvold dump: %s: could not be written in full%s\n", path.c_str(), Because(error).c_str());
   return false;
@@ -72,7 +73,8 @@ int RunDump(int argc, char** argv) {
   app.add_option("FILE", input, "The model file to read, binary or text (- for the standard input)")->required();
   app.add_option("-o,--output", output, "Where to write the text form (default: the standard output)");
   bool quiet = false;  // dump prints nothing but the text and its errors anyway
-  app.add_flag("-q,--quiet", quiet, "Accepted as by every command: dump prints nothing but the text and its errors anyway");
+  app.add_flag("-q,--quiet", quiet,
+               "Accepted as by every command: dump prints nothing but the text and its errors anyway");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
 
   std::error_code ec;

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,8 +35,8 @@
 #include "tools/export/worker.h"
 #include "tools/platform/platform.h"
 #include "tools/preview.h"
-#include "win32/paths.h"
 #include "win32/host_hooks.h"
+#include "win32/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -68,14 +68,17 @@ struct ExportOptions : OutputRequest {
   unsigned readTimeout = 60;
   uint64_t maxMemory = platform::PhysicalMemory() / 2;
   std::set<std::string> kinds;  // of --strict
-  int job = -1;  // a batch's worker: exports scene number job and reports to the batch
+  int job = -1;                 // a batch's worker: exports scene number job and reports to the batch
 };
 
 // --source-units: the unit of the file's lengths.
 const Choices& SourceUnitChoices() {
-  static const Choices choices{{"inches", UNITS_INCHES},           {"feet", UNITS_FEET},
-                               {"miles", UNITS_MILES},             {"millimeters", UNITS_MILLIMETERS},
-                               {"centimeters", UNITS_CENTIMETERS}, {"meters", UNITS_METERS}};
+  static const Choices choices{{"inches", UNITS_INCHES},
+                               {"feet", UNITS_FEET},
+                               {"miles", UNITS_MILES},
+                               {"millimeters", UNITS_MILLIMETERS},
+                               {"centimeters", UNITS_CENTIMETERS},
+                               {"meters", UNITS_METERS}};
   return choices;
 }
 
@@ -121,8 +124,10 @@ constexpr const char* kExportHelp =
 // An option of the preferences that the run can turn on (flag "on") or off (flag "off").
 void AddSwitch(CLI::App& app, const std::string& on, const std::string& off, const std::string& label,
                std::optional<bool>& value) {
-  app.add_flag_callback(on, [&value] { value = true; }, label);
-  app.add_flag_callback(off, [&value] { value = false; }, "Turn " + on + " off (the last of the two wins)");
+  app.add_flag_callback(
+      on, [&value] { value = true; }, label);
+  app.add_flag_callback(
+      off, [&value] { value = false; }, "Turn " + on + " off (the last of the two wins)");
 }
 
 void AddOptions(CLI::App& app, ExportOptions& o) {
@@ -259,7 +264,8 @@ std::string ReadStandardInput() {
 
 // The scene on the standard input, known by its content: a scene description, or a model file of
 // a format Assimp knows by its content (binary glTF, FBX, OBJ, PLY, STL, ...), read from a copy.
-std::unique_ptr<host::Scene> LoadStandardInput(host::LoadOptions options, std::string* error, std::string* information) {
+std::unique_ptr<host::Scene> LoadStandardInput(host::LoadOptions options, std::string* error,
+                                               std::string* information) {
   const std::string bytes = ReadStandardInput();
   const size_t first = bytes.find_first_not_of(" \t\r\n");
   const bool json = first != std::string::npos && bytes[first] == '{';
@@ -368,8 +374,7 @@ int WriteDependencyFile(const std::string& path, const ExportOptions& o, const O
     MarkUpToDate(written);
     return kExitOk;
   }
-  std::fprintf(stderr, "tarvold export: %s: the dependency file could not be written: %s\n", path.c_str(),
-               why.c_str());
+  std::fprintf(stderr, "tarvold export: %s: the dependency file could not be written: %s\n", path.c_str(), why.c_str());
   return kExitFailed;
 }
 
@@ -424,8 +429,9 @@ int RunExport(int argc, char** argv) {
   const SceneLoader load = LoaderFor(app, options, settings);
   const int32_t format = settings.outputFormat;
   if (app.count("--scale") && settings.units == int32_t(ExportUnits::MaxGeneric)) {
-    std::fprintf(stderr, "tarvold export: --scale changes lengths through the unit conversion, and --units generic "
-                         "converts nothing: give --units (for example --units meters)\n");
+    std::fprintf(stderr,
+                 "tarvold export: --scale changes lengths through the unit conversion, and --units generic "
+                 "converts nothing: give --units (for example --units meters)\n");
     return kExitUsage;
   }
   if (worker && size_t(options.job) >= options.scenes.size()) return kExitUsage;
@@ -457,7 +463,8 @@ int RunExport(int argc, char** argv) {
   if (!start.warning.empty()) {
     std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());
     if (options.strict && options.kinds.count("preferences")) {
-      std::fprintf(stderr, "tarvold export: --strict: the warning (preferences) fails the export; nothing was written\n");
+      std::fprintf(stderr,
+                   "tarvold export: --strict: the warning (preferences) fails the export; nothing was written\n");
       return kExitFailed;
     }
   }
@@ -472,7 +479,8 @@ int RunExport(int argc, char** argv) {
   std::vector<SceneResult> results(options.scenes.size());
   int status = kExitOk;
   if (!plan.batch) {
-    status = ExportOne(MakeJob(app, options, settings, options.scenes[0], plan.outputs[0], false), options, load, results[0]);
+    status = ExportOne(MakeJob(app, options, settings, options.scenes[0], plan.outputs[0], false), options, load,
+                       results[0]);
   } else {
     std::error_code ec;
     if (!plan.folder.empty() && !fs::is_directory(plan.folder, ec) && !fs::create_directories(plan.folder, ec)) {
@@ -500,7 +508,9 @@ int RunExport(int argc, char** argv) {
     for (const SceneResult& r : results)
       if (r.status != kExitOk) status = kExitFailed;
     if (clashes > 0 && options.strict && options.kinds.count("bitmap-collision")) {
-      std::fprintf(stderr, "tarvold export: --strict: %zu information message%s (bitmap-collision) of the batch (its model files stay)\n",
+      std::fprintf(stderr,
+                   "tarvold export: --strict: %zu information message%s (bitmap-collision) of the batch (its model "
+                   "files stay)\n",
                    clashes, clashes == 1 ? "" : "s");
       status = kExitFailed;
     }

@@ -138,7 +138,8 @@ void PrintInfo(const std::string& path, const ZR_ModelFile& model) {
               Plural(totals.vertices, "vertex", "vertices").c_str(), Plural(totals.faces, "face", "faces").c_str());
   const ModelBounds bounds = ComputeBounds(model.objects);
   if (bounds.meshes.empty()) return;
-  std::printf("Size:       %s in the file's units (world: %s)\n", SizeText(bounds.whole).c_str(), BoxText(bounds.whole).c_str());
+  std::printf("Size:       %s in the file's units (world: %s)\n", SizeText(bounds.whole).c_str(),
+              BoxText(bounds.whole).c_str());
   for (const MeshBounds& m : bounds.meshes)
     std::printf("  [%d] \"%s\": node space %s; world %s\n", m.index, m.name.c_str(), BoxText(m.node).c_str(),
                 BoxText(m.world).c_str());

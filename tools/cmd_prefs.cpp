@@ -10,8 +10,8 @@
 #include <string>
 
 #include "format/settings.h"
-#include "host/shell/plugin_loader.h"
 #include "host/scene/scene.h"
+#include "host/shell/plugin_loader.h"
 #include "plugin/config_file.h"
 #include "plugin/plugin.h"
 #include "plugin/resource.h"
@@ -37,8 +37,10 @@ struct PrefsOptions {
 
 // A check box the run turns on (flag on) or off (flag off); the last of the two wins.
 void AddSwitch(CLI::App& app, const char* on, const char* off, const char* label, std::optional<bool>& value) {
-  app.add_flag_callback(on, [&value] { value = true; }, std::string("Check \"") + label + "\"");
-  app.add_flag_callback(off, [&value] { value = false; }, std::string("Clear \"") + label + "\"");
+  app.add_flag_callback(
+      on, [&value] { value = true; }, std::string("Check \"") + label + "\"");
+  app.add_flag_callback(
+      off, [&value] { value = false; }, std::string("Clear \"") + label + "\"");
 }
 
 void AddOptions(CLI::App& app, PrefsOptions& o) {
@@ -70,9 +72,9 @@ void AddOptions(CLI::App& app, PrefsOptions& o) {
 }
 
 bool AnySetting(const CLI::App& app) {
-  for (const char* flag : {"--format", "--d3d", "--no-d3d", "--world-space", "--no-world-space", "--units",
-                           "--remove-scaling", "--keep-scaling", "--copy-textures", "--no-copy-textures",
-                           "--texture-subfolder"})
+  for (const char* flag :
+       {"--format", "--d3d", "--no-d3d", "--world-space", "--no-world-space", "--units", "--remove-scaling",
+        "--keep-scaling", "--copy-textures", "--no-copy-textures", "--texture-subfolder"})
     if (app.count(flag)) return true;
   return false;
 }
@@ -125,7 +127,7 @@ bool FillDialog(HWND dialog, const CLI::App& app, const PrefsOptions& o, std::st
   if (app.count("--format")) {
     const int id = o.format == int32_t(OutputFormat::Binary) ? IDC_BINARY
                    : o.format == int32_t(OutputFormat::Text) ? IDC_TEXT
-                                                               : IDC_BOTH;
+                                                             : IDC_BOTH;
     if (!win32::ClickButton(dialog, id)) {
       *problem = "the format buttons do not respond";
       return false;

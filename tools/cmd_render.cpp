@@ -103,7 +103,8 @@ int RunRender(int argc, char** argv) {
                  "The folder below the model file's folder that bitmaps are looked for in after the model's own "
                  "folder (default textures)")
       ->type_name("DIR");
-  app.add_option("--texture-root", reading.textureRoot, "A folder that bitmaps are looked for in last")->type_name("DIR");
+  app.add_option("--texture-root", reading.textureRoot, "A folder that bitmaps are looked for in last")
+      ->type_name("DIR");
   app.add_flag("-q,--quiet", quiet, "Print nothing on success (the notes on bitmaps are still shown)");
   if (const std::optional<int> status = ParseCommandLine(app, argc, argv)) return *status;
 
@@ -128,9 +129,12 @@ int RunRender(int argc, char** argv) {
   const PreviewResult result = WritePreview(request, messages);
   for (const std::string& m : messages) std::fprintf(stderr, "tarvold render: %s\n", m.c_str());
   switch (result) {
-    case PreviewResult::Unreadable: return kExitUsage;
-    case PreviewResult::NotWritten: return kExitFailed;
-    case PreviewResult::Written: break;
+    case PreviewResult::Unreadable:
+      return kExitUsage;
+    case PreviewResult::NotWritten:
+      return kExitFailed;
+    case PreviewResult::Written:
+      break;
   }
   if (!quiet && request.output != "-")
     std::printf("Wrote %s (%dx%d, %s view)\n", request.output.c_str(), options.width, options.height,

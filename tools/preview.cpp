@@ -34,11 +34,17 @@ PreviewResult WritePreview(const PreviewRequest& request, std::vector<std::strin
 
 std::string UnitLabel(int32_t units) {
   switch (ExportUnits(units)) {
-    case ExportUnits::Inches: return "in";
-    case ExportUnits::Feet: return "ft";
-    case ExportUnits::Centimeters: return "cm";
-    case ExportUnits::Meters: return "m";
-    case ExportUnits::Miles: return "mi";
-    default: return "units";
+    case ExportUnits::Inches:
+      return "in";
+    case ExportUnits::Feet:
+      return "ft";
+    case ExportUnits::Centimeters:
+      return "cm";
+    case ExportUnits::Meters:
+      return "m";
+    case ExportUnits::Miles:
+      return "mi";
+    default:
+      return "units";
   }
 }

@@ -11,8 +11,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <commdlg.h>
+// Included after windows.h, which they need.
 #include <commctrl.h>
+#include <commdlg.h>
 // Everything the host's side of the platform exports is exported by its DLL as a whole.
 #define WINAPI_EXPORT
 #else
@@ -62,7 +63,8 @@ using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 #define IS_INTRESOURCE(p) ((reinterpret_cast<UINT_PTR>(p) >> 16) == 0)
 #define LOWORD(l) (static_cast<WORD>(static_cast<UINT_PTR>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<UINT_PTR>(l) >> 16) & 0xFFFF))
-#define MAKEWPARAM(l, h) (static_cast<WPARAM>((static_cast<DWORD>(static_cast<WORD>(l))) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16)))
+#define MAKEWPARAM(l, h) \
+  (static_cast<WPARAM>((static_cast<DWORD>(static_cast<WORD>(l))) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16)))
 
 constexpr DWORD MAX_PATH = 260;
 
@@ -136,13 +138,13 @@ constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
 constexpr DWORD FILE_SHARE_DELETE = 0x4;
-constexpr DWORD CREATE_NEW = 1;         // fails with ERROR_FILE_EXISTS when the file exists
-constexpr DWORD CREATE_ALWAYS = 2;      // created or truncated
-constexpr DWORD OPEN_EXISTING = 3;      // fails when the file does not exist
+constexpr DWORD CREATE_NEW = 1;     // fails with ERROR_FILE_EXISTS when the file exists
+constexpr DWORD CREATE_ALWAYS = 2;  // created or truncated
+constexpr DWORD OPEN_EXISTING = 3;  // fails when the file does not exist
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
-constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;  // on POSIX: a device, pipe or socket
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;          // on POSIX: a device, pipe or socket
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD STD_INPUT_HANDLE = DWORD(-10);

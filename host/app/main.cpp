@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  std::unique_ptr<host::Scene> scene = scenePath.empty() ? host::LoadSceneText(R"({"version": 1})", "(no scene)", &error)
-                                                         : host::LoadSceneFile(scenePath, &error);
+  std::unique_ptr<host::Scene> scene = scenePath.empty()
+                                           ? host::LoadSceneText(R"({"version": 1})", "(no scene)", &error)
+                                           : host::LoadSceneFile(scenePath, &error);
   if (!scene) {
     std::fprintf(stderr, "tarvold-host: %s\n", error.c_str());
     return 2;
@@ -117,8 +118,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (preferences)
-    if (HWND button = GetDlgItem(loader.RollupPage("Export"), kPreferencesButton))
-      PostMessageA(button, BM_CLICK, 0, 0);
+    if (HWND button = GetDlgItem(loader.RollupPage("Export"), kPreferencesButton)) PostMessageA(button, BM_CLICK, 0, 0);
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -21,7 +21,8 @@ bool HasInterchangeExtension(const std::string& path) {
   if (dot == std::string::npos || path[dot] != '.') return false;
   std::string ext = path.substr(dot + 1);
   for (char& c : ext) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  for (std::string_view known : {"gltf", "glb", "fbx", "obj", "dae", "3ds", "blend", "ply", "stl", "x", "lwo", "ase", "ms3d", "md5mesh"})
+  for (std::string_view known :
+       {"gltf", "glb", "fbx", "obj", "dae", "3ds", "blend", "ply", "stl", "x", "lwo", "ase", "ms3d", "md5mesh"})
     if (ext == known) return true;
   return false;
 }
@@ -84,9 +85,10 @@ std::string NotReadable(const std::string& path) {
   if (FirstCharacter(path) == '{') return {};
   const size_t start = path.find_last_of("/\\") + 1, dot = path.rfind('.');
   const std::string extension = dot != std::string::npos && dot >= start ? path.substr(dot) : std::string();
-  return path + ": not a file tarvold export reads: not a scene file (a JSON text) and not a model file of a "
-                "format it reads" + (extension.empty() ? std::string() : " (" + extension + " files are none)") +
-         "; tarvold formats lists them";
+  return path +
+         ": not a file tarvold export reads: not a scene file (a JSON text) and not a model file of a "
+         "format it reads" +
+         (extension.empty() ? std::string() : " (" + extension + " files are none)") + "; tarvold formats lists them";
 }
 
 }  // namespace
@@ -99,12 +101,14 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
   if (options.byContent && !LooksLikeSceneText(path))
     return WithUnits(LoadInterchangeFile(path, options, error, information), options);
 #endif
-  if (!options.byContent && UsesInterchangeLoader(path)) return WithUnits(LoadInterchangeFile(path, options, error, information), options);
+  if (!options.byContent && UsesInterchangeLoader(path))
+    return WithUnits(LoadInterchangeFile(path, options, error, information), options);
 #else
   (void)options;
   if (HasInterchangeExtension(path)) {
     if (error)
-      *error = path + ": this build reads scene files only: it is made without Assimp, which reads interchange model files";
+      *error =
+          path + ": this build reads scene files only: it is made without Assimp, which reads interchange model files";
     return nullptr;
   }
 #endif
@@ -117,13 +121,15 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
 
 std::vector<ReadableFormat> ReadableFormats() {
 #ifdef TARVOLD_WITH_ASSIMP
-  std::vector<ReadableFormat> formats{{"*.scene.json", "scene file (docs/scene-files.md); also any other name not listed here, "
-                                                  "unless the file is binary glTF or FBX"}};
+  std::vector<ReadableFormat> formats{{"*.scene.json",
+                                       "scene file (docs/scene-files.md); also any other name not listed here, "
+                                       "unless the file is binary glTF or FBX"}};
   for (ReadableFormat& f : InterchangeFormats()) formats.push_back(std::move(f));
   return formats;
 #else
-  return {{"*.scene.json", "scene file (docs/scene-files.md), whatever the name; this build is made without Assimp "
-                           "and reads no interchange model files"}};
+  return {{"*.scene.json",
+           "scene file (docs/scene-files.md), whatever the name; this build is made without Assimp "
+           "and reads no interchange model files"}};
 #endif
 }
 

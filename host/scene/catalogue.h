@@ -16,9 +16,27 @@ namespace host {
 
 // Helper objects, by kind.
 enum class HelperKind {
-  Dummy, Point, DataTag, Grid, Tape, Protractor, Compass,
-  RigidBodyCollection, ClothCollection, SoftBodyCollection, RopeCollection, DeformableCollection,
-  ConstraintSolver, Wheel, Hinge, PointToPoint, Prismatic, CarWheel, Dashpot, Spring, Plane,
+  Dummy,
+  Point,
+  DataTag,
+  Grid,
+  Tape,
+  Protractor,
+  Compass,
+  RigidBodyCollection,
+  ClothCollection,
+  SoftBodyCollection,
+  RopeCollection,
+  DeformableCollection,
+  ConstraintSolver,
+  Wheel,
+  Hinge,
+  PointToPoint,
+  Prismatic,
+  CarWheel,
+  Dashpot,
+  Spring,
+  Plane,
 };
 struct HelperClass {
   HelperKind kind;

@@ -75,9 +75,7 @@ bool FindUserProp(const std::string& text, const std::string& key, std::string& 
   return false;
 }
 
-INode* Node::GetChildNode(int i) {
-  return i >= 0 && size_t(i) < children.size() ? children[size_t(i)] : nullptr;
-}
+INode* Node::GetChildNode(int i) { return i >= 0 && size_t(i) < children.size() ? children[size_t(i)] : nullptr; }
 
 const ObjectState& Node::EvalWorldState(TimeValue, BOOL) {
   state = ObjectState(object);

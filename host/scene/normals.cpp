@@ -33,7 +33,8 @@ void Mesh::buildNormals() {
       if (rv.ern.empty()) {
         if (rv.rn.smGroup & group) shared = &rv.rn;
       } else {
-        auto it = std::find_if(rv.ern.begin(), rv.ern.end(), [&](const RNormal& r) { return (r.smGroup & group) != 0; });
+        auto it =
+            std::find_if(rv.ern.begin(), rv.ern.end(), [&](const RNormal& r) { return (r.smGroup & group) != 0; });
         if (it != rv.ern.end()) shared = &*it;
       }
       if (shared) {

@@ -49,10 +49,14 @@ Object* ProceduralObject::ConvertToType(TimeValue, Class_ID obtype) {
 
 Class_ID HostLight::ClassID() {
   switch (state.type) {
-    case SPOT_LGT: return SPOT_CLASS_ID;
-    case DIRECT_LGT: return DIRECT_CLASS_ID;
-    case AMBIENT_LGT: return AMBIENT_CLASS_ID;
-    default: return OMNI_CLASS_ID;
+    case SPOT_LGT:
+      return SPOT_CLASS_ID;
+    case DIRECT_LGT:
+      return DIRECT_CLASS_ID;
+    case AMBIENT_LGT:
+      return AMBIENT_CLASS_ID;
+    default:
+      return OMNI_CLASS_ID;
   }
 }
 

@@ -64,7 +64,8 @@ void BuildBox(Mesh& mesh, const Point3& size, int segments) {
   auto vert = [&](int x, int y, int z) {
     auto [it, fresh] = lattice.emplace(std::make_tuple(x, y, z), 0);
     if (fresh)
-      it->second = b.Vert(Point3((float(x) / n - 0.5f) * size.x, (float(y) / n - 0.5f) * size.y, float(z) / n * size.z));
+      it->second =
+          b.Vert(Point3((float(x) / n - 0.5f) * size.x, (float(y) / n - 0.5f) * size.y, float(z) / n * size.z));
     return it->second;
   };
   for (int s = 0; s < 6; ++s) {
@@ -95,13 +96,16 @@ void BuildSphere(Mesh& mesh, float radius, int segments) {
     const double polar = M_PI * r / rings;
     for (int a = 0; a < around; ++a) {
       const double az = 2.0 * M_PI * a / around;
-      b.Vert(Point3(radius * tmath::Sin(polar) * tmath::Cos(az), radius * tmath::Sin(polar) * tmath::Sin(az), radius * tmath::Cos(polar)));
+      b.Vert(Point3(radius * tmath::Sin(polar) * tmath::Cos(az), radius * tmath::Sin(polar) * tmath::Sin(az),
+                    radius * tmath::Cos(polar)));
     }
   }
   const DWORD bottom = b.Vert(Point3(0.0f, 0.0f, -radius));
   for (int r = 0; r <= rings; ++r)
     for (int a = 0; a <= around; ++a) b.TVert(float(a) / around, 1.0f - float(r) / rings);
-  auto ring = [&](int r, int a) { return r == 0 ? top : r == rings ? bottom : DWORD(1 + (r - 1) * around + a % around); };
+  auto ring = [&](int r, int a) {
+    return r == 0 ? top : r == rings ? bottom : DWORD(1 + (r - 1) * around + a % around);
+  };
   auto tv = [&](int r, int a) { return DWORD(r * (around + 1) + a); };
   for (int r = 0; r < rings; ++r)
     for (int a = 0; a < around; ++a) {
@@ -160,23 +164,30 @@ void BuildPlane(Mesh& mesh, float width, float length, int segments) {
 MeshCounts CountMesh(const GeneratedMesh& g) {
   const int64_t n = g.segments;
   switch (g.kind) {
-    case GeneratedMesh::Box: return {6 * n * n + 2, 12 * n * n, 6 * (n + 1) * (n + 1)};
+    case GeneratedMesh::Box:
+      return {6 * n * n + 2, 12 * n * n, 6 * (n + 1) * (n + 1)};
     case GeneratedMesh::Sphere: {
       const int64_t rings = n / 2 < 2 ? 2 : n / 2;
       return {2 + (rings - 1) * n, 2 * n * (rings - 1), (rings + 1) * (n + 1)};
     }
-    case GeneratedMesh::Cylinder: return {2 * n + 2, 4 * n, 3 * n + 3};
-    case GeneratedMesh::Plane: return {(n + 1) * (n + 1), 2 * n * n, (n + 1) * (n + 1)};
+    case GeneratedMesh::Cylinder:
+      return {2 * n + 2, 4 * n, 3 * n + 3};
+    case GeneratedMesh::Plane:
+      return {(n + 1) * (n + 1), 2 * n * n, (n + 1) * (n + 1)};
   }
   return {};
 }
 
 void BuildMesh(Mesh& mesh, const GeneratedMesh& g) {
   switch (g.kind) {
-    case GeneratedMesh::Box: return BuildBox(mesh, g.size, g.segments);
-    case GeneratedMesh::Sphere: return BuildSphere(mesh, g.radius, g.segments);
-    case GeneratedMesh::Cylinder: return BuildCylinder(mesh, g.radius, g.height, g.segments);
-    case GeneratedMesh::Plane: return BuildPlane(mesh, g.size.x, g.size.y, g.segments);
+    case GeneratedMesh::Box:
+      return BuildBox(mesh, g.size, g.segments);
+    case GeneratedMesh::Sphere:
+      return BuildSphere(mesh, g.radius, g.segments);
+    case GeneratedMesh::Cylinder:
+      return BuildCylinder(mesh, g.radius, g.height, g.segments);
+    case GeneratedMesh::Plane:
+      return BuildPlane(mesh, g.size.x, g.size.y, g.segments);
   }
 }
 

@@ -47,8 +47,8 @@ class SDKAPI Scene : public Interface {
   void ProgressEnd() override;
   BOOL GetCancel() override;
   void SetCancel(BOOL sw) override { cancelled = sw != 0; }
-  HWND AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgProc, const char* title,
-                     LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
+  HWND AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgProc, const char* title, LPARAM param = 0,
+                     DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
   void DeleteRollupPage(HWND hRollup) override;
   void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) override;
   const char* GetDir(int which) override;
@@ -63,7 +63,10 @@ class SDKAPI Scene : public Interface {
   void MakeCurrent();
   void SetTime(TimeValue t) { time = t; }
   // GetCancel answers false for the next n calls, then true.
-  void CancelAfterQueries(int n) { cancelAfter = n; cancelQueries = 0; }
+  void CancelAfterQueries(int n) {
+    cancelAfter = n;
+    cancelQueries = 0;
+  }
 
   // How many units of the type one scene unit is (GetMasterScale).
   double MasterScale(int type) const;
@@ -120,8 +123,8 @@ class SDKAPI Scene : public Interface {
   struct RollupPage {
     HWND hwnd = nullptr;
     HINSTANCE hInst = nullptr;
-    int templateId = 0;          // the template given as a number
-    std::string templateName;    // or by name
+    int templateId = 0;        // the template given as a number
+    std::string templateName;  // or by name
     DLGPROC proc = nullptr;
     std::string title;
     LPARAM param = 0;

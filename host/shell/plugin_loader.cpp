@@ -135,7 +135,8 @@ std::string ProgramFolder() {
 #if defined(_WIN32)
   std::vector<char> name(MAX_PATH);
   DWORD n = 0;
-  while ((n = GetModuleFileNameA(nullptr, name.data(), DWORD(name.size()))) == name.size()) name.resize(name.size() * 2);
+  while ((n = GetModuleFileNameA(nullptr, name.data(), DWORD(name.size()))) == name.size())
+    name.resize(name.size() * 2);
   if (n == 0) return ".";
   const std::filesystem::path exe(std::string(name.data(), n));
 #else
@@ -183,8 +184,8 @@ bool PluginLoader::LoadModule(const std::string& folder, const std::string& file
     module.version = version();
     if (module.version != VERSION_3DSMAX) {
       FreeLibrary(handle);
-      return Fail(error, path + ": built for SDK version " + Hex(module.version) + "; this host runs " +
-                             Hex(VERSION_3DSMAX));
+      return Fail(error,
+                  path + ": built for SDK version " + Hex(module.version) + "; this host runs " + Hex(VERSION_3DSMAX));
     }
     module.description = Text(description());
     const int count = numberClasses();
@@ -192,8 +193,8 @@ bool PluginLoader::LoadModule(const std::string& folder, const std::string& file
       ClassDesc* desc = classDesc(i);
       if (!desc) {
         FreeLibrary(handle);
-        return Fail(error, path + ": announces " + std::to_string(count) + " classes but has no class " +
-                               std::to_string(i));
+        return Fail(error,
+                    path + ": announces " + std::to_string(count) + " classes but has no class " + std::to_string(i));
       }
       module.classes.push_back(desc);
     }
@@ -204,7 +205,9 @@ bool PluginLoader::LoadModule(const std::string& folder, const std::string& file
 
 bool PluginLoader::LoadPluginFolder(const std::string& folder, std::string* error) {
   if (!LoadModule(folder, kExporterModule, error)) return false;
-  if (!modules.back().isPlugin) return Fail(error, modules.back().path + ": not a plug-in module (it lacks LibClassDesc and the other plug-in exports)");
+  if (!modules.back().isPlugin)
+    return Fail(error,
+                modules.back().path + ": not a plug-in module (it lacks LibClassDesc and the other plug-in exports)");
   std::error_code ec;
   if (std::filesystem::is_regular_file(std::filesystem::path(folder) / kPhysicsModule, ec))
     return LoadModule(folder, kPhysicsModule, error);
@@ -263,7 +266,9 @@ bool PluginLoader::CallFunction(Interface_ID id, const std::string& function, co
 
 bool PluginLoader::OpenUtility(Class_ID id, std::string* error) {
   ClassDesc* desc = FindClass(UTILITY_CLASS_ID, id);
-  if (!desc) return Fail(error, "no loaded module has the utility class " + InterfaceIdText(Interface_ID(id.PartA(), id.PartB())));
+  if (!desc)
+    return Fail(error,
+                "no loaded module has the utility class " + InterfaceIdText(Interface_ID(id.PartA(), id.PartB())));
   CloseUtility();
   auto* object = static_cast<UtilityObj*>(desc->Create(FALSE));
   if (!object) return Fail(error, Text(desc->ClassName()) + ": the class descriptor created no utility");

@@ -20,9 +20,9 @@ constexpr int kRollupTitleHeight = 16;
 struct PluginModule {
   std::string path;
   HMODULE handle = nullptr;
-  bool isPlugin = false;     // it exports LibDescription, LibNumberClasses, LibClassDesc, LibVersion
-  std::string description;   // LibDescription
-  ULONG version = 0;         // LibVersion
+  bool isPlugin = false;    // it exports LibDescription, LibNumberClasses, LibClassDesc, LibVersion
+  std::string description;  // LibDescription
+  ULONG version = 0;        // LibVersion
   std::vector<ClassDesc*> classes;
 };
 
@@ -50,8 +50,8 @@ class SDKAPI PluginLoader : public IUtil {
   // Calls a function of a published interface by its internal name. The arguments must match
   // the function's description in number and types. True when the function ran (status
   // FPS_OK), with its result in *result; otherwise false and *error says why.
-  bool CallFunction(Interface_ID id, const std::string& function, const std::vector<FPValue>& args,
-                    FPValue* result, std::string* error, TimeValue t = 0);
+  bool CallFunction(Interface_ID id, const std::string& function, const std::vector<FPValue>& args, FPValue* result,
+                    std::string* error, TimeValue t = 0);
 
   // Opens the utility of that class in the command panel of the current scene (Create, then
   // BeginEditParams with the core interface and this loader); an open utility is closed first.

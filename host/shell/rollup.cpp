@@ -29,8 +29,8 @@ LONG NextPageTop(const std::vector<Scene::RollupPage>& pages) {
 }
 }  // namespace
 
-HWND Scene::AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgProc, const char* title,
-                          LPARAM param, DWORD flags, int category) {
+HWND Scene::AddRollupPage(HINSTANCE hInst, const char* dlgTemplate, DLGPROC dlgProc, const char* title, LPARAM param,
+                          DWORD flags, int category) {
   HWND hwnd = CreateDialogParamA(hInst, dlgTemplate, PanelWindow(), dlgProc, param);
   if (!hwnd) return nullptr;
   SetWindowPos(hwnd, nullptr, 0, NextPageTop(rollupPages) + kRollupTitleHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

@@ -103,10 +103,10 @@ TEST(CliBatch, TheDependencyFileNamesTheSceneAndEveryBitmap) {
     "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
   CopyTestScene(dir, "driver_empty.scene.json", "scenes/empty.scene.json");
   Put(dir, "scenes/broken.scene.json", "[");
-  const CliResult r = Tarvold({"export", "scenes/crate.scene.json", "scenes/empty.scene.json",
-                               "scenes/broken.scene.json", "--output-dir", "out", "--depfile", "out/deps.d",
-                               "--no-prefs", "--format", "both", "-q"},
-                              dir);
+  const CliResult r =
+      Tarvold({"export", "scenes/crate.scene.json", "scenes/empty.scene.json", "scenes/broken.scene.json",
+               "--output-dir", "out", "--depfile", "out/deps.d", "--no-prefs", "--format", "both", "-q"},
+              dir);
   EXPECT_EQ(r.status, 1);  // the broken scene
   // Blanks and "#" behind a backslash, "$" doubled; an empty rule for each bitmap, so that one
   // that is gone makes its model out of date instead of stopping make. A bitmap that is missing
@@ -209,8 +209,9 @@ TEST(CliBatch, TheDependencyFileHoldsBitmapNamesOnlyAsNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    Put(dir, "m.scene.json", std::string(R"({"version": 1, "maps": [{"name": "Wood", "file": ")") + c.bitmapJson +
-                                 R"("}], "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
+    Put(dir, "m.scene.json",
+        std::string(R"({"version": 1, "maps": [{"name": "Wood", "file": ")") + c.bitmapJson +
+            R"("}], "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
                                  "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
     Put(dir, "m.d", "the earlier rules\n");
     std::set<std::string> files{"m.d", "m.scene.json", "m.zrf"};
@@ -238,10 +239,11 @@ TEST(CliBatch, NinjaRebuildsOnlyTheModelsOfWhatChanged) {
     "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}}}],
     "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})");
   CopyTestScene(dir, "driver_points.scene.json", "scenes/b.scene.json");
-  Put(dir, "build.ninja", "rule zrf\n  command = " + ShellQuote(BinaryPath("tarvold")) +
-                              " export $in -o $out --depfile $out.d --no-prefs --strict -q\n"
-                              "  description = EXPORT $out\n  depfile = $out.d\n  deps = gcc\n"
-                              "build out/a.zrf: zrf scenes/a.scene.json\nbuild out/b.zrf: zrf scenes/b.scene.json\n");
+  Put(dir, "build.ninja",
+      "rule zrf\n  command = " + ShellQuote(BinaryPath("tarvold")) +
+          " export $in -o $out --depfile $out.d --no-prefs --strict -q\n"
+          "  description = EXPORT $out\n  depfile = $out.d\n  deps = gcc\n"
+          "build out/a.zrf: zrf scenes/a.scene.json\nbuild out/b.zrf: zrf scenes/b.scene.json\n");
   auto ninja = [&](const char* flags) {
     const std::string out = dir.file(".ninja-out");
     const int status = std::system(("cd " + ShellQuote(dir.path()) + " && ninja " + flags + " > " + out).c_str());

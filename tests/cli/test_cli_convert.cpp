@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -31,7 +31,8 @@ std::vector<std::string> SceneFiles() {
 // transform and world transform rounded apart).
 void RoundTrip(const TempDir& dir, const std::string& scene, const std::string& name) {
   SCOPED_TRACE(scene);
-  const CliResult exported = Tarvold({"export", scene, "-o", name + ".zrf", "--format", "both", "--no-prefs", "-q"}, dir);
+  const CliResult exported =
+      Tarvold({"export", scene, "-o", name + ".zrf", "--format", "both", "--no-prefs", "-q"}, dir);
   ASSERT_EQ(exported.status, 0) << exported.err;
   for (const char* form : {"binary", "text"}) {
     SCOPED_TRACE(form);
@@ -39,7 +40,8 @@ void RoundTrip(const TempDir& dir, const std::string& scene, const std::string& 
     const CliResult converted = Tarvold({"convert", model, "-o", name + "_" + form + ".scene.json"}, dir);
     ASSERT_EQ(converted.status, 0) << converted.err;
     const CliResult again = Tarvold(
-        {"export", name + "_" + form + ".scene.json", "-o", name + "_again.zrf", "--format", form, "--no-prefs", "-q"}, dir);
+        {"export", name + "_" + form + ".scene.json", "-o", name + "_again.zrf", "--format", form, "--no-prefs", "-q"},
+        dir);
     ASSERT_EQ(again.status, 0) << again.err;
     const bool same = ReadFile(dir.file(name + "_again.zrf")) == ReadFile(dir.file(model));
     EXPECT_EQ(same, converted.out.find("it exports to the same bytes") != std::string::npos) << converted.out;
@@ -87,10 +89,12 @@ std::string RandomScene(unsigned seed) {
   o << R"({"version": 1, "scene": {"frameRate": 25, "animationRange": [0, 40], "background": )" << vec(0, 1)
     << R"(, "ambient": )" << vec(0, 1) << "},\n";
   o << R"("maps": [{"name": "Tex", "file": "t.bmp", "uvGen": {"uTiling": )" << real(0.5, 4) << R"(, "angle": )"
-    << real(-90, 90) << R"(}}],)" << "\n";
+    << real(-90, 90) << R"(}}],)"
+    << "\n";
   o << R"("materials": [{"name": "A", "diffuse": )" << vec(0, 1) << R"(, "shininess": )" << real(0, 1)
     << R"(, "maps": {"diffuse": {"map": "Tex", "amount": 0.5}}}, {"name": "B", "shading": "phong", "twoSided": true},)"
-    << R"( {"name": "M", "class": "multi", "subMaterials": ["A", null, "B"]}],)" << "\n";
+    << R"( {"name": "M", "class": "multi", "subMaterials": ["A", null, "B"]}],)"
+    << "\n";
   const int count = whole(4, 9);
   std::vector<std::string> bodies;
   o << R"("nodes": [)";
@@ -99,20 +103,33 @@ std::string RandomScene(unsigned seed) {
     o << (i ? ",\n" : "") << R"({"name": ")" << name << R"(", "transform": )" << transform();
     bool target = false;
     switch (whole(0, 7)) {
-      case 0: o << R"(, "material": "A", "object": {"type": "box", "size": )" << vec(1, 30) << "}"; break;
-      case 1: o << R"(, "material": "M", "object": {"type": "sphere", "radius": )" << real(1, 20) << R"(, "segments": 8})"; break;
-      case 2: o << R"(, "object": {"type": "cylinder", "radius": )" << real(1, 9) << R"(, "height": )" << real(1, 9) << "}"; break;
+      case 0:
+        o << R"(, "material": "A", "object": {"type": "box", "size": )" << vec(1, 30) << "}";
+        break;
+      case 1:
+        o << R"(, "material": "M", "object": {"type": "sphere", "radius": )" << real(1, 20) << R"(, "segments": 8})";
+        break;
+      case 2:
+        o << R"(, "object": {"type": "cylinder", "radius": )" << real(1, 9) << R"(, "height": )" << real(1, 9) << "}";
+        break;
       case 3:
-        o << R"(, "object": {"type": "light", "kind": ")" << (const char*[]){"omni", "spot", "directional", "ambient"}[whole(0, 3)]
-          << R"(", "color": )" << vec(0, 1) << R"(, "farAttenuation": {"use": true, "start": 5, "end": 90}})";
+        o << R"(, "object": {"type": "light", "kind": ")"
+          << (const char*[]){"omni", "spot", "directional", "ambient"}[whole(0, 3)] << R"(", "color": )" << vec(0, 1)
+          << R"(, "farAttenuation": {"use": true, "start": 5, "end": 90}})";
         break;
       case 4:
         o << R"(, "target": ")" << name << R"(.T", "object": {"type": "camera", "fov": )" << real(10, 120) << "}";
         target = true;
         break;
-      case 5: o << R"(, "userProps": "Slot = )" << i << R"(\r\nKind = a", "object": {"type": "helper", "class": "point"})"; break;
-      case 6: o << R"(, "userProps": {"Tag": )" << i << R"(}, "object": {"type": "helper", "class": "dataTag"})"; break;
-      default: o << R"(, "object": {"type": "helper", "class": "dummy"})"; break;
+      case 5:
+        o << R"(, "userProps": "Slot = )" << i << R"(\r\nKind = a", "object": {"type": "helper", "class": "point"})";
+        break;
+      case 6:
+        o << R"(, "userProps": {"Tag": )" << i << R"(}, "object": {"type": "helper", "class": "dataTag"})";
+        break;
+      default:
+        o << R"(, "object": {"type": "helper", "class": "dummy"})";
+        break;
     }
     // Bodies with physical properties, some with a child of their own.
     if (i % 3 == 0) {
@@ -121,19 +138,26 @@ std::string RandomScene(unsigned seed) {
         << R"(, "object": {"type": "box"}}])";
     }
     o << "}";
-    if (target) o << ",\n" << R"({"name": ")" << name << R"(.T", "transform": )" << transform() << "}";
+    if (target)
+      o << ",\n"
+        << R"({"name": ")" << name << R"(.T", "transform": )" << transform() << "}";
   }
-  o << ",\n" << R"({"name": "Bodies", "object": {"type": "helper", "class": "rigidBodyCollection", "paramBlocks": {"0": {"0": {"nodes": [)";
+  o << ",\n"
+    << R"({"name": "Bodies", "object": {"type": "helper", "class": "rigidBodyCollection", "paramBlocks": {"0": {"0": {"nodes": [)";
   for (size_t i = 0; i < bodies.size(); ++i) o << (i ? ", " : "") << "\"" << bodies[i] << "\"";
   o << R"(]}}, "1": {"1": 2}}}})";
-  o << ",\n" << R"({"name": "Solver", "object": {"type": "helper", "class": "constraintSolver", "paramBlocks": {"0": {"0": {"node": "Bodies"}, "1": {"nodes": ["Hinge"]}, "7": 0.25}}}})";
-  o << ",\n" << R"({"name": "Hinge", "transform": )" << transform()
+  o << ",\n"
+    << R"({"name": "Solver", "object": {"type": "helper", "class": "constraintSolver", "paramBlocks": {"0": {"0": {"node": "Bodies"}, "1": {"nodes": ["Hinge"]}, "7": 0.25}}}})";
+  o << ",\n"
+    << R"({"name": "Hinge", "transform": )" << transform()
     << R"(, "object": {"type": "helper", "class": "hinge", "paramBlocks": {"0": {"0": {"node": ")" << bodies[0]
     << R"("}, "2": 1, "9": -30, "10": 45, "4": 0.5}}}})";
-  o << ",\n" << R"({"name": "Spring", "transform": )" << transform()
-    << R"(, "object": {"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 1, "0": {"node": ")" << bodies[0]
-    << R"("}, "3": 20, "4": 1.5}}}})";
-  o << "],\n" << R"("utilities": [{"class": "physicsWorld", "paramBlocks": {"1": {"14": [0, 0, -9.8]}, "3": {"39": 0.1, "50": 2}}}]})"
+  o << ",\n"
+    << R"({"name": "Spring", "transform": )" << transform()
+    << R"(, "object": {"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 1, "0": {"node": ")"
+    << bodies[0] << R"("}, "3": 20, "4": 1.5}}}})";
+  o << "],\n"
+    << R"("utilities": [{"class": "physicsWorld", "paramBlocks": {"1": {"14": [0, 0, -9.8]}, "3": {"39": 0.1, "50": 2}}}]})"
     << "\n";
   return o.str();
 }
@@ -149,8 +173,10 @@ TEST(CliConvert, GeneratedScenesComeBack) {
 
 TEST(CliConvert, SeveralModelFilesAndTheStandardInput) {
   TempDir dir;
-  const std::string scene = SourcePath("examples/showroom.scene.json"), rig = SourcePath("examples/physics_rig.scene.json");
-  ASSERT_EQ(Tarvold({"export", scene, rig, "--output-dir", "m", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
+  const std::string scene = SourcePath("examples/showroom.scene.json"),
+                    rig = SourcePath("examples/physics_rig.scene.json");
+  ASSERT_EQ(Tarvold({"export", scene, rig, "--output-dir", "m", "--format", "binary", "--no-prefs", "-q"}, dir).status,
+            0);
   const CliResult both = Tarvold({"convert", "m/showroom.zrf", "m/physics_rig.zrf", "--output-dir", "s"}, dir);
   EXPECT_EQ(both.status, 0) << both.err;
   EXPECT_TRUE(std::filesystem::exists(dir.file("s/showroom.scene.json")));
@@ -176,13 +202,18 @@ TEST(CliConvert, SeveralModelFilesAndTheStandardInput) {
   WriteFile(dir.file("index.zrf"), text);
   const Case cases[] = {
       {{"convert", "m/showroom.zrf"}, 2, "tarvold convert: give -o OUT (one model file) or --output-dir DIR\n"},
-      {{"convert", "m/showroom.zrf", "m/physics_rig.zrf", "-o", "x.scene.json"}, 2,
+      {{"convert", "m/showroom.zrf", "m/physics_rig.zrf", "-o", "x.scene.json"},
+       2,
        "tarvold convert: -o names one scene file: give --output-dir DIR for several model files\n"},
-      {{"convert", "m/showroom.zrf", "-o", "x.zrf"}, 2,
-       "tarvold convert: x.zrf: the output is a scene file (.scene.json), glTF (.gltf, .glb), OBJ, FBX or COLLADA (.obj, .fbx, .dae)\n"},
-      {{"convert", "index.zrf", "-o", "x.scene.json"}, 2,
+      {{"convert", "m/showroom.zrf", "-o", "x.zrf"},
+       2,
+       "tarvold convert: x.zrf: the output is a scene file (.scene.json), glTF (.gltf, .glb), OBJ, FBX or COLLADA "
+       "(.obj, .fbx, .dae)\n"},
+      {{"convert", "index.zrf", "-o", "x.scene.json"},
+       2,
        "tarvold convert: index.zrf: *GEOMOBJECT \"Plinth01\" (object 0): face 0 names vertex 9 of 5\n"},
-      {{"convert", "bad.zrf", "-o", "x.scene.json"}, 2,
+      {{"convert", "bad.zrf", "-o", "x.scene.json"},
+       2,
        "tarvold convert: bad.zrf: line 2: file header: the file ends here: more lines were expected\n"},
   };
   for (const Case& c : cases) {
@@ -197,17 +228,29 @@ TEST(CliConvert, SeveralModelFilesAndTheStandardInput) {
 // scene exported with --d3d gives the model again.
 TEST(CliConvert, Direct3DFilesAreTurnedBack) {
   TempDir dir;
-  for (const char* scene : {"examples/showroom.scene.json", "examples/physics_rig.scene.json", "tests/scenes/host_all_kinds.scene.json"}) {
+  for (const char* scene :
+       {"examples/showroom.scene.json", "examples/physics_rig.scene.json", "tests/scenes/host_all_kinds.scene.json"}) {
     SCOPED_TRACE(scene);
-    ASSERT_EQ(Tarvold({"export", SourcePath(scene), "-o", "d.zrf", "--format", "binary", "--d3d", "--no-prefs", "-q"}, dir).status, 0);
+    ASSERT_EQ(
+        Tarvold({"export", SourcePath(scene), "-o", "d.zrf", "--format", "binary", "--d3d", "--no-prefs", "-q"}, dir)
+            .status,
+        0);
     const CliResult converted = Tarvold({"convert", "--d3d", "d.zrf", "-o", "d.scene.json"}, dir);
     ASSERT_EQ(converted.status, 0) << converted.err;
     EXPECT_NE(converted.out.find("it exports to the same bytes"), std::string::npos) << converted.err;
-    ASSERT_EQ(Tarvold({"export", "d.scene.json", "-o", "again.zrf", "--format", "binary", "--d3d", "--no-prefs", "-q"}, dir).status, 0);
+    ASSERT_EQ(
+        Tarvold({"export", "d.scene.json", "-o", "again.zrf", "--format", "binary", "--d3d", "--no-prefs", "-q"}, dir)
+            .status,
+        0);
     EXPECT_TRUE(ReadFile(dir.file("again.zrf")) == ReadFile(dir.file("d.zrf")));
     // The scene stands in the host's axes: exported without --d3d it is the plain export.
-    ASSERT_EQ(Tarvold({"export", SourcePath(scene), "-o", "plain.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
-    ASSERT_EQ(Tarvold({"export", "d.scene.json", "-o", "plain_again.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
+    ASSERT_EQ(
+        Tarvold({"export", SourcePath(scene), "-o", "plain.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status,
+        0);
+    ASSERT_EQ(
+        Tarvold({"export", "d.scene.json", "-o", "plain_again.zrf", "--format", "binary", "--no-prefs", "-q"}, dir)
+            .status,
+        0);
     const auto a = nlohmann::json::parse(Tarvold({"info", "--json", "plain.zrf"}, dir).out)["files"][0]["bounds"];
     const auto b = nlohmann::json::parse(Tarvold({"info", "--json", "plain_again.zrf"}, dir).out)["files"][0]["bounds"];
     EXPECT_EQ(a["world"], b["world"]);
@@ -222,14 +265,19 @@ TEST(CliConvert, GltfKeepsTheModelsSizeUprightAndItsHelpers) {
   GTEST_SKIP() << "this build writes no glTF (libtinygltf-dev is not installed)";
 #endif
   TempDir dir;
-  ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "m.zrf", "--format", "binary", "--no-prefs", "-q"}, dir).status, 0);
+  ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "m.zrf", "--format", "binary",
+                     "--no-prefs", "-q"},
+                    dir)
+                .status,
+            0);
   for (const char* out : {"m.glb", "m.gltf", "m.obj", "m.fbx", "m.dae"}) {
     SCOPED_TRACE(out);
     const CliResult converted = Tarvold({"convert", "m.zrf", "-o", out}, dir);
     ASSERT_EQ(converted.status, 0) << converted.err;
     const CliResult again = Tarvold({"export", out, "-o", "again.zrf", "--format", "binary", "--no-prefs", "-q"}, dir);
     ASSERT_EQ(again.status, 0) << again.err;
-    const CliResult before = Tarvold({"info", "--json", "m.zrf"}, dir), after = Tarvold({"info", "--json", "again.zrf"}, dir);
+    const CliResult before = Tarvold({"info", "--json", "m.zrf"}, dir),
+                    after = Tarvold({"info", "--json", "again.zrf"}, dir);
     const auto a = nlohmann::json::parse(before.out)["files"][0], b = nlohmann::json::parse(after.out)["files"][0];
     EXPECT_EQ(b["bounds"]["world"], a["bounds"]["world"]);
     // Assimp's OBJ, FBX and COLLADA exporters write no node metadata (the helpers become dummies)

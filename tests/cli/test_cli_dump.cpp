@@ -10,8 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/support/test_support.h"
 #include "tests/support/reader_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -96,8 +96,9 @@ TEST(CliDump, BothFormsAndTheStandardInput) {
   EXPECT_EQ(fromText.status, 0) << fromText.err;
   auto afterFileLine = [](const std::string& out) { return out.substr(out.find('\n')); };
   EXPECT_EQ(afterFileLine(fromText.out), afterFileLine(binary.out));
-  EXPECT_EQ(fromText.out.substr(0, fromText.out.find('\n')),
-            "File:       (standard input) (" + std::to_string(kModelText.size()) + " bytes, text form, format version 3)");
+  EXPECT_EQ(
+      fromText.out.substr(0, fromText.out.find('\n')),
+      "File:       (standard input) (" + std::to_string(kModelText.size()) + " bytes, text form, format version 3)");
 }
 
 TEST(CliDump, RefusesWhatItCannotRead) {
@@ -125,7 +126,8 @@ TEST(CliDump, RefusesWhatItCannotRead) {
       {"dump " + Quote(model) + " -o " + Quote(model), 2,
        "tarvold dump: " + model + ": the output would overwrite the model file it is read from\n"},
       {"dump " + Quote(model) + " -o " + Quote(dir.file("no/such/folder/out.txt")), 1,
-       "tarvold dump: " + dir.file("no/such/folder/out.txt") + ": cannot be opened for writing: The system cannot find the path specified.\n"},
+       "tarvold dump: " + dir.file("no/such/folder/out.txt") +
+           ": cannot be opened for writing: The system cannot find the path specified.\n"},
   };
   for (const Case& c : cases) {
     const Ran r = Tarvold(dir, c.args);
@@ -215,10 +217,11 @@ TEST(CliInfo, LongParentChainsPrintFlat) {
   const std::string tail = ": 0 vertices, 0 faces, no material\n";
   const std::string expected[] = {
       "Objects:    30002\n  [0] *GEOMOBJECT \"N0\"" + tail + "    [1] *GEOMOBJECT \"N1\"" + tail,
-      "\n" + std::string(62, ' ') + "[30] *GEOMOBJECT \"N30\"" + tail + std::string(64, ' ') + "[31] *GEOMOBJECT \"N31\"" +
-          tail + std::string(64, ' ') + "(level 33) [32] *GEOMOBJECT \"N32\"" + tail,
-      "\n" + std::string(64, ' ') + "(level 30000) [29999] *GEOMOBJECT \"N29999\"" + tail + "  [30000] *GEOMOBJECT \"N1\"" +
-          tail + "    [30001] *GEOMOBJECT \"Side\"" + tail + "Meshes:     30002 meshes, 0 vertices, 0 faces\n",
+      "\n" + std::string(62, ' ') + "[30] *GEOMOBJECT \"N30\"" + tail + std::string(64, ' ') +
+          "[31] *GEOMOBJECT \"N31\"" + tail + std::string(64, ' ') + "(level 33) [32] *GEOMOBJECT \"N32\"" + tail,
+      "\n" + std::string(64, ' ') + "(level 30000) [29999] *GEOMOBJECT \"N29999\"" + tail +
+          "  [30000] *GEOMOBJECT \"N1\"" + tail + "    [30001] *GEOMOBJECT \"Side\"" + tail +
+          "Meshes:     30002 meshes, 0 vertices, 0 faces\n",
   };
   for (const std::string& part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part;
   EXPECT_LT(r.out.size(), size_t(kChain) * 200);
@@ -241,9 +244,9 @@ TEST(CliInfo, MapAmountsOfEveryKindPrint) {
   const Ran r = Tarvold(dir, "info " + Quote(dir.file("maps.zrf")));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string map = "      diffuse: \"T\" (Bitmap), bitmap t.tga, amount ";
-  EXPECT_NE(r.out.find("  [0] \"M\" (Standard, Blinn)\n" + map + "13%\n" + map + "0%\n" + map + "nan%\n" + map +
-                       "inf%\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("  [0] \"M\" (Standard, Blinn)\n" + map + "13%\n" + map + "0%\n" + map + "nan%\n" + map + "inf%\n"),
+      std::string::npos)
       << r.out;
 }
 
@@ -309,7 +312,8 @@ TEST(CliInfo, ShowsMaterialsTreeAndCounts) {
       "Meshes:     5 meshes, 9 vertices, 3 faces",
   };
   EXPECT_EQ(MissingLine(r.out, std::vector<std::string>(std::begin(expected), std::end(expected))), "")
-      << "missing, or out of order\n" << r.out;
+      << "missing, or out of order\n"
+      << r.out;
 }
 
 // The physics example in both forms with the Direct3D option: the dump is the text export, and
@@ -326,22 +330,24 @@ TEST(CliDump, PhysicsExampleWithDirect3D) {
             std::string::npos);
   const Ran info = Tarvold(dir, "info " + Quote(dir.file("model.zrf")));
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_EQ(MissingLine(info.out, {
-                                      "  [6] *ZRID_HAVOK_CONSTRAINTSOLVER \"Solver01\": threshold 0.1, collection \"Rig\", 4 constraints",
-                                      "    [6.0] *ZRID_HAVOK_HINGE_CONSTRAINT \"Hinge01\": between \"Chassis\" and \"Door\"",
-                                      "    [6.1] *ZRID_HAVOK_WHEEL_CONSTRAINT \"Axle01\": between \"Wheel01\" and \"Chassis\"",
-                                      "      [7] *GEOMOBJECT \"Axle01.Pivot\": 0 vertices, 0 faces, no material",
-                                      "    [6.2] *ZRID_HAVOK_POINTTOPOINT \"Ball01\": between \"Lamp\" and \"Chassis\"",
-                                      "    [6.3] *ZRID_HAVOK_LIMITEDPTTOPT \"LidJoint\": between \"Lid\" and the world",
-                                      "  [10] *ZRID_HAVOK_LINEAR_DASHPOT \"Spring01\": between \"Chassis\" and \"Ground\", "
-                                      "strength 50, damping 2.5",
-                                      "  [12] *ZRID_HAVOK_ANGULAR_DASHPOT \"Twist01\": between \"Chassis\" and \"Door\", "
-                                      "strength 20, damping 1",
-                                      // Gravity (0, 0, -981) in Direct3D axes.
-                                      "  [13] *ZRID_HAVOK_SIMOBJECT (no name): gravity (0, -981, 0), world scale 1, 2 "
-                                      "collision groups",
-                                      "  [14] *ZRID_HAVOK_RBCOLLECTION \"Rig\": solver type 0, 6 rigid bodies, 2 disabled pairs",
-                                  }),
+  EXPECT_EQ(MissingLine(
+                info.out,
+                {
+                    "  [6] *ZRID_HAVOK_CONSTRAINTSOLVER \"Solver01\": threshold 0.1, collection \"Rig\", 4 constraints",
+                    "    [6.0] *ZRID_HAVOK_HINGE_CONSTRAINT \"Hinge01\": between \"Chassis\" and \"Door\"",
+                    "    [6.1] *ZRID_HAVOK_WHEEL_CONSTRAINT \"Axle01\": between \"Wheel01\" and \"Chassis\"",
+                    "      [7] *GEOMOBJECT \"Axle01.Pivot\": 0 vertices, 0 faces, no material",
+                    "    [6.2] *ZRID_HAVOK_POINTTOPOINT \"Ball01\": between \"Lamp\" and \"Chassis\"",
+                    "    [6.3] *ZRID_HAVOK_LIMITEDPTTOPT \"LidJoint\": between \"Lid\" and the world",
+                    "  [10] *ZRID_HAVOK_LINEAR_DASHPOT \"Spring01\": between \"Chassis\" and \"Ground\", "
+                    "strength 50, damping 2.5",
+                    "  [12] *ZRID_HAVOK_ANGULAR_DASHPOT \"Twist01\": between \"Chassis\" and \"Door\", "
+                    "strength 20, damping 1",
+                    // Gravity (0, 0, -981) in Direct3D axes.
+                    "  [13] *ZRID_HAVOK_SIMOBJECT (no name): gravity (0, -981, 0), world scale 1, 2 "
+                    "collision groups",
+                    "  [14] *ZRID_HAVOK_RBCOLLECTION \"Rig\": solver type 0, 6 rigid bodies, 2 disabled pairs",
+                }),
             "")
       << info.out;
 

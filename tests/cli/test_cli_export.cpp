@@ -60,9 +60,11 @@ TEST(CliExport, EmptySceneInEachForm) {
     EXPECT_EQ(r.out, c.summary);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir.file("out.zrf")), c.bytes);
-    if (c.textCopy) { EXPECT_EQ(ReadFile(dir.file("out_txt.zrf")), kEmptyText); }
-    const std::set<std::string> files = c.textCopy ? std::set<std::string>{"out.zrf", "out_txt.zrf"}
-                                                   : std::set<std::string>{"out.zrf"};
+    if (c.textCopy) {
+      EXPECT_EQ(ReadFile(dir.file("out_txt.zrf")), kEmptyText);
+    }
+    const std::set<std::string> files =
+        c.textCopy ? std::set<std::string>{"out.zrf", "out_txt.zrf"} : std::set<std::string>{"out.zrf"};
     EXPECT_EQ(Written(dir), files);
   }
 }
@@ -225,7 +227,8 @@ TEST(CliExport, ConfigurationIsNotWrittenByARun) {
   TempDir dir;
   const std::string scene = CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
   fs::create_directory(dir.file("prefs"));
-  CliResult r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "--format", "both", "--d3d"}, dir);
+  CliResult r =
+      Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs"), "--format", "both", "--d3d"}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_empty(dir.file("prefs")));
   EXPECT_FALSE(fs::exists(dir.file(".config")));
@@ -247,9 +250,9 @@ TEST(CliExport, ADamagedConfigurationIsNamedAndNotUsed) {
   ASSERT_EQ(mkfifo(dir.file("prefs/TarvoldMax.cfg").c_str(), 0600), 0);
   r = Tarvold({"export", scene, "-o", "out.zrf", "--config-dir", dir.file("prefs")}, dir, {"", "timeout 60"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("warning: " + dir.file("prefs") +
-                       "/TarvoldMax.cfg: not used (it is not a file (a device or a pipe))"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find("warning: " + dir.file("prefs") + "/TarvoldMax.cfg: not used (it is not a file (a device or a pipe))"),
+      std::string::npos)
       << r.err;
   // No file at all is the ordinary first run: nothing to say.
   fs::remove(dir.file("prefs/TarvoldMax.cfg"));

@@ -38,8 +38,9 @@ TEST(CliFrictions, EveryClashIsListedAtOnceAndBaseDirKeepsTheFolders) {
   args.insert(args.end(), scenes.begin(), scenes.end());
   CliResult r = Tarvold(args, dir);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tarvold export: OBJ/spider.obj and FBX/spider.obj would both write out/spider.zrf\n"
-                   "tarvold export: OBJ/box.obj and FBX/box.obj would both write out/box.zrf\n");
+  EXPECT_EQ(r.err,
+            "tarvold export: OBJ/spider.obj and FBX/spider.obj would both write out/spider.zrf\n"
+            "tarvold export: OBJ/box.obj and FBX/box.obj would both write out/box.zrf\n");
   args.insert(args.begin() + 1, {"--base-dir", "."});
   r = Tarvold(args, dir);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -61,7 +62,8 @@ TEST(CliFrictions, AFileThatIsNoInputSaysSoAndPointsToFormats) {
     const std::string extension = fs::path(file).extension().string();
     EXPECT_EQ(r.err, std::string("tarvold export: ") + file +
                          ": not a file tarvold export reads: not a scene file (a JSON text) and not a model file of "
-                         "a format it reads (" + extension + " files are none); tarvold formats lists them\n");
+                         "a format it reads (" +
+                         extension + " files are none); tarvold formats lists them\n");
   }
 }
 
@@ -86,7 +88,8 @@ TEST(CliFrictions, TheStandardInputIsReadByItsContent) {
 TEST(CliFrictions, StrictKindsAreNamedAndListed) {
   TempDir dir;
   const CliResult help = Tarvold({"export", "--help"}, dir);
-  for (const char* kind : {"missing-bitmap:", "bitmap-collision:", "unmapped-texture:", "dropped-data:", "preferences:"})
+  for (const char* kind :
+       {"missing-bitmap:", "bitmap-collision:", "unmapped-texture:", "dropped-data:", "preferences:"})
     EXPECT_NE(help.out.find(kind), std::string::npos) << kind;
   WriteFile(dir.file("tri.obj"), kObj);
   const CliResult r = Tarvold({"export", "tri.obj", "--strict=missing-bitmaps"}, dir);

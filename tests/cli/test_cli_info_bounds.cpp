@@ -36,7 +36,8 @@ TEST(CliInfoBounds, EachMeshInNodeSpaceAndTheWorldAndTheWholeModel) {
   ASSERT_EQ(json.status, 0) << json.err;
   const auto doc = nlohmann::json::parse(json.out);
   const auto& bounds = doc["files"][0]["bounds"];
-  EXPECT_EQ(bounds["world"], nlohmann::json::parse(R"({"min": [-10, -10, 5], "max": [102, 10, 40], "size": [112, 20, 35]})"));
+  EXPECT_EQ(bounds["world"],
+            nlohmann::json::parse(R"({"min": [-10, -10, 5], "max": [102, 10, 40], "size": [112, 20, 35]})"));
   EXPECT_EQ(bounds["meshes"][1]["index"], 2);
   EXPECT_EQ(bounds["meshes"][1]["world"]["min"], nlohmann::json::parse("[98, -5, 5]"));
   EXPECT_EQ(doc["files"][1]["bounds"], bounds);

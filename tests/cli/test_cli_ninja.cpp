@@ -27,7 +27,8 @@ class CliNinja : public testing::Test {
   void SetUp() override {
     if (std::system("command -v ninja >/dev/null 2>&1") != 0) GTEST_SKIP() << "ninja is not installed";
     if (TestModelFiles().empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
-    for (const char* folder : {"OBJ", "glTF2", "FBX"}) fs::copy(TestModelsDir() + folder, dir.file(folder), fs::copy_options::recursive);
+    for (const char* folder : {"OBJ", "glTF2", "FBX"})
+      fs::copy(TestModelsDir() + folder, dir.file(folder), fs::copy_options::recursive);
     for (const std::string& file : TestModelFiles()) {
       const std::string ext = Lower(fs::path(file).extension().string());
       if (ext == ".obj" || ext == ".gltf" || ext == ".glb" || ext == ".fbx") models.push_back(file);
@@ -50,8 +51,9 @@ class CliNinja : public testing::Test {
       std::error_code ec;
       before[models[i]] = fs::last_write_time(dir.file("out/" + std::to_string(i) + ".zrf"), ec);
     }
-    const std::string command = "cd " + ShellQuote(dir.path()) + " && XDG_CONFIG_HOME=" + ShellQuote(dir.file(".config")) +
-                                " ninja" + (keepGoing ? " -k 0" : "") + " >" + ShellQuote(dir.file(".ninja")) + " 2>&1";
+    const std::string command = "cd " + ShellQuote(dir.path()) +
+                                " && XDG_CONFIG_HOME=" + ShellQuote(dir.file(".config")) + " ninja" +
+                                (keepGoing ? " -k 0" : "") + " >" + ShellQuote(dir.file(".ninja")) + " 2>&1";
     status = std::system(command.c_str());
     log = ReadFile(dir.file(".ninja"));
     std::set<std::string> built;
@@ -75,7 +77,8 @@ class CliNinja : public testing::Test {
       std::string text = ReadFile(dir.file(model));
       if (Lower(fs::path(model).extension().string()) == ".obj")
         for (const fs::directory_entry& e : fs::directory_iterator(dir.file(folder)))
-          if (e.path().extension() == ".mtl" && text.find("mtllib " + e.path().filename().string()) != std::string::npos)
+          if (e.path().extension() == ".mtl" &&
+              text.find("mtllib " + e.path().filename().string()) != std::string::npos)
             text += ReadFile(e.path().string());
       if (model == file || text.find(name) != std::string::npos) naming.insert(model);
     }
@@ -105,11 +108,11 @@ TEST_F(CliNinja, RebuildsExactlyWhatChangedAndNothingOnASecondRun) {
   EXPECT_NE(log.find("ninja: no work to do."), std::string::npos) << log;
 
   const std::string edits[] = {
-      "OBJ/spider.mtl",                                  // a material library
-      "glTF2/BoxTextured-glTF/BoxTextured0.bin",         // a glTF's buffer
-      "glTF2/BoxTextured-glTF/CesiumLogoFlat.png",       // a glTF's bitmap
-      "OBJ/SpiderTex.jpg",                               // an OBJ's bitmap, through its .mtl
-      "FBX/box.fbx",                                     // a source
+      "OBJ/spider.mtl",                             // a material library
+      "glTF2/BoxTextured-glTF/BoxTextured0.bin",    // a glTF's buffer
+      "glTF2/BoxTextured-glTF/CesiumLogoFlat.png",  // a glTF's bitmap
+      "OBJ/SpiderTex.jpg",                          // an OBJ's bitmap, through its .mtl
+      "FBX/box.fbx",                                // a source
   };
   for (const std::string& edit : edits) {
     SCOPED_TRACE(edit);

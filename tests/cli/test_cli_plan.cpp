@@ -87,13 +87,15 @@ TEST(CliPlan, RequestsThatCannotBeDoneAreRefused) {
     std::string error;
   } cases[] = {
       {Request({"a.scene.json"}, "m.zrf", "out"), kBinary, "give -o or --output-dir, not both"},
-      {Request({"a.scene.json", "b.scene.json"}, "-"), kBinary, "-o -: the standard output takes the model of one scene"},
+      {Request({"a.scene.json", "b.scene.json"}, "-"), kBinary,
+       "-o -: the standard output takes the model of one scene"},
       {Request({"a.scene.json", "b.scene.json"}, "m.zrf"), kBinary,
        "-o names one file; several scenes need a folder: -o DIR/ or --output-dir DIR"},
       {Request({"-", "b.scene.json"}, "out/"), kBinary,
        "- (a scene on the standard input) is exported alone, not in a batch"},
       {Request({"-"}), kBinary, "a scene on the standard input needs -o FILE (or -o - for the standard output)"},
-      {Request({"a/x.scene.json", "b/x.gltf"}, "out/"), kBinary, "a/x.scene.json and b/x.gltf would both write out/x.zrf"},
+      {Request({"a/x.scene.json", "b/x.gltf"}, "out/"), kBinary,
+       "a/x.scene.json and b/x.gltf would both write out/x.zrf"},
       // In the both form the text copy of one model can be the model of another scene.
       {Request({"m.scene.json", "m_txt.scene.json"}, "out/"), kBoth,
        "m.scene.json and m_txt.scene.json would both write out/m_txt.zrf"},

@@ -23,10 +23,10 @@ Outcome TarvoldPrefs(const TempDir& dir, std::vector<std::string> args, const st
 std::string Listing(const std::string& path, const std::string& state, const char* format, const char* d3d,
                     const char* world, const char* copy, const char* subfolder, const char* scaling,
                     const char* units) {
-  return "file               " + path + state + "\n" + "format             " + format + "\n" +
-         "d3d                " + d3d + "\n" + "world-space        " + world + "\n" + "copy-textures      " + copy +
-         "\n" + "texture-subfolder  " + subfolder + "\n" + "remove-scaling     " + scaling + "\n" +
-         "units              " + units + "\n";
+  return "file               " + path + state + "\n" + "format             " + format + "\n" + "d3d                " +
+         d3d + "\n" + "world-space        " + world + "\n" + "copy-textures      " + copy + "\n" +
+         "texture-subfolder  " + subfolder + "\n" + "remove-scaling     " + scaling + "\n" + "units              " +
+         units + "\n";
 }
 
 class CliPrefs : public ::testing::Test {
@@ -42,15 +42,15 @@ class CliPrefs : public ::testing::Test {
 TEST_F(CliPrefs, WithoutAFileShowsTheDefaults) {
   const Outcome r = Prefs({});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, Listing(Cfg(), " (none saved: the defaults)", "text", "off", "off", "off", "(none)", "off",
-                           "generic"));
+  EXPECT_EQ(r.out,
+            Listing(Cfg(), " (none saved: the defaults)", "text", "off", "off", "off", "(none)", "off", "generic"));
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("cfg")));
 }
 
 TEST_F(CliPrefs, SettingSavesThroughTheDialogAndShowsTheResult) {
   Outcome r = Prefs({"--format", "binary", "--d3d", "--world-space", "--copy-textures", "--texture-subfolder",
-                 "maps/wood", "--units", "Meters", "--remove-scaling"});
+                     "maps/wood", "--units", "Meters", "--remove-scaling"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(Cfg()), ConfigBytes(2, 0, 1, 1, 1, 4, 1, "maps/wood"));
   const std::string saved = Listing(Cfg(), "", "binary", "on", "on", "on", "maps/wood", "on", "meters");
@@ -131,8 +131,8 @@ TEST_F(CliPrefs, ADamagedFileIsNamedAndReplacedOnSet) {
   Outcome r = Prefs({});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "tarvold prefs: " + Cfg() + ": not used: output format 9 at byte 4 is not 0, 1 or 2\n");
-  EXPECT_EQ(r.out, Listing(Cfg(), " (not used: the defaults)", "text", "off", "off", "off", "(none)", "off",
-                           "generic"));
+  EXPECT_EQ(r.out,
+            Listing(Cfg(), " (not used: the defaults)", "text", "off", "off", "off", "(none)", "off", "generic"));
   r = Prefs({"--units", "inches"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(Cfg()), ConfigBytes(2, 1, 0, 0, 0, 1, 0));
@@ -149,7 +149,8 @@ TEST_F(CliPrefs, BadCommandLinesExitTwo) {
        "tarvold prefs: --units: 'furlongs' is not one of centimeters, feet, generic, inches, meters, miles\n"
        "Run 'tarvold prefs --help' for its options.\n"},
       {{"--format", "xml"},
-       "tarvold prefs: --format: 'xml' is not one of binary, both, text\nRun 'tarvold prefs --help' for its options.\n"},
+       "tarvold prefs: --format: 'xml' is not one of binary, both, text\nRun 'tarvold prefs --help' for its "
+       "options.\n"},
       // Names only: the numbers behind them are not choices.
       {{"--format", "1"},
        "tarvold prefs: --format: '1' is not one of binary, both, text\nRun 'tarvold prefs --help' for its options.\n"},
@@ -181,9 +182,9 @@ TEST_F(CliPrefs, MissingPluginExitsOne) {
 TEST_F(CliPrefs, HelpExplainsTheCommand) {
   const Outcome r = TarvoldPrefs(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* part : {"--config-dir", "--plugin-dir", "--format", "--d3d", "--no-d3d", "--world-space",
-                           "--units", "--remove-scaling", "--keep-scaling", "--copy-textures", "--texture-subfolder",
-                           "Preferences dialog", "Exit status"})
+  for (const char* part :
+       {"--config-dir", "--plugin-dir", "--format", "--d3d", "--no-d3d", "--world-space", "--units", "--remove-scaling",
+        "--keep-scaling", "--copy-textures", "--texture-subfolder", "Preferences dialog", "Exit status"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 

@@ -30,7 +30,8 @@ namespace {
 std::string TriangleWithBuffer(const std::string& buffer) {
   return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
  "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
- "buffers": [{"uri": ")" + buffer + R"(", "byteLength": 36}],
+ "buffers": [{"uri": ")" +
+         buffer + R"(", "byteLength": 36}],
  "bufferViews": [{"buffer": 0, "byteLength": 36}],
  "accessors": [{"bufferView": 0, "componentType": 5126, "type": "VEC3", "count": 3,
    "min": [0, 0, 0], "max": [1, 1, 0]}]})";

@@ -21,7 +21,8 @@ const char* kQuadMesh = R"({"type": "mesh",
   "uv": {"vertices": [[0, 0], [1, 0], [1, 1], [0, 1]], "faces": [[0, 1, 2], [0, 2, 3]]}})";
 
 std::string QuadScene(const std::string& material, const std::string& node) {
-  return std::string(R"({"version": 1, "maps": [{"name": "Quad", "file": "quad.ppm"}, {"name": "Gone", "file": "missing.ppm"}],
+  return std::string(
+             R"({"version": 1, "maps": [{"name": "Quad", "file": "quad.ppm"}, {"name": "Gone", "file": "missing.ppm"}],
     "materials": [{"name": "Textured", "diffuse": [1, 1, 1], "maps": {"diffuse": {"map": "Quad"}}},
                   {"name": "Lost", "diffuse": [0.1, 0.2, 0.9], "maps": {"diffuse": {"map": "Gone"}}}],
     "nodes": [{"name": "Quad", "backfaceCull": true, "material": ")") +
@@ -69,7 +70,8 @@ struct CliRender : ::testing::Test {
   // Exports scene (JSON text) to name.zrf in the binary form.
   void Export(const std::string& scene, const std::string& name, const std::vector<std::string>& extra = {}) {
     WriteFile(dir.file(name + ".scene.json"), scene);
-    std::vector<std::string> args{"export", name + ".scene.json", "-o", name + ".zrf", "--no-prefs", "--format", "binary", "-q"};
+    std::vector<std::string> args{"export",     name + ".scene.json", "-o",     name + ".zrf",
+                                  "--no-prefs", "--format",           "binary", "-q"};
     args.insert(args.end(), extra.begin(), extra.end());
     const CliResult r = Tarvold(args, dir);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -138,8 +140,9 @@ TEST_F(CliRender, AMissingBitmapDrawsTheMaterialsColourAndSaysSo) {
   Export(QuadScene("Lost", ""), "lost");
   const CliResult r = Render({"lost.zrf", "--view", "front", "--size", "300x300", "--texture-root", "maps"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "tarvold render: lost.zrf: the bitmap \"missing.ppm\" of the material \"Lost\" was not found "
-                   "(looked in ., textures, maps): drawn in the material's colour\n");
+  EXPECT_EQ(r.err,
+            "tarvold render: lost.zrf: the bitmap \"missing.ppm\" of the material \"Lost\" was not found "
+            "(looked in ., textures, maps): drawn in the material's colour\n");
   const Image image = ReadPng(dir.file("lost.png"));
   EXPECT_EQ(Hue(image.At(150, 150)), 'b');
 }
@@ -217,9 +220,9 @@ TEST_F(CliRender, BadSizesAreRefused) {
 // examples/showroom.zrf, which the README renders, is what exporting its scene writes.
 TEST_F(CliRender, TheShippedShowroomModelIsTheExportOfItsScene) {
   const fs::path examples = fs::path(TARVOLD_SOURCE_DIR) / "examples";
-  const CliResult r = Tarvold({"export", (examples / "showroom.scene.json").string(), "-o", "s.zrf", "--no-prefs",
-                               "--format", "binary", "-q"},
-                              dir);
+  const CliResult r = Tarvold(
+      {"export", (examples / "showroom.scene.json").string(), "-o", "s.zrf", "--no-prefs", "--format", "binary", "-q"},
+      dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.file("s.zrf")), ReadFile((examples / "showroom.zrf").string()))
       << "refresh it: tarvold export examples/showroom.scene.json -o examples/showroom.zrf --no-prefs --format binary";
@@ -231,17 +234,21 @@ TEST_F(CliRender, ExportPreviewDrawsEachModelBesideIt) {
   WriteFile(dir.file("quad.ppm"), QuadrantsPpm());
   WriteFile(dir.file("quad.scene.json"), QuadScene("Textured", ""));
   WriteFile(dir.file("cube.scene.json"), R"({"version": 1, "nodes": [{"name": "Cube", "object": {"type": "box"}}]})");
-  const CliResult r = Tarvold({"export", "cube.scene.json", "quad.scene.json", "--output-dir", "out", "--depfile",
-                               "out/deps.d", "--no-prefs", "--format", "binary", "--d3d", "--units", "meters", "--preview"},
-                              dir);
+  const CliResult r =
+      Tarvold({"export", "cube.scene.json", "quad.scene.json", "--output-dir", "out", "--depfile", "out/deps.d",
+               "--no-prefs", "--format", "binary", "--d3d", "--units", "meters", "--preview"},
+              dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("cube.scene.json: drew out/cube.png (800x600, iso view)\n"), std::string::npos) << r.out;
   // quad.ppm lies beside the scene, not beside the model: the game would not find it there.
-  EXPECT_NE(r.err.find("out/quad.zrf: the bitmap \"quad.ppm\" of the material \"Textured\" was not found"), std::string::npos)
+  EXPECT_NE(r.err.find("out/quad.zrf: the bitmap \"quad.ppm\" of the material \"Textured\" was not found"),
+            std::string::npos)
       << r.err;
   for (const char* model : {"cube", "quad"}) {
     const std::string png = std::string("out/") + model + ".png";
-    ASSERT_EQ(Render({std::string("out/") + model + ".zrf", "-o", "again.png", "--d3d", "--units", "meters", "-q"}).status, 0);
+    ASSERT_EQ(
+        Render({std::string("out/") + model + ".zrf", "-o", "again.png", "--d3d", "--units", "meters", "-q"}).status,
+        0);
     EXPECT_EQ(ReadFile(dir.file(png)), ReadFile(dir.file("again.png"))) << png;
   }
   const std::string deps = ReadFile(dir.file("out/deps.d"));
@@ -249,7 +256,8 @@ TEST_F(CliRender, ExportPreviewDrawsEachModelBesideIt) {
   EXPECT_NE(deps.find("out/quad.zrf out/quad.png: quad.scene.json"), std::string::npos) << deps;
 
   // The text form is drawn too.
-  const CliResult text = Tarvold({"export", "cube.scene.json", "-o", "t.zrf", "--no-prefs", "--format", "text", "--preview"}, dir);
+  const CliResult text =
+      Tarvold({"export", "cube.scene.json", "-o", "t.zrf", "--no-prefs", "--format", "text", "--preview"}, dir);
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(ReadFile(dir.file("t.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
@@ -260,6 +268,7 @@ TEST_F(CliRender, TheReadmesPictureIsWhatItsCommandDraws) {
   const CliResult r = Render({(examples / "showroom.zrf").string(), "-o", "showroom.png", "--view", "iso", "-q"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(ReadFile(dir.file("showroom.png")) == ReadFile((fs::path(TARVOLD_SOURCE_DIR) / "docs" / "showroom.png").string()))
+  EXPECT_TRUE(ReadFile(dir.file("showroom.png")) ==
+              ReadFile((fs::path(TARVOLD_SOURCE_DIR) / "docs" / "showroom.png").string()))
       << "refresh it: tarvold render examples/showroom.zrf -o docs/showroom.png --view iso";
 }

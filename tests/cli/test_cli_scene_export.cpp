@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kScene =
-    R"({"version": 1, "nodes": [{"name": "Box", "object": {"type": "box"}}]})";
+constexpr const char* kScene = R"({"version": 1, "nodes": [{"name": "Box", "object": {"type": "box"}}]})";
 
 SceneLoader TextLoader(const std::string& json) {
   return [json](const std::string&, std::string* error, std::string*) { return SceneFromJson(json); };

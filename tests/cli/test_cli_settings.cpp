@@ -77,8 +77,9 @@ TEST_F(CliSettings, VerboseListsTheSettingsAndEveryFileWritten) {
   EXPECT_EQ(r.out, "Wrote p.zrf (binary, 2 records, 0 materials)\n");
 
   const CliResult defaults = Tarvold({"export", "e.scene.json", "-o", "e.zrf", "-v", "--no-prefs"}, dir);
-  EXPECT_TRUE(defaults.err.starts_with("tarvold export: settings: the defaults (--no-prefs), then the command line:\n"
-                                       "  format             text\n"))
+  EXPECT_TRUE(
+      defaults.err.starts_with("tarvold export: settings: the defaults (--no-prefs), then the command line:\n"
+                               "  format             text\n"))
       << defaults.err;
   // Verbose and quiet contradict each other.
   EXPECT_EQ(Tarvold({"export", "e.scene.json", "-v", "-q"}, dir).status, 2);

@@ -22,8 +22,10 @@ TEST(CliStreams, TheStandardOutputGetsTheFilesBytes) {
     EXPECT_EQ(r.err, std::string("Wrote the standard output (") + c.format + ", 0 records, 0 materials)\n");
     // The same bytes as the file of the same export.
     CopyTestScene(dir, "material_mix.scene.json", "p.scene.json");
-    const CliResult piped = Tarvold({"export", "p.scene.json", "-o", "-", "--no-prefs", "--format", c.format, "-q"}, dir);
-    const CliResult file = Tarvold({"export", "p.scene.json", "-o", "p.zrf", "--no-prefs", "--format", c.format, "-q"}, dir);
+    const CliResult piped =
+        Tarvold({"export", "p.scene.json", "-o", "-", "--no-prefs", "--format", c.format, "-q"}, dir);
+    const CliResult file =
+        Tarvold({"export", "p.scene.json", "-o", "p.zrf", "--no-prefs", "--format", c.format, "-q"}, dir);
     ASSERT_EQ(piped.status, 0) << piped.err;
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(piped.out, ReadFile(dir.file("p.zrf")));
@@ -95,11 +97,17 @@ TEST(CliStreams, TheModelGoesStraightToTheStandardOutput) {
     std::string output;  // the standard output; empty: captured
     const char* says;
   } cases[] = {
-      {"a full disk", {"e.scene.json"}, "/dev/full",
+      {"a full disk",
+       {"e.scene.json"},
+       "/dev/full",
        "tarvold export: the standard output: could not be written in full: There is not enough space on the disk.\n"},
-      {"a full disk, strict", {"e.scene.json", "--strict"}, "/dev/full",
+      {"a full disk, strict",
+       {"e.scene.json", "--strict"},
+       "/dev/full",
        "tarvold export: the standard output: could not be written in full: There is not enough space on the disk.\n"},
-      {"an information message, strict", {"sky.scene.json", "--strict"}, "",
+      {"an information message, strict",
+       {"sky.scene.json", "--strict"},
+       "",
        "tarvold export: --strict: 1 information message (scene-globals); nothing was written to the standard output\n"},
   };
   for (const Case& c : cases) {

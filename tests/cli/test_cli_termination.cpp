@@ -59,8 +59,8 @@ TEST(CliTermination, AnExportEndedBySignalLeavesTheEarlierFiles) {
   WriteFile(dir.file("m.scene.json"), Spheres());
   const std::string out = dir.file("out");
   const Files earlier = {{"m.zrf", "the earlier binary"}, {"m_txt.zrf", "the earlier text"}};
-  const std::vector<std::string> args = {"export", dir.file("m.scene.json"), "-o", out + "/m.zrf", "--format", "both",
-                                         "--no-prefs"};
+  const std::vector<std::string> args = {
+      "export", dir.file("m.scene.json"), "-o", out + "/m.zrf", "--format", "both", "--no-prefs"};
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     // At the first write of the binary file, and at the text file's opening.
     for (const char* call : {"write", "open"}) {
@@ -142,9 +142,9 @@ TEST(CliTermination, AnInterchangeFileEndedBySignalEndsTheCopyThatExportsIt) {
       for (const auto& [name, bytes] : earlier) WriteFile(out + "/" + name, bytes);
       // At the copy's first write (its first call opens the temporary file).
       std::vector<std::string> calls;
-      const CliResult r = RunTarvold({"export", dir.file("tri.gltf"), "-o", out + "/tri.zrf", "--format", "both",
-                                      "--no-prefs"},
-                                     {.dir = out, .at = 2, .signal = signal, .toParent = toTarvold}, &calls);
+      const CliResult r =
+          RunTarvold({"export", dir.file("tri.gltf"), "-o", out + "/tri.zrf", "--format", "both", "--no-prefs"},
+                     {.dir = out, .at = 2, .signal = signal, .toParent = toTarvold}, &calls);
       EXPECT_TRUE(EndedQuietlyBy(r, signal)) << r.status << "\n" << r.out << r.err;
       EXPECT_EQ(FileContentsBelow(out), earlier);  // and no temporary file
       const std::vector<pid_t> copies = Senders(calls);

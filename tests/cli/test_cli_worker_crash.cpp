@@ -83,11 +83,17 @@ TEST(CliWorkerCrash, AReaderThatCrashesOnADamagedFileFailsThatFile) {
     std::string out;  // stdout, exactly or (batch) as its first line
   } cases[] = {
       {"one file", {"bad.fbx", "-o", "out/bad.zrf"}, 2, "tarvold export: " + ReaderCrashed("bad.fbx"), ""},
-      {"the standard output", {"bad.fbx", "-o", "-", "--format", "binary"}, 2,
-       "tarvold export: " + ReaderCrashed("bad.fbx"), ""},
+      {"the standard output",
+       {"bad.fbx", "-o", "-", "--format", "binary"},
+       2,
+       "tarvold export: " + ReaderCrashed("bad.fbx"),
+       ""},
       // A batch's worker: the scene fails, the others are written.
-      {"a batch", {"good.scene.json", "bad.fbx", "--output-dir", "out"}, 1,
-       "tarvold export: bad.fbx: failed: " + ReaderCrashed("bad.fbx"), "good.scene.json: wrote out/good.zrf"},
+      {"a batch",
+       {"good.scene.json", "bad.fbx", "--output-dir", "out"},
+       1,
+       "tarvold export: bad.fbx: failed: " + ReaderCrashed("bad.fbx"),
+       "good.scene.json: wrote out/good.zrf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -174,7 +180,8 @@ TEST(CliWorkerCrash, AWorkerThatDiesWhileWritingLeavesNoTemporaryFile) {
     std::vector<std::string> args;
     std::vector<std::string> scenes;  // each fails with the worker's death
   } cases[] = {
-      {"a batch", {dir.file("a.scene.json"), dir.file("b.scene.json"), "--output-dir", out, "--format", "both"},
+      {"a batch",
+       {dir.file("a.scene.json"), dir.file("b.scene.json"), "--output-dir", out, "--format", "both"},
        {dir.file("a.scene.json"), dir.file("b.scene.json")}},
       {"an interchange file", {dir.file("tri.gltf"), "-o", out + "/tri.zrf"}, {}},
   };

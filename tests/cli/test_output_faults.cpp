@@ -28,7 +28,8 @@ constexpr const char* kDiskFull = "There is not enough space on the disk.";
 // A sphere large enough that each form takes several writes, with a bitmap map, and a light.
 std::string SceneJson(const std::string& bitmap) {
   return R"({"version": 1,
-    "maps": [{"name": "Wood", "file": ")" + bitmap + R"("}],
+    "maps": [{"name": "Wood", "file": ")" +
+         bitmap + R"("}],
     "materials": [{"name": "Crate", "maps": {"diffuse": {"map": "Wood"}}}],
     "nodes": [
       {"name": "Ball", "material": "Crate", "object": {"type": "sphere", "radius": 10, "segments": 48}},
@@ -53,8 +54,8 @@ class OutputFaults : public testing::Test {
   std::string Out() const { return dir.file("out"); }
 
   std::vector<std::string> Export(const std::string& format, const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> args = {"export", dir.file("scene.json"), "-o", Out() + "/m.zrf",
-                                     "--format", format, "--config-dir", dir.file("config"), "-q"};
+    std::vector<std::string> args = {"export",       dir.file("scene.json"), "-o", Out() + "/m.zrf", "--format", format,
+                                     "--config-dir", dir.file("config"),     "-q"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -138,9 +139,9 @@ TEST_F(OutputFaults, EveryCallOfADump) {
 TEST_F(OutputFaults, EveryCallOfADependencyFile) {
   std::vector<std::string> args = Export("binary", {"--depfile", Out() + "/m.d"});
   args[3] = dir.file("m.zrf");  // only the dependency file is written below out/
-  const Files written = Sweep(args, {{"m.d", "the earlier rules"}},
-                              {"tarvold export: " + Out() + "/m.d: the dependency file could not be written: " +
-                               kDiskFull});
+  const Files written =
+      Sweep(args, {{"m.d", "the earlier rules"}},
+            {"tarvold export: " + Out() + "/m.d: the dependency file could not be written: " + kDiskFull});
   EXPECT_EQ(written, (Files{{"m.d", dir.file("m.zrf") + ": " + dir.file("scene.json") + " " + dir.file("wood.bmp") +
                                         "\n\n" + dir.file("wood.bmp") + ":\n"}}));
 }
@@ -200,7 +201,8 @@ TEST_F(OutputFaults, RealFullAndReadOnlyFileSystems) {
   Prepare({});
   SmallDisk disk(Out());
   if (!disk.mounted) GTEST_SKIP() << "a tmpfs cannot be mounted here: " << disk.why;
-  const Files old = {{"m.zrf", "the earlier binary"}, {"m_txt.zrf", "the earlier text"},
+  const Files old = {{"m.zrf", "the earlier binary"},
+                     {"m_txt.zrf", "the earlier text"},
                      {"TarvoldMax.cfg", I32(2) + I32(0) + std::string(8, '\0')}};
   for (const auto& [name, bytes] : old) WriteFile(Out() + "/" + name, bytes);
   // The model does not fit in 64 KiB.
@@ -322,8 +324,8 @@ TEST_F(OutputFaults, AFailingGiveBackSaysWhereEachFileStands) {
   for (const auto& [name, bytes] : now)
     if (name != "m.zrf" && name != "m_txt.zrf") kept = name;
   EXPECT_EQ(now.at(kept), "the earlier binary");
-  EXPECT_EQ(r.err, "Error: Error Writing Data\ntarvold export: " + Out() + "/m_txt.zrf: could not be written in full: " +
-                       kDiskFull +
+  EXPECT_EQ(r.err, "Error: Error Writing Data\ntarvold export: " + Out() +
+                       "/m_txt.zrf: could not be written in full: " + kDiskFull +
                        "; the earlier files could not all be given back: " + Out() +
                        "/m.zrf holds the new file, and what it held before is kept in " + Out() + "/" + kept + "; " +
                        Out() + "/m_txt.zrf holds what it held before\n");

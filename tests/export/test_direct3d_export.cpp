@@ -9,10 +9,10 @@
 
 #include "export/export_driver.h"
 #include "format/settings.h"
+#include "model/model_file.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "model/model_file.h"
 #include "records/userdata.h"
 #include "tests/support/test_support.h"
 
@@ -151,7 +151,7 @@ TEST(Direct3DExport, CommandLineFlag) {
   TempDir dir;
   const std::string out = dir.file("cli.zrf");
   ASSERT_EQ(RunProgram(ProgramPath("tarvold"), {"export", SourcePath(kScene), "-o", out, "--format", "text", "--d3d",
-                                                 "-q", "--config-dir", dir.path()}),
+                                                "-q", "--config-dir", dir.path()}),
             0);
   const std::string text = ReadFile(out);
   const std::string expected = ExpectedText(kVariants[1]);
@@ -176,7 +176,9 @@ TEST(Direct3DExport, ExampleSceneNodeRecords) {
     BothFormSettings settings(d3d);
     TempDir dir;
     ExportScene("examples/showroom.scene.json", dir, "showroom.zrf");
-    auto yz = [d3d](float x, float y, float z) { return d3d ? std::array<float, 3>{x, z, y} : std::array<float, 3>{x, y, z}; };
+    auto yz = [d3d](float x, float y, float z) {
+      return d3d ? std::array<float, 3>{x, z, y} : std::array<float, 3>{x, y, z};
+    };
     auto row = [&](float x, float y, float z) {
       const auto v = yz(x, y, z);
       char text[96];
@@ -206,7 +208,8 @@ TEST(Direct3DExport, ExampleSceneNodeRecords) {
     const std::string pointText = "\t*ZRID_ATTACHMENTPT\n\t{\n\t\t*NODE_NAME\tGrip01\n" +
                                   TransformText("Grip01", row(0, 0, 42)) +
                                   "\t\tUSER DATA\tAttachment = Handle\r\nSlot = 2\n\t}\n";
-    const std::string tagText = "\t*ZRID_DATA_TAG\n\t{\n\t\t*NODE_NAME\tInfo01\n" + TransformText("Info01", row(0, 0, 0)) +
+    const std::string tagText = "\t*ZRID_DATA_TAG\n\t{\n\t\t*NODE_NAME\tInfo01\n" +
+                                TransformText("Info01", row(0, 0, 0)) +
                                 "\t\tUSER DATA\tArena = Showroom\r\nSpawnPoints = 4\n\t}\n";
     const std::string text = ReadFile(dir.file("showroom_txt.zrf"));
     EXPECT_NE(text.find(CRLF(lightText + cameraText + pointText)), std::string::npos) << "d3d " << d3d;

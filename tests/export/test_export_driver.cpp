@@ -72,8 +72,10 @@ TEST_F(ExportDriverTest, ClassificationOfEveryKind) {
       {"constraint solver", R"({"type": "helper", "class": "constraintSolver"})", {ZRID_HAVOK_CONSTRAINTSOLVER}, 0},
       // The dashpot's kind is its int parameter 5, 0 when not given.
       {"dashpot", R"({"type": "helper", "class": "dashpot"})", {ZRID_HAVOK_LINEAR_DASHPOT}, 0},
-      {"angular dashpot", R"({"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 1}}})",
-       {ZRID_HAVOK_ANGULAR_DASHPOT}, 0},
+      {"angular dashpot",
+       R"({"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 1}}})",
+       {ZRID_HAVOK_ANGULAR_DASHPOT},
+       0},
       // A dashpot that answers neither query yields nothing.
       {"dashpot of another kind", R"({"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"5": 2}}})", {}, 0},
       // Constraint helpers become records only through a solver that lists them.
@@ -86,7 +88,10 @@ TEST_F(ExportDriverTest, ClassificationOfEveryKind) {
       {"rigid-body collection", R"({"type": "helper", "class": "rigidBodyCollection"})", {}, 0},
       {"other helper", R"({"type": "generic", "superClass": 80, "classId": [1, 2], "className": "X"})", {}, 0},
       {"shape", R"({"type": "shape"})", {}, 0},
-      {"geometry that cannot convert", R"({"type": "generic", "superClass": 16, "classId": [5, 6], "className": "G"})", {}, 0},
+      {"geometry that cannot convert",
+       R"({"type": "generic", "superClass": 16, "classId": [5, 6], "className": "G"})",
+       {},
+       0},
       {"other super class", R"({"type": "generic", "superClass": 96, "classId": [7, 8], "className": "W"})", {}, 0},
       {"no object", nullptr, {}, 0},
   };
@@ -107,9 +112,9 @@ TEST_F(ExportDriverTest, ClassificationOfEveryKind) {
 
 TEST_F(ExportDriverTest, WalkIsPreOrder) {
   // P [C1, C2 [G], C3], Q [Q1], R
-  const std::string nodes = Point("P", true, Point("C1", true) + "," + Point("C2", false, Point("G", true)) + "," +
-                                                 Point("C3", true)) +
-                            "," + Point("Q", false, Point("Q1", true)) + "," + Point("R", true);
+  const std::string nodes =
+      Point("P", true, Point("C1", true) + "," + Point("C2", false, Point("G", true)) + "," + Point("C3", true)) + "," +
+      Point("Q", false, Point("Q1", true)) + "," + Point("R", true);
   auto scene = SceneFromJson(SceneWith(nodes));
   ASSERT_TRUE(scene);
   struct Case {
@@ -132,9 +137,8 @@ TEST_F(ExportDriverTest, WalkIsPreOrder) {
 
 TEST_F(ExportDriverTest, SelectedChildrenAfterAnUnselectedSibling) {
   // A selected parent with three childless children of which only the second is unselected.
-  const std::string nodes =
-      Point("Parent", true, Point("A", true) + "," + Point("B", false) + "," + Point("C", true)) + "," +
-      Point("Next", true);
+  const std::string nodes = Point("Parent", true, Point("A", true) + "," + Point("B", false) + "," + Point("C", true)) +
+                            "," + Point("Next", true);
   auto scene = SceneFromJson(SceneWith(nodes));
   ASSERT_TRUE(scene);
   ExportDriver exporter;
@@ -176,16 +180,9 @@ TEST_F(ExportDriverTest, UnitScaleFollowsTheUnitsSetting) {
     int32_t units;
     double scale;
   } cases[] = {
-      {"inches", 0, 1.0},
-      {"inches", 1, 1.0},
-      {"inches", 2, 1.0 / 12.0},
-      {"inches", 3, 2.54},
-      {"inches", 4, 0.0254},
-      {"inches", 5, 1.0 / 63360.0},
-      {"meters", 0, 1.0},
-      {"meters", 3, 100.0},
-      {"meters", 1, 1.0 / 0.0254},
-      {"feet", 4, 0.3048},
+      {"inches", 0, 1.0},          {"inches", 1, 1.0},           {"inches", 2, 1.0 / 12.0}, {"inches", 3, 2.54},
+      {"inches", 4, 0.0254},       {"inches", 5, 1.0 / 63360.0}, {"meters", 0, 1.0},        {"meters", 3, 100.0},
+      {"meters", 1, 1.0 / 0.0254}, {"feet", 4, 0.3048},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -277,8 +274,8 @@ TEST_F(ExportDriverTest, ProgressDisplayFramesTheWrite) {
 
 TEST_F(ExportDriverTest, RecordsAreClearedAfterEveryExport) {
   TempDir dir;
-  auto scene = SceneFromJson(SceneWith(Point("A", true) + "," +
-                                       R"({"name": "M", "material": "Red", "object": {"type": "box"}})"));
+  auto scene = SceneFromJson(
+      SceneWith(Point("A", true) + "," + R"({"name": "M", "material": "Red", "object": {"type": "box"}})"));
   ASSERT_TRUE(scene);
   ExportDriver exporter;
   EXPECT_TRUE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("a.zrf")), exporter.lastReport));

@@ -55,8 +55,8 @@ const std::string kEmptyText = CRLF(
     "\t*SCENE_AMBIENT_STATIC\t0x0\n"
     "}\n");
 const std::string kEmptyBinary = "ZRI" + I32(3) + I32(1) + I32(0) + I32(15) +  // header
-                                 I32(1) + I32(2) + I32(29) +                    // scene record header
-                                 I32(1) + std::string(1, '\0') +                // empty file name
+                                 I32(1) + I32(2) + I32(29) +                   // scene record header
+                                 I32(1) + std::string(1, '\0') +               // empty file name
                                  I32(0) + I32(100) + I32(30) + I32(160) + I32(0) + I32(0);
 
 // A record whose binary payload would be just under 2 GiB (it is never asked to write one).
@@ -104,7 +104,9 @@ TEST_F(ExportFiles, EmptySceneInEachForm) {
     MessageCapture messages;
     EXPECT_TRUE(ExportTo(out.file("empty.zrf"), c.format));
     EXPECT_EQ(ReadFile(out.file("empty.zrf")), c.model);
-    if (c.textCopy) { EXPECT_EQ(ReadFile(out.file("empty_txt.zrf")), kEmptyText); }
+    if (c.textCopy) {
+      EXPECT_EQ(ReadFile(out.file("empty_txt.zrf")), kEmptyText);
+    }
     EXPECT_EQ(FilesBelow(out.path()).size(), c.textCopy ? 2u : 1u);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(exporter.modelWritten);

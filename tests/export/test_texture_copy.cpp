@@ -217,7 +217,8 @@ TEST_F(TextureCopy, BitmapsThatCannotBeCopiedAreListedOnce) {
   EXPECT_EQ(ReadFile(Model("wood.bmp")), "pixels of wood.bmp");
   ASSERT_EQ(capture.messages.size(), 1u);
   EXPECT_EQ(capture.messages[0].caption, "Quorvex Information");
-  EXPECT_EQ(capture.messages[0].text, "1 bitmap could not be copied:\n" + Art("missing.tga") + ": the file was not found");
+  EXPECT_EQ(capture.messages[0].text,
+            "1 bitmap could not be copied:\n" + Art("missing.tga") + ": the file was not found");
 
   // A subfolder that cannot be made: each bitmap is listed with the reason.
   capture.messages.clear();
@@ -241,8 +242,8 @@ TEST_F(TextureCopy, ANameTakenByAnotherBitmapKeepsTheFirst) {
   EXPECT_EQ(ReadFile(Model("wood.bmp")), "pixels of wood.bmp");
   // The same file named another way is no collision; a different file is reported.
   ASSERT_EQ(capture.messages.size(), 1u);
-  EXPECT_EQ(capture.messages[0].text, "1 bitmap could not be copied:\n" + Art("b/wood.bmp") + ": not copied: " +
-                                          Model("wood.bmp") + " is the copy of " + Art("wood.bmp") +
+  EXPECT_EQ(capture.messages[0].text, "1 bitmap could not be copied:\n" + Art("b/wood.bmp") +
+                                          ": not copied: " + Model("wood.bmp") + " is the copy of " + Art("wood.bmp") +
                                           ", a bitmap of the same name");
   EXPECT_EQ(exporter.lastReport.bitmapsNotCopied, 1);
   EXPECT_EQ(exporter.lastReport.bitmapWriteErrors, 0);
@@ -305,8 +306,7 @@ TEST_F(TextureCopy, RelativeNamesAreFoundBelowTheTextureRoot) {
       {"\\\\server\\wood.bmp", "/work", "\\\\server\\wood.bmp"},
       {"D:\\art\\wood.bmp", "/work", "D:\\art\\wood.bmp"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(BitmapSource(c.stored, c.root), c.source) << c.stored << " under " << c.root;
+  for (const Case& c : cases) EXPECT_EQ(BitmapSource(c.stored, c.root), c.source) << c.stored << " under " << c.root;
 }
 
 TEST_F(TextureCopy, TheNamedBitmapsAreListedWithoutCopying) {
@@ -362,7 +362,8 @@ TEST_F(TextureCopyExport, NoCopyAfterACancelledOrFailedWrite) {
   EXPECT_EQ(calls.copy, 0);
   EXPECT_FALSE(fs::exists(Model("wood.bmp")));
   // A file that cannot be opened.
-  EXPECT_FALSE(exporter.ExportTo(0, false, ExportTarget::File(dir.file("no such folder/car.zrf")), exporter.lastReport));
+  EXPECT_FALSE(
+      exporter.ExportTo(0, false, ExportTarget::File(dir.file("no such folder/car.zrf")), exporter.lastReport));
   EXPECT_EQ(calls.copy, 0);
   EXPECT_FALSE(fs::exists(dir.file("no such folder")));
 }
@@ -378,8 +379,10 @@ TEST(TextureCopyCli, ModelFolderHoldsTheBitmaps) {
   fs::create_directories(dir.file("art"));
   WriteFile(dir.file("art/wood.bmp"), "wood pixels");
   const std::string scene = R"({"version": 1,
-    "maps": [{"name": "Wood", "file": ")" + dir.file("art/wood.bmp") + R"("},
-             {"name": "Gone", "file": ")" + dir.file("art/gone.tga") + R"("}],
+    "maps": [{"name": "Wood", "file": ")" +
+                            dir.file("art/wood.bmp") + R"("},
+             {"name": "Gone", "file": ")" +
+                            dir.file("art/gone.tga") + R"("}],
     "materials": [{"name": "M", "maps": {"diffuse": {"map": "Wood"}, "bump": {"map": "Gone"}}}],
     "nodes": [{"name": "Box", "material": "M", "object": {"type": "box"}}]})";
   WriteFile(dir.file("crate.scene.json"), scene);

@@ -132,7 +132,7 @@ TEST(OutputFiles, WhatCannotBeOpened) {
     DWORD error;
   } cases[] = {
       {dir.file("none/m.zrf"), ERROR_PATH_NOT_FOUND},
-      {dir.file("sub"), ERROR_ACCESS_DENIED},  // a folder
+      {dir.file("sub"), ERROR_ACCESS_DENIED},    // a folder
       {dir.file("sub/"), ERROR_PATH_NOT_FOUND},  // no file name
       {"", ERROR_PATH_NOT_FOUND},
   };

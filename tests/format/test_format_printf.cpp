@@ -54,19 +54,55 @@ std::string Bits(double v) {
 }  // namespace
 
 TEST(Printf, FloatingConversionsOfEveryNumberClass) {
-  const double values[] = {
-      0.0, -0.0, 1.0, -1.0, 0.5, 1.5, 2.5,  // ties at the last place: to even
-      0.0078125, 0.0234375, -0.0390625,     // 7812.5 millionths: exact ties at the sixth decimal
-      0.9999995, 0.99999994039535522, 9.9999995, 999999.9999995, 0.09999996,  // round-ups across a power of ten
-      1e-7, -1e-7, 5e-7, 5.0000006e-7,
-      double(1e-45f), double(FLT_MIN), 4.9406564584124654e-324, 2.2250738585072014e-308,  // subnormals, smallest normals
-      123456.7890625, 8388607.5, 999999936.0, 1073741824.0, 1e9, 4294967296.5, 1e15, 1e16, 9007199254740993.0,
-      double(FLT_MAX), -double(FLT_MAX), 1e300, DBL_MAX, -DBL_MAX, 0.1, 1.0 / 3, 2.0 / 3, M_PI, -M_E * 1e-5,
-      INFINITY, -INFINITY, NAN, -NAN};
-  const char* formats[] = {"%f",   "%F",    "%.0f",  "%.1f", "%.3f", "%.10f", "%.17f", "%12f",  "%-12f|", "%012f",
-                           "%+f",  "% f",   "%#.0f", "%e",   "%E",   "%.0e",  "%#.0e", "%.3e",  "%+.12e", "%g",
-                           "%G",   "%.0g",  "%.1g",  "%.3g", "%.17g", "%12g",  "%-12g|", "%012g",
-                           "%lf",  "%10.4f"};
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.5,
+                           1.5,
+                           2.5,  // ties at the last place: to even
+                           0.0078125,
+                           0.0234375,
+                           -0.0390625,  // 7812.5 millionths: exact ties at the sixth decimal
+                           0.9999995,
+                           0.99999994039535522,
+                           9.9999995,
+                           999999.9999995,
+                           0.09999996,  // round-ups across a power of ten
+                           1e-7,
+                           -1e-7,
+                           5e-7,
+                           5.0000006e-7,
+                           double(1e-45f),
+                           double(FLT_MIN),
+                           4.9406564584124654e-324,
+                           2.2250738585072014e-308,  // subnormals, smallest normals
+                           123456.7890625,
+                           8388607.5,
+                           999999936.0,
+                           1073741824.0,
+                           1e9,
+                           4294967296.5,
+                           1e15,
+                           1e16,
+                           9007199254740993.0,
+                           double(FLT_MAX),
+                           -double(FLT_MAX),
+                           1e300,
+                           DBL_MAX,
+                           -DBL_MAX,
+                           0.1,
+                           1.0 / 3,
+                           2.0 / 3,
+                           M_PI,
+                           -M_E * 1e-5,
+                           INFINITY,
+                           -INFINITY,
+                           NAN,
+                           -NAN};
+  const char* formats[] = {"%f",  "%F",   "%.0f",  "%.1f", "%.3f",  "%.10f", "%.17f",  "%12f",  "%-12f|", "%012f",
+                           "%+f", "% f",  "%#.0f", "%e",   "%E",    "%.0e",  "%#.0e",  "%.3e",  "%+.12e", "%g",
+                           "%G",  "%.0g", "%.1g",  "%.3g", "%.17g", "%12g",  "%-12g|", "%012g", "%lf",    "%10.4f"};
   for (const char* format : formats)
     for (double v : values) {
       SCOPED_TRACE(testing::Message() << format << " of " << Bits(v));
@@ -106,9 +142,9 @@ TEST(Printf, FixedOfRandomDoublesAndFloats) {
 
 TEST(Printf, IntegerConversions) {
   const long long values[] = {0, 1, -1, 7, 999, 1000, -999, -1000, 9999, 10000, 65535, INT_MAX, INT_MIN, UINT_MAX};
-  const char* formats[] = {"%d",   "%i",  "%4d", "%-4d|", "%04d", "%+d", "% d", "%.3d", "%.0d", "%8.3d", "%-+6d|",
-                           "%x",   "%X",  "%#x", "%#X",   "%08x", "%o",  "%#o", "%u",   "%.0u", "%#.0o", "%hhd",
-                           "%hd",  "%hu", "%hhx"};
+  const char* formats[] = {"%d",    "%i",     "%4d",   "%-4d|", "%04d", "%+d", "% d",  "%.3d", "%.0d",
+                           "%8.3d", "%-+6d|", "%x",    "%X",    "%#x",  "%#X", "%08x", "%o",   "%#o",
+                           "%u",    "%.0u",   "%#.0o", "%hhd",  "%hd",  "%hu", "%hhx"};
   for (const char* format : formats)
     for (long long v : values) {
       SCOPED_TRACE(testing::Message() << format << " of " << v);
@@ -132,9 +168,10 @@ TEST(Printf, IntegerConversions) {
 TEST(Printf, MeshIntegersOfEveryWidth) {
   // FormatInt and FormatInt4, the mesh text's "%d" and "%4d": every digit count, both signs,
   // the ends of int32, then pseudo-random values.
-  std::vector<int32_t> values = {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000, 999999999, 1000000000,
-                                 INT32_MAX, INT32_MIN, INT32_MIN + 1};
-  for (size_t i = 0, n = values.size(); i < n; ++i) values.push_back(int32_t(0u - uint32_t(values[i])));  // INT32_MIN stays
+  std::vector<int32_t> values = {0,     9,     10,     99,        100,        999,       1000,      9999,
+                                 10000, 99999, 100000, 999999999, 1000000000, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  for (size_t i = 0, n = values.size(); i < n; ++i)
+    values.push_back(int32_t(0u - uint32_t(values[i])));  // INT32_MIN stays
   uint32_t state = 7;
   for (int i = 0; i < 20000; ++i) {
     state = state * 1664525u + 1013904223u;

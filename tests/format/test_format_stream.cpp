@@ -151,7 +151,8 @@ TEST(Stream, LineEndsDependOnTheForm) {
     expected += std::to_string(i) + "\r\n";
   }
   EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(s.Printf("%s", lines.c_str()), 1); }), expected);
-  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(s.WriteRaw(lines.data(), 1, lines.size()), 1); }), expected);
+  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(s.WriteRaw(lines.data(), 1, lines.size()), 1); }),
+            expected);
 }
 
 TEST(Stream, PrintfWritesFormattedTextUnchanged) {
@@ -161,10 +162,12 @@ TEST(Stream, PrintfWritesFormattedTextUnchanged) {
     std::string expected;
   } cases[] = {
       // The value is not formatted a second time.
-      {"percent", [](ZR_Stream& s) { return s.Printf("%s%s\t%s\n", "\t", "*NODE_NAME", "100%"); }, "\t*NODE_NAME\t100%\r\n"},
+      {"percent", [](ZR_Stream& s) { return s.Printf("%s%s\t%s\n", "\t", "*NODE_NAME", "100%"); },
+       "\t*NODE_NAME\t100%\r\n"},
       {"directives", [](ZR_Stream& s) { return s.Printf("%s\t%s\n", "*K", "%s%d%n"); }, "*K\t%s%d%n\r\n"},
       {"absent text", [](ZR_Stream& s) { return s.Printf("%s\t%s\n", "*K", kAbsent); }, "*K\t(null)\r\n"},
-      {"numbers", [](ZR_Stream& s) { return s.Printf("%f|%d|0x%x|%4d", 1.5, -7, 0xff4080u, 3); }, "1.500000|-7|0xff4080|   3"},
+      {"numbers", [](ZR_Stream& s) { return s.Printf("%f|%d|0x%x|%4d", 1.5, -7, 0xff4080u, 3); },
+       "1.500000|-7|0xff4080|   3"},
       {"empty", [](ZR_Stream& s) { return s.Printf("%s", ""); }, ""},
   };
   for (auto& c : cases) {
@@ -182,9 +185,8 @@ TEST(Stream, PrintfNeverCutsLongText) {
     SCOPED_TRACE(length);
     std::string value(length, 'x');
     value[length / 2] = '%';
-    const std::string bytes = StreamBytes(Text, [&](ZR_Stream& s) {
-      EXPECT_EQ(s.Printf("%s%s\t%s\n", s.Indent(), "*USER_DATA", value.c_str()), 1);
-    });
+    const std::string bytes = StreamBytes(
+        Text, [&](ZR_Stream& s) { EXPECT_EQ(s.Printf("%s%s\t%s\n", s.Indent(), "*USER_DATA", value.c_str()), 1); });
     EXPECT_EQ(bytes, "*USER_DATA\t" + value + "\r\n");
   }
 }

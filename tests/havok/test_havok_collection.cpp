@@ -6,9 +6,9 @@
 
 #include "havok/collection.h"
 #include "tests/support/havok_records.h"
-#include "tests/support/test_support.h"
 #include "tests/support/havok_support.h"
 #include "tests/support/reader_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ TEST(HavokCollection, SolverTypeFromTheSettings) {
   struct Case {
     const char* settings;
     int32_t solverType;
-  } cases[] = {{R"({"1": 2})", 0}, {R"({"1": 3})", 1}, {R"({"1": 0})", 0}, {R"({"1": 1})", 1},
-               {R"({"1": 7})", 7}, {R"({})", 0}};
+  } cases[] = {{R"({"1": 2})", 0}, {R"({"1": 3})", 1}, {R"({"1": 0})", 0},
+               {R"({"1": 1})", 1}, {R"({"1": 7})", 7}, {R"({})", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     auto scene = CollectionScene(R"({"1": )" + std::string(c.settings) + "}");
@@ -150,16 +150,28 @@ TEST(HavokCollectionReading, BodiesAreThereWhenTheNextWordIsTheirListsType) {
     std::vector<int> bodies, pairs;  // per collection
   } cases[] = {
       // The four bytes after a collection without bodies are the next record's type.
-      {"no bodies, then a collection", Collection("Empty", 0, "") + Collection("Full", 1, kBodies + kPairs), 2,
-       {0, 1}, {0, 1}},
+      {"no bodies, then a collection",
+       Collection("Empty", 0, "") + Collection("Full", 1, kBodies + kPairs),
+       2,
+       {0, 1},
+       {0, 1}},
       {"no bodies, then pairs", Collection("Pairs", 1, kPairs) + Collection("Last", 0, kBodies), 2, {0, 1}, {1, 0}},
-      {"no bodies at the end of the file", Collection("Full", 0, kBodies) + Collection("Empty", -1, ""), 2, {1, 0},
+      {"no bodies at the end of the file",
+       Collection("Full", 0, kBodies) + Collection("Empty", -1, ""),
+       2,
+       {1, 0},
        {0, 0}},
       // From version 3 on, a zero word in the list's place says that there is none.
       {"a zero word for no bodies, then pairs", Collection("Zero", 1, I32(0) + kPairs), 1, {0}, {1}},
-      {"a zero word for no bodies, then a collection", Collection("Zero", 0, I32(0)) + Collection("Full", 1, kBodies + kPairs),
-       2, {0, 1}, {0, 1}},
-      {"a zero word at the end of the file", Collection("Full", 0, kBodies) + Collection("Zero", 0, I32(0)), 2, {1, 0},
+      {"a zero word for no bodies, then a collection",
+       Collection("Zero", 0, I32(0)) + Collection("Full", 1, kBodies + kPairs),
+       2,
+       {0, 1},
+       {0, 1}},
+      {"a zero word at the end of the file",
+       Collection("Full", 0, kBodies) + Collection("Zero", 0, I32(0)),
+       2,
+       {1, 0},
        {0, 0}},
   };
   for (const Case& c : cases) {

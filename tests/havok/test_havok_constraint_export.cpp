@@ -15,7 +15,8 @@ namespace {
 
 std::vector<std::string> Names(const ZR_ObjectList& list) {
   std::vector<std::string> names;
-  for (const ZR_Object* r = list.head; r; r = r->next) names.push_back(ZR_TypeName(r->type) + (" " + r->name.value_or("")));
+  for (const ZR_Object* r = list.head; r; r = r->next)
+    names.push_back(ZR_TypeName(r->type) + (" " + r->name.value_or("")));
   return names;
 }
 
@@ -69,12 +70,14 @@ TEST(HavokConstraintExport, PhysicsExample) {
                              xyz("0.000000", "0.000000", "1.000000") + "\n")),
               std::string::npos);
     // The wheel's pivot 3 below its helper at (20, -20, 30).
-    EXPECT_NE(text.find(CRLF("\t\t\t\t*POINT " + xyz("20.000000", "-23.000000", "30.000000") + "\n")), std::string::npos);
+    EXPECT_NE(text.find(CRLF("\t\t\t\t*POINT " + xyz("20.000000", "-23.000000", "30.000000") + "\n")),
+              std::string::npos);
     // The spring's pivot at (0, 0, 20): 20 below the chassis, 30 above the ground; w stays 1.
     EXPECT_NE(text.find(CRLF("\t\t*POINT 1\n\t\t(  " + xyz("0.000000", "0.000000", "-20.000000") + "\t1.000000 )\n" +
                              "\t\t*POINT 2\n\t\t(  " + xyz("0.000000", "0.000000", "30.000000") + "\t1.000000 )\n")),
               std::string::npos);
-    const std::string quaternion = d3d ? "0.000000\t0.707107\t0.000000\t0.707107" : "0.000000\t0.000000\t0.707107\t0.707107";
+    const std::string quaternion =
+        d3d ? "0.000000\t0.707107\t0.000000\t0.707107" : "0.000000\t0.000000\t0.707107\t0.707107";
     EXPECT_NE(text.find(CRLF("\t\t*QUATERNION\n\t\t(  " + quaternion + " )\n")), std::string::npos);
 
     // The binary spring: header, name, transform, bodies, strength, damping, flag, points.

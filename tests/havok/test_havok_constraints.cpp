@@ -54,20 +54,21 @@ Record Built(host::Scene& scene, const char* helper) {
 }  // namespace
 
 TEST(HavokSolver, OneRecordPerSupportedHelperOfTheTable) {
-  auto scene = RigWith(
-      Helper("H", "hinge", "") + "," + Helper("W", "wheel", "") + "," + Helper("P", "pointToPoint", R"("7": 0)") + "," +
-      Helper("L", "pointToPoint", R"("7": 1)") + "," + Helper("X", "pointToPoint", R"("7": 2)") + "," +
-      Helper("Y", "pointToPoint", R"("7": 9)") + "," + Helper("S", "prismatic", "") + "," +
-      Helper("D", "dashpot", R"("5": 1)") + "," + R"({"name": "Bare"})" + "," +
-      Solver("All", R"("H", "W", null, "P", "L", "X", "Bare")") + "," + Solver("Empty", "") + "," +
-      Solver("Nulls", "null, null") + "," + Solver("Unsupported", R"("X", "Y", "S", "D", "Rig", "Bare", "Empty")") + "," +
-      Solver("Twice", R"("P", "P", "L")"));
+  auto scene = RigWith(Helper("H", "hinge", "") + "," + Helper("W", "wheel", "") + "," +
+                       Helper("P", "pointToPoint", R"("7": 0)") + "," + Helper("L", "pointToPoint", R"("7": 1)") + "," +
+                       Helper("X", "pointToPoint", R"("7": 2)") + "," + Helper("Y", "pointToPoint", R"("7": 9)") + "," +
+                       Helper("S", "prismatic", "") + "," + Helper("D", "dashpot", R"("5": 1)") + "," +
+                       R"({"name": "Bare"})" + "," + Solver("All", R"("H", "W", null, "P", "L", "X", "Bare")") + "," +
+                       Solver("Empty", "") + "," + Solver("Nulls", "null, null") + "," +
+                       Solver("Unsupported", R"("X", "Y", "S", "D", "Rig", "Bare", "Empty")") + "," +
+                       Solver("Twice", R"("P", "P", "L")"));
   ASSERT_TRUE(scene);
   struct Case {
     const char* solver;
     std::vector<int32_t> types;
   } cases[] = {
-      {"All", {ZRID_HAVOK_HINGE_CONSTRAINT, ZRID_HAVOK_WHEEL_CONSTRAINT, ZRID_HAVOK_POINTTOPOINT, ZRID_HAVOK_LIMITEDPTTOPT}},
+      {"All",
+       {ZRID_HAVOK_HINGE_CONSTRAINT, ZRID_HAVOK_WHEEL_CONSTRAINT, ZRID_HAVOK_POINTTOPOINT, ZRID_HAVOK_LIMITEDPTTOPT}},
       {"Empty", {}},
       {"Nulls", {}},
       {"Unsupported", {}},
@@ -80,8 +81,8 @@ TEST(HavokSolver, OneRecordPerSupportedHelperOfTheTable) {
     // The counts written are those of the records built, not of the table.
     const std::string text = WrittenBytes(solver, Text);
     const std::string binary = WrittenBytes(solver, Binary);
-    const std::string head = I32(42) + I32(3) + I32(0) + Str(c.solver) + F32(0.25f) + Str("Rig") +
-                             I32(int32_t(c.types.size()));
+    const std::string head =
+        I32(42) + I32(3) + I32(0) + Str(c.solver) + F32(0.25f) + Str("Rig") + I32(int32_t(c.types.size()));
     EXPECT_EQ(binary.substr(0, head.size()), head);
     if (c.types.empty()) {
       EXPECT_EQ(binary, head);  // nothing after the count
@@ -89,8 +90,9 @@ TEST(HavokSolver, OneRecordPerSupportedHelperOfTheTable) {
                            "\n\t*THRESHOLD\t0.250000\n\t*RB_COLLECTION_NAME\tRig\n}\n"));
     } else {
       EXPECT_EQ(binary.substr(head.size(), 16), I32(44) + I32(2) + I32(0) + I32(int32_t(c.types.size())));
-      EXPECT_NE(text.find(CRLF("\t*ZRID_HAVOK_CONSTRAINT_LIST\n\t{\n\t\t*COUNT\t" + std::to_string(c.types.size()) + "\n")),
-                std::string::npos);
+      EXPECT_NE(
+          text.find(CRLF("\t*ZRID_HAVOK_CONSTRAINT_LIST\n\t{\n\t\t*COUNT\t" + std::to_string(c.types.size()) + "\n")),
+          std::string::npos);
     }
   }
   // Two solvers that list one helper each hold a record of it.
@@ -101,7 +103,8 @@ TEST(HavokSolver, OneRecordPerSupportedHelperOfTheTable) {
 }
 
 TEST(HavokSolver, BothFormsWithAPointToPointConstraint) {
-  auto scene = RigWith(Helper("P", "pointToPoint", kPtToPt, R"({"position": [1, 2, 3]})") + "," + Solver("Solver", R"("P")"));
+  auto scene =
+      RigWith(Helper("P", "pointToPoint", kPtToPt, R"({"position": [1, 2, 3]})") + "," + Solver("Solver", R"("P")"));
   ASSERT_TRUE(scene);
   ZR_HavokConstraintSolver solver = Built<ZR_HavokConstraintSolver>(*scene, "Solver");
   // The pivot (3, 4, 5) in A's space is (2, 4, 5); in B's (scaled by 2, at z 1) it is (1.5, 2, 2).
@@ -114,11 +117,10 @@ TEST(HavokSolver, BothFormsWithAPointToPointConstraint) {
                  "\t\t\t(  2.000000\t4.000000\t5.000000 )\n\t\t\t(  1.500000\t2.000000\t2.000000 )\n"
                  "\t\t}\n\t}\n}\n"));
   // Every header's size word is 0, the list's too.
-  EXPECT_EQ(WrittenBytes(solver, Binary),
-            I32(42) + I32(3) + I32(0) + Str("Solver") + F32(0.25f) + Str("Rig") + I32(1) +
-                I32(44) + I32(2) + I32(0) + I32(1) +
-                I32(53) + I32(2) + I32(0) + Str("P") + NodeTMBytes("P", 1, 2, 3) + Str("A") + Str("B") +
-                Floats({2, 4, 5, 1.5f, 2, 2}));
+  EXPECT_EQ(WrittenBytes(solver, Binary), I32(42) + I32(3) + I32(0) + Str("Solver") + F32(0.25f) + Str("Rig") + I32(1) +
+                                              I32(44) + I32(2) + I32(0) + I32(1) + I32(53) + I32(2) + I32(0) +
+                                              Str("P") + NodeTMBytes("P", 1, 2, 3) + Str("A") + Str("B") +
+                                              Floats({2, 4, 5, 1.5f, 2, 2}));
 }
 
 // An empty collection parameter names no collection (the name is read without a check
@@ -133,8 +135,9 @@ TEST(HavokSolver, WithoutACollection) {
     EXPECT_FALSE(solver.collectionName);
     EXPECT_EQ(solver.collectionNameLength, 0);
     const std::string threshold = name == std::string("Solo") ? "1.500000" : "0.000000";
-    EXPECT_EQ(WrittenBytes(solver, Text), CRLF("*ZRID_HAVOK_CONSTRAINTSOLVER\n{\n\t*NODE_NAME\t" + std::string(name) +
-                                               "\n\t*THRESHOLD\t" + threshold + "\n\t*RB_COLLECTION_NAME\t(null)\n}\n"));
+    EXPECT_EQ(WrittenBytes(solver, Text),
+              CRLF("*ZRID_HAVOK_CONSTRAINTSOLVER\n{\n\t*NODE_NAME\t" + std::string(name) + "\n\t*THRESHOLD\t" +
+                   threshold + "\n\t*RB_COLLECTION_NAME\t(null)\n}\n"));
     EXPECT_EQ(WrittenBytes(solver, Binary),
               I32(42) + I32(3) + I32(0) + Str(name) + F32(std::stof(threshold)) + I32(0) + I32(0));
   }
@@ -152,21 +155,33 @@ TEST(HavokPointToPoint, AbsentBodiesAreTheWorld) {
   ASSERT_TRUE(scene);
   struct Case {
     const char* helper;
-    std::string body1, body2;  // binary name fields
+    std::string body1, body2;   // binary name fields
     std::vector<float> points;  // export units: scaled by 2
     const char* text;           // the lines after the transform
   } cases[] = {
-      {"NoB2", Str("A"), I32(0), {4, 8, 10, 6, 8, 10},
+      {"NoB2",
+       Str("A"),
+       I32(0),
+       {4, 8, 10, 6, 8, 10},
        "\t*BODY1\tA\n\t*BODY2\t(null)\n\t*POINT 1\n\t(  4.000000\t8.000000\t10.000000 )\n"
        "\t(  6.000000\t8.000000\t10.000000 )\n"},
-      {"NoB1", I32(0), Str("B"), {6, 8, 10, 3, 4, 4},
+      {"NoB1",
+       I32(0),
+       Str("B"),
+       {6, 8, 10, 3, 4, 4},
        "\t*BODY1\t(null)\n\t*BODY2\tB\n\t*POINT 1\n\t(  6.000000\t8.000000\t10.000000 )\n"
        "\t(  3.000000\t4.000000\t4.000000 )\n"},
       // Body 2 asked for but not given: the world too.
-      {"Flagged", Str("A"), I32(0), {4, 8, 10, 6, 8, 10},
+      {"Flagged",
+       Str("A"),
+       I32(0),
+       {4, 8, 10, 6, 8, 10},
        "\t*BODY1\tA\n\t*BODY2\t(null)\n\t*POINT 1\n\t(  4.000000\t8.000000\t10.000000 )\n"
        "\t(  6.000000\t8.000000\t10.000000 )\n"},
-      {"Neither", I32(0), I32(0), {6, 8, 10, 6, 8, 10},
+      {"Neither",
+       I32(0),
+       I32(0),
+       {6, 8, 10, 6, 8, 10},
        "\t*BODY1\t(null)\n\t*BODY2\t(null)\n\t*POINT 1\n\t(  6.000000\t8.000000\t10.000000 )\n"
        "\t(  6.000000\t8.000000\t10.000000 )\n"},
   };
@@ -175,8 +190,8 @@ TEST(HavokPointToPoint, AbsentBodiesAreTheWorld) {
     ZR_HavokPtToPt p = Built<ZR_HavokPtToPt>(*scene, c.helper);
     std::string points;
     for (float v : c.points) points += F32(v);
-    EXPECT_EQ(WrittenBytes(p, Binary), I32(53) + I32(2) + I32(0) + Str(c.helper) + NodeTMBytes(c.helper, 0, 0, 0) +
-                                           c.body1 + c.body2 + points);
+    EXPECT_EQ(WrittenBytes(p, Binary),
+              I32(53) + I32(2) + I32(0) + Str(c.helper) + NodeTMBytes(c.helper, 0, 0, 0) + c.body1 + c.body2 + points);
     EXPECT_EQ(WrittenBytes(p, Text), CRLF("*ZRID_HAVOK_POINTTOPOINT\n{\n\t*NODE_NAME\t" + std::string(c.helper) + "\n" +
                                           NodeTMText(1, c.helper, "0.000000\t0.000000\t0.000000") + c.text + "}\n"));
   }
@@ -208,10 +223,12 @@ TEST(HavokLimitedPointToPoint, EndTransformsAndLimits) {
   // Pivot in A: ((3 - 1) / 2, 4 / 2, 5 / 2) = (1, 2, 2.5), times 2. In B: (4 / 2, -3 / 2, 5 / 2),
   // whose axes turn like the helper's, so its end rotation is the identity. In the world: the
   // helper's rotation and the pivot itself.
-  const char* turned = "\t\t*TM_ROW0 0.000000\t1.000000\t0.000000\n\t\t*TM_ROW1 -1.000000\t0.000000\t0.000000\n"
-                       "\t\t*TM_ROW2 0.000000\t0.000000\t1.000000\n";
-  const char* identity = "\t\t*TM_ROW0 1.000000\t0.000000\t0.000000\n\t\t*TM_ROW1 0.000000\t1.000000\t0.000000\n"
-                         "\t\t*TM_ROW2 0.000000\t0.000000\t1.000000\n";
+  const char* turned =
+      "\t\t*TM_ROW0 0.000000\t1.000000\t0.000000\n\t\t*TM_ROW1 -1.000000\t0.000000\t0.000000\n"
+      "\t\t*TM_ROW2 0.000000\t0.000000\t1.000000\n";
+  const char* identity =
+      "\t\t*TM_ROW0 1.000000\t0.000000\t0.000000\n\t\t*TM_ROW1 0.000000\t1.000000\t0.000000\n"
+      "\t\t*TM_ROW2 0.000000\t0.000000\t1.000000\n";
   ZR_HavokLimitedPtToPt limited = Built<ZR_HavokLimitedPtToPt>(*scene, "L");
   // 90 and -45 degrees, 30 and 0, -30 and 45, in radians.
   EXPECT_EQ(WrittenBytes(limited, Text),
@@ -224,8 +241,8 @@ TEST(HavokLimitedPointToPoint, EndTransformsAndLimits) {
   const float d = 0.017453292f;
   EXPECT_EQ(WrittenBytes(limited, Binary),
             I32(45) + I32(2) + I32(0) + Str("L") + NodeTMBytes("L", {0, 3, 0, -3, 0, 0, 0, 0, 3, 0, 0, 0}) + Str("A") +
-                Str("B") + Floats({0, 1, 0, -1, 0, 0, 0, 0, 1, 2, 4, 5}) + Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 4, -3, 5}) +
-                Floats({90 * d, -45 * d, 30 * d, 0, -30 * d, 45 * d}));
+                Str("B") + Floats({0, 1, 0, -1, 0, 0, 0, 0, 1, 2, 4, 5}) +
+                Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 4, -3, 5}) + Floats({90 * d, -45 * d, 30 * d, 0, -30 * d, 45 * d}));
 
   ZR_HavokLimitedPtToPt world = Built<ZR_HavokLimitedPtToPt>(*scene, "World");
   const std::string text = WrittenBytes(world, Text);
@@ -248,10 +265,10 @@ TEST(HavokLimitedPointToPoint, EndTransformsAndLimits) {
 // Axes are the helper's own, unnormalised: a uniform scale of 2 doubles them.
 TEST(HavokWheelHinge, AxesFollowTheHelpersTransform) {
   auto scene = RigWith(
-      Helper("W", "wheel", "") + "," + Helper("W2", "wheel", "", R"({"scale": [2, 2, 2], "position": [1, 2, 3]})") + "," +
-      Helper("WX", "wheel", R"("3": 90)") + "," + Helper("WY", "wheel", R"("4": 90)") + "," +
-      Helper("H", "hinge", "") + "," + Helper("H2", "hinge", "", R"({"scale": [2, 2, 2], "position": [1, 2, 3]})") + "," +
-      Helper("HT", "hinge", "", R"({"matrix": [[1, 0, 0], [0, 0, 1], [0, -1, 0], [0, 0, 0]]})"));
+      Helper("W", "wheel", "") + "," + Helper("W2", "wheel", "", R"({"scale": [2, 2, 2], "position": [1, 2, 3]})") +
+      "," + Helper("WX", "wheel", R"("3": 90)") + "," + Helper("WY", "wheel", R"("4": 90)") + "," +
+      Helper("H", "hinge", "") + "," + Helper("H2", "hinge", "", R"({"scale": [2, 2, 2], "position": [1, 2, 3]})") +
+      "," + Helper("HT", "hinge", "", R"({"matrix": [[1, 0, 0], [0, 0, 1], [0, -1, 0], [0, 0, 0]]})"));
   ASSERT_TRUE(scene);
   struct Case {
     const char* helper;
@@ -288,31 +305,33 @@ TEST(HavokWheel, BothFormsAndUnits) {
   ScopedUnitScale units(2);
   const std::string params = R"("0": {"node": "A"}, "1": {"node": "B"}, "2": {"node": "Pv"},
       "5": -2, "6": 4, "7": 0.3, "8": 10, "9": 0.8)";
-  auto scene = RigWith(Helper("W", "wheel", params + R"(, "14": 1)") + "," + Helper("Free", "wheel", params + R"(, "14": 0)"));
+  auto scene =
+      RigWith(Helper("W", "wheel", params + R"(, "14": 1)") + "," + Helper("Free", "wheel", params + R"(, "14": 0)"));
   ASSERT_TRUE(scene);
   ZR_HavokWheelConstraint w = Built<ZR_HavokWheelConstraint>(*scene, "W");
-  EXPECT_EQ(WrittenBytes(w, Text),
-            CRLF("*ZRID_HAVOK_WHEEL_CONSTRAINT\n{\n\t*NODE_NAME\tW\n" + NodeTMText(1, "W", "0.000000\t0.000000\t0.000000") +
-                 "\t*BODY1\tA\n\t*BODY2\tB\n\t*POINT 6.000000\t8.000000\t10.000000\n"
-                 "\t*SPIN_AXIS 1.000000\t0.000000\t0.000000\n\t*SUSPENSION_AXIS 0.000000\t0.000000\t1.000000\n"
-                 "\t*SUSPENSION_LIMITS -4.000000\t8.000000\n\t*SUSPENSION_FRICTION 0.300000\n"
-                 "\t*ANGULAR_SPEED 10.000000\n\t*GAIN 0.800000\n}\n"));
+  EXPECT_EQ(
+      WrittenBytes(w, Text),
+      CRLF("*ZRID_HAVOK_WHEEL_CONSTRAINT\n{\n\t*NODE_NAME\tW\n" + NodeTMText(1, "W", "0.000000\t0.000000\t0.000000") +
+           "\t*BODY1\tA\n\t*BODY2\tB\n\t*POINT 6.000000\t8.000000\t10.000000\n"
+           "\t*SPIN_AXIS 1.000000\t0.000000\t0.000000\n\t*SUSPENSION_AXIS 0.000000\t0.000000\t1.000000\n"
+           "\t*SUSPENSION_LIMITS -4.000000\t8.000000\n\t*SUSPENSION_FRICTION 0.300000\n"
+           "\t*ANGULAR_SPEED 10.000000\n\t*GAIN 0.800000\n}\n"));
   const std::string fields = Floats({6, 8, 10, 1, 0, 0, 0, 0, 1, -4, 8, 0.3f, 10, 0.8f});
   EXPECT_EQ(fields.size(), 56u);
-  EXPECT_EQ(WrittenBytes(w, Binary), I32(46) + I32(2) + I32(0) + Str("W") + NodeTMBytes("W", 0, 0, 0) + Str("A") +
-                                         Str("B") + fields);
+  EXPECT_EQ(WrittenBytes(w, Binary),
+            I32(46) + I32(2) + I32(0) + Str("W") + NodeTMBytes("W", 0, 0, 0) + Str("A") + Str("B") + fields);
   ZR_HavokWheelConstraint free = Built<ZR_HavokWheelConstraint>(*scene, "Free");
   EXPECT_FALSE(free.body1Name);
-  EXPECT_EQ(WrittenBytes(free, Binary), I32(46) + I32(2) + I32(0) + Str("Free") + NodeTMBytes("Free", 0, 0, 0) + I32(0) +
-                                            Str("B") + fields);
+  EXPECT_EQ(WrittenBytes(free, Binary),
+            I32(46) + I32(2) + I32(0) + Str("Free") + NodeTMBytes("Free", 0, 0, 0) + I32(0) + Str("B") + fields);
 }
 
 // The hinge's fields after its base part take 37 bytes: the flag is one byte, not padded.
 TEST(HavokHinge, BothFormsAndTheUnpaddedFlag) {
-  auto scene = RigWith(
-      Helper("H", "hinge", R"("0": {"node": "A"}, "1": {"node": "B"}, "8": 0, "2": 1, "4": 0.5, "9": 30, "10": -90)",
-             R"({"position": [1, 2, 3]})") + "," +
-      Helper("Both", "hinge", R"("0": {"node": "A"}, "1": {"node": "B"}, "8": 1)"));
+  auto scene = RigWith(Helper("H", "hinge",
+                              R"("0": {"node": "A"}, "1": {"node": "B"}, "8": 0, "2": 1, "4": 0.5, "9": 30, "10": -90)",
+                              R"({"position": [1, 2, 3]})") +
+                       "," + Helper("Both", "hinge", R"("0": {"node": "A"}, "1": {"node": "B"}, "8": 1)"));
   ASSERT_TRUE(scene);
   ZR_HavokHingeConstraint h = Built<ZR_HavokHingeConstraint>(*scene, "H");
   const float d = 0.017453292f;
@@ -320,11 +339,12 @@ TEST(HavokHinge, BothFormsAndTheUnpaddedFlag) {
   const std::string binary = WrittenBytes(h, Binary);
   EXPECT_EQ(binary.size(), base.size() + 37);
   EXPECT_EQ(binary, base + Floats({1, 2, 3, 0, 0, 1}) + std::string(1, '\x01') + Floats({0.5f, 30 * d, -90 * d}));
-  EXPECT_EQ(WrittenBytes(h, Text),
-            CRLF("*ZRID_HAVOK_HINGE_CONSTRAINT\n{\n\t*NODE_NAME\tH\n" + NodeTMText(1, "H", "1.000000\t2.000000\t3.000000") +
-                 "\t*BODY1\tA\n\t*BODY2\t(null)\n\t*POINT 1.000000\t2.000000\t3.000000\n"
-                 "\t*SPIN_AXIS 0.000000\t0.000000\t1.000000\n\t*IS_LIMITED 1\n\t*FRICTION 0.500000\n"
-                 "\t*ANGLE_LIMITS 0.523599\t-1.570796\n}\n"));
+  EXPECT_EQ(
+      WrittenBytes(h, Text),
+      CRLF("*ZRID_HAVOK_HINGE_CONSTRAINT\n{\n\t*NODE_NAME\tH\n" + NodeTMText(1, "H", "1.000000\t2.000000\t3.000000") +
+           "\t*BODY1\tA\n\t*BODY2\t(null)\n\t*POINT 1.000000\t2.000000\t3.000000\n"
+           "\t*SPIN_AXIS 0.000000\t0.000000\t1.000000\n\t*IS_LIMITED 1\n\t*FRICTION 0.500000\n"
+           "\t*ANGLE_LIMITS 0.523599\t-1.570796\n}\n"));
   ZR_HavokHingeConstraint both = Built<ZR_HavokHingeConstraint>(*scene, "Both");
   EXPECT_EQ(both.body2Name, std::optional<std::string>("B"));
   EXPECT_EQ(both.isLimited, 0);
@@ -336,8 +356,8 @@ TEST(HavokConstraints, Direct3DConversion) {
   auto scene = RigWith(
       Helper("P", "pointToPoint", kPtToPt, R"({"position": [1, 2, 3]})") + "," +
       Helper("L", "pointToPoint", R"("7": 1, "0": {"node": "A"}, "2": {"node": "Pv"}, "8": 10)",
-             R"({"matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1], [0, 0, 0]]})") + "," +
-      Helper("W", "wheel", R"("2": {"node": "Pv"}, "3": 90, "5": 1, "6": 2)", R"({"scale": [2, 2, 2]})") + "," +
+             R"({"matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1], [0, 0, 0]]})") +
+      "," + Helper("W", "wheel", R"("2": {"node": "Pv"}, "3": 90, "5": 1, "6": 2)", R"({"scale": [2, 2, 2]})") + "," +
       Helper("H", "hinge", R"("9": 30)", R"({"position": [1, 2, 3]})") + "," + Solver("S", R"("P", "L", "W", "H")"));
   ASSERT_TRUE(scene);
   ZR_HavokConstraintSolver solver = Built<ZR_HavokConstraintSolver>(*scene, "S");
@@ -384,12 +404,9 @@ TEST(HavokConstraints, WriteFailuresNameTheRecord) {
     ZR_Object* record;
     const char* text;
   } cases[] = {
-      {&ptToPt, "Error Writing ZR_HavokPtToPt Data"},
-      {&limited, "Error Writing ZR_HavokLimitedPtToPt Data"},
-      {&wheel, "Error Writing ZR_HavokWheelConstraint Data"},
-      {&hinge, "Error Writing ZR_HavokHingeConstraint Data"},
-      {&solver, "Error Writing ZR_HavokConstraintSolver Data"},
-      {&linear, "Error Writing ZR_HavokLinearDashpot Data"},
+      {&ptToPt, "Error Writing ZR_HavokPtToPt Data"},           {&limited, "Error Writing ZR_HavokLimitedPtToPt Data"},
+      {&wheel, "Error Writing ZR_HavokWheelConstraint Data"},   {&hinge, "Error Writing ZR_HavokHingeConstraint Data"},
+      {&solver, "Error Writing ZR_HavokConstraintSolver Data"}, {&linear, "Error Writing ZR_HavokLinearDashpot Data"},
       {&angular, "Error Writing ZR_HavokAngularDashpot Data"},
   };
   TempDir dir;

@@ -28,7 +28,8 @@ std::unique_ptr<host::Scene> DashpotScene(const std::string& dashpots) {
 
 std::string Dashpot(const std::string& name, const std::string& params) {
   return R"({"name": ")" + name + R"(", "transform": {"position": [0, 0, 2]},
-    "object": {"type": "helper", "class": "dashpot", "paramBlocks": {"0": {)" + params + "}}}}";
+    "object": {"type": "helper", "class": "dashpot", "paramBlocks": {"0": {)" +
+         params + "}}}}";
 }
 
 // A node whose object at time 0 is another node's, and later a third node's.
@@ -59,11 +60,12 @@ TEST(HavokDashpot, LinearInBothForms) {
       "2": {"node": "Pv"}, "3": 50, "4": 2.5, "10": 1)"));
   ASSERT_TRUE(scene);
   ZR_HavokLinearDashpot d(scene->FindNode("D"), 0);
-  EXPECT_EQ(WrittenBytes(d, Text),
-            CRLF("*ZRID_HAVOK_LINEAR_DASHPOT\n{\n\t*NODE_NAME\tD\n" + NodeTMText(1, "D", "0.000000\t0.000000\t2.000000") +
-                 "\t*BODY1\tA\n\t*BODY2\tB\n\t*STRENGTH\t50.000000\n\t*DAMPING\t2.500000\n"
-                 "\t*ALLOW_INTERPENETRATIONS\t1\n\t*POINT 1\n\t(  2.000000\t4.000000\t5.000000\t1.000000 )\n"
-                 "\t*POINT 2\n\t(  1.500000\t2.000000\t2.000000\t1.000000 )\n}\n"));
+  EXPECT_EQ(
+      WrittenBytes(d, Text),
+      CRLF("*ZRID_HAVOK_LINEAR_DASHPOT\n{\n\t*NODE_NAME\tD\n" + NodeTMText(1, "D", "0.000000\t0.000000\t2.000000") +
+           "\t*BODY1\tA\n\t*BODY2\tB\n\t*STRENGTH\t50.000000\n\t*DAMPING\t2.500000\n"
+           "\t*ALLOW_INTERPENETRATIONS\t1\n\t*POINT 1\n\t(  2.000000\t4.000000\t5.000000\t1.000000 )\n"
+           "\t*POINT 2\n\t(  1.500000\t2.000000\t2.000000\t1.000000 )\n}\n"));
   EXPECT_EQ(WrittenBytes(d, Binary), I32(48) + I32(2) + I32(0) + Str("D") + NodeTMBytes("D", 0, 0, 2) + Str("A") +
                                          Str("B") + Floats({50, 2.5f}) + std::string(1, '\x01') +
                                          Floats({2, 4, 5, 1, 1.5f, 2, 2, 1}));
@@ -141,8 +143,8 @@ TEST(HavokDashpot, AngularRotation) {
 // The transform is converted; y and z trade places in the points (w stays 1) and in the
 // quaternion (x and w stay).
 TEST(HavokDashpot, Direct3DConversion) {
-  auto scene = DashpotScene(
-      Dashpot("L", R"("0": {"node": "A"}, "2": {"node": "Pv"})") + "," + Dashpot("R", R"("5": 1, "0": {"node": "TZ"})"));
+  auto scene = DashpotScene(Dashpot("L", R"("0": {"node": "A"}, "2": {"node": "Pv"})") + "," +
+                            Dashpot("R", R"("5": 1, "0": {"node": "TZ"})"));
   ASSERT_TRUE(scene);
   ZR_HavokLinearDashpot linear(scene->FindNode("L"), 0);
   linear.ConvertToD3D();

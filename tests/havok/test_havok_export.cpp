@@ -14,8 +14,8 @@
 #include "records/geoobject.h"
 #include "tests/support/cli.h"
 #include "tests/support/havok_records.h"
-#include "tests/support/test_support.h"
 #include "tests/support/havok_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ TEST(HavokExample, ExportsInBothFormsAndDumpGivesItsText) {
     std::filesystem::create_directory(dir.file("empty"));
     // A module of that name in the folder the run starts in is not the plug-in folder's.
     std::filesystem::copy_file(BinaryPath("havokplugins.dlu"), dir.file("havokplugins.dlu"));
-    std::vector<std::string> args = {"export", SourcePath("examples/physics_crates.scene.json"), "-o", "crates.zrf",
-                                     "--format", "both"};
+    std::vector<std::string> args = {
+        "export", SourcePath("examples/physics_crates.scene.json"), "-o", "crates.zrf", "--format", "both"};
     args.insert(args.end(), v.flags.begin(), v.flags.end());
     const CliResult run = Tarvold(args, dir);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -181,15 +181,16 @@ TEST(HavokExample, AFileOfPhysicsRecordsByteForByte) {
 
   const float d = 0.017453292f;
   const std::string one(1, '\1'), zero(1, '\0');
-  const std::string solver = I32(42) + I32(3) + I32(0) + Str("Solver") + F32(0.5f) + Str("RB") + I32(1) +
-                             I32(44) + I32(2) + I32(0) + I32(1) +
-                             I32(47) + I32(2) + I32(0) + Str("Hinge") + NodeTMBytes("Hinge", 2, 4, 6) + Str("Mover") +
-                             I32(0) + Floats({2, 4, 6, 0, 0, 1}) + one + F32(0.25f) + Floats({90 * d, -45 * d});
+  const std::string solver = I32(42) + I32(3) + I32(0) + Str("Solver") + F32(0.5f) + Str("RB") + I32(1) + I32(44) +
+                             I32(2) + I32(0) + I32(1) + I32(47) + I32(2) + I32(0) + Str("Hinge") +
+                             NodeTMBytes("Hinge", 2, 4, 6) + Str("Mover") + I32(0) + Floats({2, 4, 6, 0, 0, 1}) + one +
+                             F32(0.25f) + Floats({90 * d, -45 * d});
   const std::string world = I32(30) + I32(2) + I32(55) + I32(0) + Floats({0, 0, -19.6f, 3, 0.5f}) + I32(7) + zero +
                             Floats({0, 0}) + one + Floats({0.5f, 0.75f}) + one + F32(4) + I32(3);
   const std::string body = I32(32) + I32(4) + I32(0) + Str("Mover") + Floats({12, 0.3f, 0.3f, 0.5f}) + I32(0) + I32(2) +
                            I32(0) + zero + zero + zero + I32(0) + NodeTMBytes("Mover", 20, 0, 0) + I32(0) + I32(0);
-  const std::string rb = I32(31) + I32(4) + I32(0) + Str("RB") + I32(0) + I32(1) + I32(33) + I32(2) + I32(0) + I32(1) + body;
+  const std::string rb =
+      I32(31) + I32(4) + I32(0) + Str("RB") + I32(0) + I32(1) + I32(33) + I32(2) + I32(0) + I32(1) + body;
   const std::string empty = I32(31) + I32(4) + I32(0) + Str("Empty") + I32(0) + I32(0);
   // The list's size word: 4, then 12 and the size word of each record (55 for the world alone).
   const std::string objects = I32(18) + I32(2) + I32(4 + 12 + 67 + 12 + 12) + I32(4) + solver + world + rb + empty;

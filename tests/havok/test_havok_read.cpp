@@ -26,7 +26,8 @@ const std::string kHinge = I32(47) + Base("H", Str("A"), Str("B")) + Floats(6, 1
 const std::string kLimited = I32(45) + Base("L", Str("A"), Str("B")) + Floats(30, 0.25f);
 
 // A solver of the given version with a count and a list of its own count (from version 3 on).
-std::string Solver(int32_t version, int32_t count, int32_t listCount, const std::string& members, int32_t listType = 44) {
+std::string Solver(int32_t version, int32_t count, int32_t listCount, const std::string& members,
+                   int32_t listType = 44) {
   std::string bytes = I32(42) + I32(version) + I32(0) + Str("S") + F32(0.5f) + Str("Rig");
   if (version >= 3) bytes += I32(count);
   if (version < 3 || count != 0) bytes += I32(listType) + I32(2) + I32(0) + I32(listCount) + members;
@@ -39,8 +40,8 @@ const std::string kDashpot = I32(48) + Base("D", Str("A"), Str("B")) + Floats(2,
 
 TEST(HavokRead, EveryRecordComesBack) {
   ZR_ModelFile model;
-  const std::string angular = I32(49) + Base("R", Str("A"), I32(0)) + Floats(2, 7.0f) + std::string(1, '\0') +
-                              F32(0) + F32(0) + F32(0.5f) + F32(1);
+  const std::string angular = I32(49) + Base("R", Str("A"), I32(0)) + Floats(2, 7.0f) + std::string(1, '\0') + F32(0) +
+                              F32(0) + F32(0.5f) + F32(1);
   const ReadResult r = ReadBytes(PhysicsModelBytes(4, Solver(3, 4, 4, kPtToPt + kWheel + kHinge + kLimited) + kDashpot +
                                                           angular + Solver(2, 0, 1, kHinge)),
                                  model);
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"dashpot size word", PhysicsModelBytes(1, kDashpot.substr(0, 8) + I32(5) + kDashpot.substr(12)),
                "offset " + std::to_string(kFirstMember + 12) +
                    ": *ZRID_HAVOK_LINEAR_DASHPOT \"D\" (object 0): ZR_HavokLinearDashpot: the size word says 5 payload "
-                   "bytes, the fields took " + std::to_string(kDashpot.size() - 12)},
+                   "bytes, the fields took " +
+                   std::to_string(kDashpot.size() - 12)},
         Damage{"body name past the end", PhysicsModelBytes(1, kDashpot.substr(0, 84) + I32(1000)),
                "offset " + std::to_string(kFirstMember + 84) +
                    ": *ZRID_HAVOK_LINEAR_DASHPOT \"D\" (object 0): body 1 name: text of 1000 bytes, 0 remain"}),

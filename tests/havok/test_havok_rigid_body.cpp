@@ -149,10 +149,16 @@ TEST(HavokRigidBody, ChildrenNestWithTheirWorldTransforms) {
                     turnedY = "-1.000000\t0.000000\t0.000000";
   const BodyText cap{"Cap", {turnedX, turnedY, z, "10.000000\t-3.000000\t0.000000"}};
   const BodyText left{"Left", {x, y, z, "10.000000\t5.000000\t0.000000"}};
-  const BodyText right{"Right", {turnedX, turnedY, z, "10.000000\t-5.000000\t0.000000"}, "Standard",
-                       ListText("\t\t\t", 1, BodyLines(cap, "\t\t\t\t")), 1};
-  const BodyText parent{"Body", {x, y, z, "10.000000\t0.000000\t0.000000"}, "Standard",
-                        ListText("\t", 2, BodyLines(left, "\t\t") + BodyLines(right, "\t\t")), 2};
+  const BodyText right{"Right",
+                       {turnedX, turnedY, z, "10.000000\t-5.000000\t0.000000"},
+                       "Standard",
+                       ListText("\t\t\t", 1, BodyLines(cap, "\t\t\t\t")),
+                       1};
+  const BodyText parent{"Body",
+                        {x, y, z, "10.000000\t0.000000\t0.000000"},
+                        "Standard",
+                        ListText("\t", 2, BodyLines(left, "\t\t") + BodyLines(right, "\t\t")),
+                        2};
   EXPECT_EQ(WrittenBytes(body, Text), CRLF(BodyLines(parent, "")));
 
   // Every body and every list carries the size 0; a list's header has version 2.
@@ -202,11 +208,14 @@ TEST(HavokRigidBody, DamagedBodiesAndLists) {
       {"cut in the numbers", good.substr(0, 30), {}, true, "unexpected end of file"},
       {"child list of another type",
        good.substr(0, good.size() - 4) + I32(1) + I32(44) + I32(2) + I32(0) + I32(1),
-       {"\nError Reading RigidBody List\n"}, false,
+       {"\nError Reading RigidBody List\n"},
+       false,
        "expected *ZRID_HAVOK_RIGIDBODY_LIST (type 33), found type 44"},
       {"child that cannot be read",
        good.substr(0, good.size() - 4) + I32(1) + I32(33) + I32(2) + I32(0) + I32(1) + I32(17) + good.substr(4),
-       {"ERROR Reading Rigid Body\n"}, true, "ZR_RigidBody: not a rigid body record"},
+       {"ERROR Reading Rigid Body\n"},
+       true,
+       "ZR_RigidBody: not a rigid body record"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,8 +10,8 @@
 #include "havok/simulation.h"
 #include "havok/world.h"
 #include "tests/support/havok_records.h"
-#include "tests/support/test_support.h"
 #include "tests/support/havok_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -52,8 +52,12 @@ TEST_F(HavokWorld, OnlyTheFirstFourHavokClassesMakeAWorld) {
     const char* helper;
     bool world;
   } cases[] = {
-      {"rigidBodyCollection", true}, {"clothCollection", true}, {"softBodyCollection", true},
-      {"ropeCollection", true},      {"deformableCollection", false}, {"constraintSolver", false},
+      {"rigidBodyCollection", true},
+      {"clothCollection", true},
+      {"softBodyCollection", true},
+      {"ropeCollection", true},
+      {"deformableCollection", false},
+      {"constraintSolver", false},
       {"dummy", false},
   };
   for (const Case& c : cases) {
@@ -71,13 +75,13 @@ TEST_F(HavokWorld, OnlyTheFirstFourHavokClassesMakeAWorld) {
 
 TEST_F(HavokWorld, NodesAreTabledByClassInDepthFirstOrder) {
   ModuleFolder folder(ModuleFolder::Nothing);
-  auto scene = SceneFromJson(Scene(Helper("Group", "dummy",
-                                          Helper("RB1", "rigidBodyCollection", Helper("Rope1", "ropeCollection")) +
-                                              ", " + Helper("Cloth1", "clothCollection")) +
-                                       ", " + Helper("RB2", "rigidBodyCollection") + ", " +
-                                       Helper("Deform1", "deformableCollection") + ", " +
-                                       Helper("Soft1", "softBodyCollection"),
-                                   World(0, 0)));
+  auto scene =
+      SceneFromJson(Scene(Helper("Group", "dummy",
+                                 Helper("RB1", "rigidBodyCollection", Helper("Rope1", "ropeCollection")) + ", " +
+                                     Helper("Cloth1", "clothCollection")) +
+                              ", " + Helper("RB2", "rigidBodyCollection") + ", " +
+                              Helper("Deform1", "deformableCollection") + ", " + Helper("Soft1", "softBodyCollection"),
+                          World(0, 0)));
   const auto info = GatherHavokWorld();
   ASSERT_TRUE(info);
   EXPECT_EQ(NodeNames(info->havokNodes[kRigidBodyCollections]), (std::vector<std::string>{"RB1", "RB2"}));
@@ -168,23 +172,22 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
   unitScale = 2.0;
   ZR_HavokSimulation world(*info);
   // Gravity and tolerance are lengths; the world scale is not.
-  EXPECT_EQ(WrittenBytes(world, Text),
-            CRLF("*ZRID_HAVOK_SIMOBJECT\n{\n"
-                 "\t*NODE_NAME\t(null)\n"
-                 "\t*GRAVITY\t0.000000 0.000000 -19.600000\n"
-                 "\t*WORLDSCALE\t1.500000\n"
-                 "\t*SIMTOLERANCE\t0.200000\n"
-                 "\t*RESOLVER\t1\n"
-                 "\t*INCLUDE_DRAG\t1\n"
-                 "\t*LINEAR_DRAG\t0.100000\n"
-                 "\t*ANGULAR_DRAG\t0.050000\n"
-                 "\t*INCLUDE_DEACTIVATOR\t1\n"
-                 "\t*SHORTFREQ\t0.200000\n"
-                 "\t*LONGFREQ\t0.800000\n"
-                 "\t*USE_FAST_SUBSPACE\t1\n"
-                 "\t*UPDATES_PER_TIMESTEP\t2.000000\n"
-                 "\t*NUM_COLLISION_PAIRS\t3\n"
-                 "}\n"));
+  EXPECT_EQ(WrittenBytes(world, Text), CRLF("*ZRID_HAVOK_SIMOBJECT\n{\n"
+                                            "\t*NODE_NAME\t(null)\n"
+                                            "\t*GRAVITY\t0.000000 0.000000 -19.600000\n"
+                                            "\t*WORLDSCALE\t1.500000\n"
+                                            "\t*SIMTOLERANCE\t0.200000\n"
+                                            "\t*RESOLVER\t1\n"
+                                            "\t*INCLUDE_DRAG\t1\n"
+                                            "\t*LINEAR_DRAG\t0.100000\n"
+                                            "\t*ANGULAR_DRAG\t0.050000\n"
+                                            "\t*INCLUDE_DEACTIVATOR\t1\n"
+                                            "\t*SHORTFREQ\t0.200000\n"
+                                            "\t*LONGFREQ\t0.800000\n"
+                                            "\t*USE_FAST_SUBSPACE\t1\n"
+                                            "\t*UPDATES_PER_TIMESTEP\t2.000000\n"
+                                            "\t*NUM_COLLISION_PAIRS\t3\n"
+                                            "}\n"));
   // 55 payload bytes: the flags are single bytes, so what follows them is not aligned to four.
   const std::string one(1, '\1'), payload = I32(0) + F32(0) + F32(0) + F32(-19.6f) + F32(1.5f) + F32(0.2f) + I32(1) +
                                             one + F32(0.1f) + F32(0.05f) + one + F32(0.2f) + F32(0.8f) + one +

@@ -47,7 +47,7 @@ TEST_F(HostKinds, SceneValues) {
   struct Case {
     int type;
     double units;
-  } scales[] = {{UNITS_CENTIMETERS, 2.5}, {UNITS_METERS, 0.025}, {UNITS_MILLIMETERS, 25.0},
+  } scales[] = {{UNITS_CENTIMETERS, 2.5},   {UNITS_METERS, 0.025},     {UNITS_MILLIMETERS, 25.0},
                 {UNITS_INCHES, 2.5 / 2.54}, {UNITS_FEET, 2.5 / 30.48}, {UNITS_MILES, 0.025 / 1609.344}};
   for (const Case& c : scales) EXPECT_NEAR(GetMasterScale(c.type) / c.units, 1.0, 1e-12) << c.type;
   auto* world = dynamic_cast<host::HostUtility*>(scene->FindUtility(UTILITY_CLASS_ID, HK_WORLD_UTILITY_CLASS_ID));
@@ -272,7 +272,8 @@ TEST(HostParamBlocks, NumbersServeGetIntAndGetFloat) {
     ParamID id;
     int asInt;
     float asFloat;
-  } cases[] = {{1, 2, 2.5f}, {2, -2, -2.5f}, {3, INT_MAX, 3e9f}, {4, INT_MIN, -3e9f}, {5, 1, 1.0f}, {6, 16777217, 16777216.0f}};
+  } cases[] = {{1, 2, 2.5f},        {2, -2, -2.5f}, {3, INT_MAX, 3e9f},
+               {4, INT_MIN, -3e9f}, {5, 1, 1.0f},   {6, 16777217, 16777216.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(block->GetInt(c.id), c.asInt);
@@ -290,9 +291,9 @@ TEST(HostProcedural, CountsAreThoseOfTheBuiltMeshes) {
     G::Kind kind;
     int segments;
     int64_t vertices, faces;  // by hand, or 0
-  } cases[] = {{G::Box, 1, 8, 12},          {G::Box, 3, 0, 0},         {G::Box, 200, 0, 0},       {G::Sphere, 4, 0, 0},
-               {G::Sphere, 5, 0, 0},        {G::Sphere, 16, 114, 224}, {G::Sphere, 200, 0, 0},    {G::Cylinder, 3, 8, 12},
-               {G::Cylinder, 18, 38, 72},   {G::Plane, 1, 4, 2},       {G::Plane, 7, 64, 98}};
+  } cases[] = {{G::Box, 1, 8, 12},        {G::Box, 3, 0, 0},         {G::Box, 200, 0, 0},    {G::Sphere, 4, 0, 0},
+               {G::Sphere, 5, 0, 0},      {G::Sphere, 16, 114, 224}, {G::Sphere, 200, 0, 0}, {G::Cylinder, 3, 8, 12},
+               {G::Cylinder, 18, 38, 72}, {G::Plane, 1, 4, 2},       {G::Plane, 7, 64, 98}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.segments << " segments");
     G g;

@@ -21,7 +21,8 @@ std::string LoadError(const std::string& json) {
 std::string MeshWithFaces(const std::string& faces, const std::string& more = "") {
   return R"({"version": 1, "nodes": [{"name": "M", "object": {"type": "mesh",
       "vertices": [[0,0,0],[1,0,0],[0,1,0],[1,1,0],[0,0,1],[1,0,1],[0,1,1],[1,1,1]],
-      "faces": )" + faces + more + "}}]}";
+      "faces": )" +
+         faces + more + "}}]}";
 }
 
 TEST(HostLoaderErrors, EachBadFileGivesItsError) {
@@ -42,7 +43,8 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
       {"wrong type", R"({"version": 1, "nodes": {}})", "bad.json: nodes: expected an array, got an object"},
       {"wrong type of a number", R"({"version": 1, "scene": {"frameRate": "30"}})",
        "bad.json: scene.frameRate: expected a number, got a string"},
-      {"unknown key", R"({"version": 1, "nodes": [{"name": "A", "colour": [1, 0, 0]}]})", "bad.json: nodes[0].colour: unknown key"},
+      {"unknown key", R"({"version": 1, "nodes": [{"name": "A", "colour": [1, 0, 0]}]})",
+       "bad.json: nodes[0].colour: unknown key"},
       {"unknown top-level key", R"({"version": 1, "node": []})", "bad.json: node: unknown key"},
       // The parser alone would keep the last of two values for one key: the first must not vanish.
       {"top-level key given twice", R"({"version": 1, "version": 1})", "bad.json: version: key given twice"},
@@ -88,85 +90,122 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
        "bad.json: nodes[0].object.faces[0][1]: -1 out of range (0 to 4294967295)"},
       {"non-triangular face", MeshWithFaces("[[0,1,2,3]]"),
        "bad.json: nodes[0].object.faces[0]: a face has 3 vertex indices, got 4"},
-      {"uv face index out of range", MeshWithFaces("[[0,1,2]]", R"(, "uv": {"vertices": [[0,0],[1,0]], "faces": [[0,1,2]]})"),
+      {"uv face index out of range",
+       MeshWithFaces("[[0,1,2]]", R"(, "uv": {"vertices": [[0,0],[1,0]], "faces": [[0,1,2]]})"),
        "bad.json: nodes[0].object.uv.faces[0]: vertex index 2 out of range (2 vertices)"},
-      {"vertex colour of two components", MeshWithFaces("[[0,1,2]]", R"(, "vertexColors": {"vertices": [[1, 0]], "faces": [[0,0,0]]})"),
+      {"vertex colour of two components",
+       MeshWithFaces("[[0,1,2]]", R"(, "vertexColors": {"vertices": [[1, 0]], "faces": [[0,0,0]]})"),
        "bad.json: nodes[0].object.vertexColors.vertices[0]: expected [x, y, z]"},
-      {"colour channel by number of two components", MeshWithFaces("[[0,1,2]]", R"(, "mapChannels": {"0": {"vertices": [[1, 0]], "faces": [[0,0,0]]}})"),
+      {"colour channel by number of two components",
+       MeshWithFaces("[[0,1,2]]", R"(, "mapChannels": {"0": {"vertices": [[1, 0]], "faces": [[0,0,0]]}})"),
        "bad.json: nodes[0].object.mapChannels.0.vertices[0]: expected [x, y, z]"},
-      {"uv faces do not match the faces", MeshWithFaces("[[0,1,2],[1,2,3]]", R"(, "uv": {"vertices": [[0,0]], "faces": [[0,0,0]]})"),
+      {"uv faces do not match the faces",
+       MeshWithFaces("[[0,1,2],[1,2,3]]", R"(, "uv": {"vertices": [[0,0]], "faces": [[0,0,0]]})"),
        "bad.json: nodes[0].object.uv.faces: has 1 entry, the mesh has 2 faces"},
       {"smoothing groups do not match the faces", MeshWithFaces("[[0,1,2]]", R"(, "smoothingGroups": [1, 2])"),
        "bad.json: nodes[0].object.smoothingGroups: has 2 entries, the mesh has 1 face"},
       {"material ID out of range", MeshWithFaces("[[0,1,2]]", R"(, "materialIds": [70000])"),
        "bad.json: nodes[0].object.materialIds[0]: 70000 out of range (0 to 65535)"},
-      {"map channel out of range", MeshWithFaces("[[0,1,2]]", R"(, "mapChannels": {"100": {"vertices": [], "faces": []}})"),
+      {"map channel out of range",
+       MeshWithFaces("[[0,1,2]]", R"(, "mapChannels": {"100": {"vertices": [], "faces": []}})"),
        "bad.json: nodes[0].object.mapChannels.100: a map channel is a number from 0 to 99"},
-      {"vertex not a point", R"({"version": 1, "nodes": [{"name": "M", "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,"z"]], "faces": []}}]})",
+      {"vertex not a point",
+       R"({"version": 1, "nodes": [{"name": "M", "object": {"type": "mesh", "vertices": [[0,0,0],[1,0,"z"]], "faces": []}}]})",
        "bad.json: nodes[0].object.vertices[1][2]: expected a number, got a string"},
       {"frame rate out of range", R"({"version": 1, "scene": {"frameRate": 0}})",
        "bad.json: scene.frameRate: 0 out of range (1 to 4800)"},
       // A colour of too few plain numbers is a colour of the wrong size, not broken JSON.
       {"colour of two numbers", R"({"version": 1, "scene": {"background": [1, 2]}})",
        "bad.json: scene.background: expected a colour [r, g, b]"},
-      {"light colour of one number", R"({"version": 1, "nodes": [{"name": "L", "object": {"type": "light", "color": [1]}}]})",
+      {"light colour of one number",
+       R"({"version": 1, "nodes": [{"name": "L", "object": {"type": "light", "color": [1]}}]})",
        "bad.json: nodes[0].object.color: expected a colour [r, g, b]"},
       {"unit scale out of range", R"({"version": 1, "scene": {"units": {"scale": -1}}})",
        "bad.json: scene.units.scale: -1 out of range (must be greater than 0)"},
       {"unknown unit", R"({"version": 1, "scene": {"units": {"system": "cubits"}}})",
-       "bad.json: scene.units.system: unknown value \"cubits\" (expected one of inches, feet, miles, millimeters, centimeters, meters)"},
-      {"unknown light kind", R"({"version": 1, "nodes": [{"name": "L", "object": {"type": "light", "kind": "laser"}}]})",
+       "bad.json: scene.units.system: unknown value \"cubits\" (expected one of inches, feet, miles, millimeters, "
+       "centimeters, meters)"},
+      {"unknown light kind",
+       R"({"version": 1, "nodes": [{"name": "L", "object": {"type": "light", "kind": "laser"}}]})",
        "bad.json: nodes[0].object.kind: unknown value \"laser\" (expected one of omni, spot, directional, ambient)"},
-      {"key of another object kind", R"({"version": 1, "nodes": [{"name": "C", "object": {"type": "camera", "hotspot": 3}}]})",
+      {"key of another object kind",
+       R"({"version": 1, "nodes": [{"name": "C", "object": {"type": "camera", "hotspot": 3}}]})",
        "bad.json: nodes[0].object.hotspot: unknown key"},
-      {"camera field of view out of range", R"({"version": 1, "nodes": [{"name": "C", "object": {"type": "camera", "fov": 180}}]})",
+      {"camera field of view out of range",
+       R"({"version": 1, "nodes": [{"name": "C", "object": {"type": "camera", "fov": 180}}]})",
        "bad.json: nodes[0].object.fov: 180.0 out of range (0 to 180 degrees)"},
-      {"keys out of order", R"({"version": 1, "nodes": [{"name": "A", "transform": {"keys": [{"frame": 5}, {"frame": 5}]}}]})",
+      {"keys out of order",
+       R"({"version": 1, "nodes": [{"name": "A", "transform": {"keys": [{"frame": 5}, {"frame": 5}]}}]})",
        "bad.json: nodes[0].transform.keys[1].frame: keys must come in increasing frame order"},
-      {"zero rotation axis", R"({"version": 1, "nodes": [{"name": "A", "transform": {"rotation": {"axis": [0, 0, 0], "angle": 5}}}]})",
+      {"zero rotation axis",
+       R"({"version": 1, "nodes": [{"name": "A", "transform": {"rotation": {"axis": [0, 0, 0], "angle": 5}}}]})",
        "bad.json: nodes[0].transform.rotation.axis: a rotation axis cannot be zero"},
-      {"matrix with three rows", R"({"version": 1, "nodes": [{"name": "A", "transform": {"matrix": [[1,0,0],[0,1,0],[0,0,1]]}}]})",
-       "bad.json: nodes[0].transform.matrix: expected four rows [[ax, ay, az], [bx, by, bz], [cx, cy, cz], [tx, ty, tz]]"},
-      {"two transform forms", R"({"version": 1, "nodes": [{"name": "A", "transform": {"position": [0, 0, 0], "matrix": []}}]})",
+      {"matrix with three rows",
+       R"({"version": 1, "nodes": [{"name": "A", "transform": {"matrix": [[1,0,0],[0,1,0],[0,0,1]]}}]})",
+       "bad.json: nodes[0].transform.matrix: expected four rows [[ax, ay, az], [bx, by, bz], [cx, cy, cz], [tx, ty, "
+       "tz]]"},
+      {"two transform forms",
+       R"({"version": 1, "nodes": [{"name": "A", "transform": {"position": [0, 0, 0], "matrix": []}}]})",
        "bad.json: nodes[0].transform.position: cannot be combined with \"matrix\""},
-      {"two rotation forms", R"({"version": 1, "nodes": [{"name": "A", "transform": {"rotation": {"euler": [0, 0, 0], "axis": [1, 0, 0]}}}]})",
+      {"two rotation forms",
+       R"({"version": 1, "nodes": [{"name": "A", "transform": {"rotation": {"euler": [0, 0, 0], "axis": [1, 0, 0]}}}]})",
        "bad.json: nodes[0].transform.rotation.axis: cannot be combined with \"euler\""},
       {"sub-material cycle", R"({"version": 1, "materials": [{"name": "A", "class": "multi", "subMaterials": ["B"]},
           {"name": "B", "class": "multi", "subMaterials": ["A"]}]})",
        "bad.json: materials[1].subMaterials[0]: material \"A\" would contain itself"},
       {"sub-map of itself", R"({"version": 1, "maps": [{"name": "T", "subMaps": ["T"]}]})",
        "bad.json: maps[0].subMaps[0]: map \"T\" would contain itself"},
-      {"other material without its class name", R"({"version": 1, "materials": [{"name": "M", "class": "other", "classId": [1, 2]}]})",
+      {"other material without its class name",
+       R"({"version": 1, "materials": [{"name": "M", "class": "other", "classId": [1, 2]}]})",
        "bad.json: materials[0]: missing required key \"className\""},
-      {"unknown helper class", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "ghost"}}]})",
+      {"unknown helper class",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "ghost"}}]})",
        "bad.json: nodes[0].object.class: unknown helper class \"ghost\" (expected one of "},
-      {"disabled pairs on a plain helper", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "disabledPairs": []}}]})",
+      {"disabled pairs on a plain helper",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "disabledPairs": []}}]})",
        "bad.json: nodes[0].object.disabledPairs: only a physics collection takes disabledPairs"},
-      {"bad parameter value", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "paramBlocks": {"0": {"3": "x"}}}}]})",
-       "bad.json: nodes[0].object.paramBlocks.0.3: expected a number, a point [x, y, z], {\"node\": NAME} or {\"nodes\": [...]}, got a string"},
-      {"parameter beyond a float", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"3": 1e300}}}}]})",
+      {"bad parameter value",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "paramBlocks": {"0": {"3": "x"}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.3: expected a number, a point [x, y, z], {\"node\": NAME} or "
+       "{\"nodes\": [...]}, got a string"},
+      {"parameter beyond a float",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"3": 1e300}}}}]})",
        "bad.json: nodes[0].object.paramBlocks.0.3: number out of range"},
-      {"bad parameter id", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"p": 1}}}}]})",
+      {"bad parameter id",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "shape", "paramBlocks": {"0": {"p": 1}}}}]})",
        "bad.json: nodes[0].object.paramBlocks.0.p: expected a number from 0 to 32767 as the key"},
       // The physics helpers' parameters that the exporter reads must have the kind it reads.
-      {"solver constraints given as one node", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "constraintSolver", "paramBlocks": {"0": {"1": {"node": "H"}}}}}]})",
-       "bad.json: nodes[0].object.paramBlocks.0.1: parameter 1 of this helper is read as a node table {\"nodes\": [...]}, got a node {\"node\": NAME}"},
-      {"hinge body given as a number", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "hinge", "paramBlocks": {"0": {"1": 3}}}}]})",
-       "bad.json: nodes[0].object.paramBlocks.0.1: parameter 1 of this helper is read as a node {\"node\": NAME}, got a number"},
-      {"dashpot strength given as a point", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"3": [1, 2, 3]}}}}]})",
-       "bad.json: nodes[0].object.paramBlocks.0.3: parameter 3 of this helper is read as a number, got a point [x, y, z]"},
-      {"point-to-point pivot given as a table", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "pointToPoint", "paramBlocks": {"0": {"2": {"nodes": []}}}}}]})",
-       "bad.json: nodes[0].object.paramBlocks.0.2: parameter 2 of this helper is read as a node {\"node\": NAME}, got a node table"},
-      {"wheel flag given as a node", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "classId": [1732407428, 1529360368], "paramBlocks": {"0": {"14": {"node": null}}}}}]})",
+      {"solver constraints given as one node",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "constraintSolver", "paramBlocks": {"0": {"1": {"node": "H"}}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.1: parameter 1 of this helper is read as a node table {\"nodes\": "
+       "[...]}, got a node {\"node\": NAME}"},
+      {"hinge body given as a number",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "hinge", "paramBlocks": {"0": {"1": 3}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.1: parameter 1 of this helper is read as a node {\"node\": NAME}, got "
+       "a number"},
+      {"dashpot strength given as a point",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dashpot", "paramBlocks": {"0": {"3": [1, 2, 3]}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.3: parameter 3 of this helper is read as a number, got a point [x, y, "
+       "z]"},
+      {"point-to-point pivot given as a table",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "pointToPoint", "paramBlocks": {"0": {"2": {"nodes": []}}}}}]})",
+       "bad.json: nodes[0].object.paramBlocks.0.2: parameter 2 of this helper is read as a node {\"node\": NAME}, got "
+       "a node table"},
+      {"wheel flag given as a node",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "classId": [1732407428, 1529360368], "paramBlocks": {"0": {"14": {"node": null}}}}}]})",
        "bad.json: nodes[0].object.paramBlocks.0.14: parameter 14 of this helper is read as a number, got a node"},
       // Classes the exporter takes for its own kinds cannot be claimed by objects of another kind.
-      {"other material of the standard class", R"({"version": 1, "materials": [{"name": "M", "class": "other", "classId": [2, 0], "className": "X"}]})",
+      {"other material of the standard class",
+       R"({"version": 1, "materials": [{"name": "M", "class": "other", "classId": [2, 0], "className": "X"}]})",
        "bad.json: materials[0].classId: [2, 0] is the standard material's class"},
-      {"other map of the bitmap class", R"({"version": 1, "maps": [{"name": "T", "class": "other", "classId": [576, 0], "className": "X"}]})",
+      {"other map of the bitmap class",
+       R"({"version": 1, "maps": [{"name": "T", "class": "other", "classId": [576, 0], "className": "X"}]})",
        "bad.json: maps[0].classId: [576, 0] is the bitmap map's class"},
-      {"generic light", R"({"version": 1, "nodes": [{"name": "G", "object": {"type": "generic", "superClass": 48, "classId": [1, 0]}}]})",
+      {"generic light",
+       R"({"version": 1, "nodes": [{"name": "G", "object": {"type": "generic", "superClass": 48, "classId": [1, 0]}}]})",
        "bad.json: nodes[0].object.superClass: a generic object cannot have the light super class"},
-      {"generic camera", R"({"version": 1, "nodes": [{"name": "G", "object": {"type": "generic", "superClass": 32, "classId": [1, 0]}}]})",
+      {"generic camera",
+       R"({"version": 1, "nodes": [{"name": "G", "object": {"type": "generic", "superClass": 32, "classId": [1, 0]}}]})",
        "bad.json: nodes[0].object.superClass: a generic object cannot have the camera super class"},
       // A file cut in a number: the number may go on, so the end of the text is what is missing.
       {"cut after a whole number", R"({"version": 1, "scene": {"frameRate": 3)",
@@ -190,7 +229,8 @@ TEST(HostLoaderErrors, EachBadFileGivesItsError) {
        "bad.json: maps[0].file: a text cannot hold a NUL character (\\u0000)"},
       {"NUL in the scene's file name", R"({"version": 1, "scene": {"fileName": "s\u0000.max"}})",
        "bad.json: scene.fileName: a text cannot hold a NUL character (\\u0000)"},
-      {"NUL in a class name", R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "className": "D\u0000"}}]})",
+      {"NUL in a class name",
+       R"({"version": 1, "nodes": [{"name": "H", "object": {"type": "helper", "class": "dummy", "className": "D\u0000"}}]})",
        "bad.json: nodes[0].object.className: a text cannot hold a NUL character (\\u0000)"},
       {"NUL in a user property's key", R"({"version": 1, "nodes": [{"name": "A", "userProps": {"k\u0000": 1}}]})",
        "bad.json: nodes[0].userProps.k\\u0000: a text cannot hold a NUL character (\\u0000)"},
@@ -215,7 +255,8 @@ std::string Chain(const char* list, const char* subKey, int length, bool top) {
     return std::string(buf);
   };
   std::string items = top ? "{\"name\": \"top\", \"" + std::string(subKey) + "\": [\"a0000\"]}, " : "";
-  for (int i = 0; i + 1 < length; ++i) items += "{\"name\": \"" + name(i) + "\", \"" + subKey + "\": [\"" + name(i + 1) + "\"]}, ";
+  for (int i = 0; i + 1 < length; ++i)
+    items += "{\"name\": \"" + name(i) + "\", \"" + subKey + "\": [\"" + name(i + 1) + "\"]}, ";
   items += "{\"name\": \"" + name(length - 1) + "\"}";
   return "{\"version\": 1, \"" + std::string(list) + "\": [" + items + "]}";
 }
@@ -235,18 +276,23 @@ TEST(HostLoaderErrors, SubMaterialsAndSubMapsNestAtMostAsDeepAsTheReaderReads) {
     EXPECT_NE(host::LoadSceneText(Chain(c.list, c.subKey, limit - 1, true), "deep.json", &error), nullptr) << error;
     const std::string tail = std::string(": ") + c.kind + " nest deeper than 256 levels";
     // Met while walking down the chain: item 255 refers to the 257th level.
-    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit + 1, false)), "bad.json: " + std::string(c.list) + "[255]." + c.subKey + "[0]" + tail);
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit + 1, false)),
+              "bad.json: " + std::string(c.list) + "[255]." + c.subKey + "[0]" + tail);
     // Met at "top", whose chain below was checked first.
-    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit, true)), "bad.json: " + std::string(c.list) + "[0]." + c.subKey + "[0]" + tail);
+    EXPECT_EQ(LoadError(Chain(c.list, c.subKey, limit, true)),
+              "bad.json: " + std::string(c.list) + "[0]." + c.subKey + "[0]" + tail);
   }
   // A material's maps are levels below it: 200 materials above a chain of 57 maps are too deep.
   std::string materials = Chain("materials", "subMaterials", 200, false), maps = Chain("maps", "subMaps", 57, false);
   const std::string last = "{\"name\": \"a0199\"}";
-  materials.replace(materials.find(last), last.size(), "{\"name\": \"a0199\", \"maps\": {\"bump\": {\"map\": \"a0000\"}}}");
+  materials.replace(materials.find(last), last.size(),
+                    "{\"name\": \"a0199\", \"maps\": {\"bump\": {\"map\": \"a0000\"}}}");
   const std::string both = materials.substr(0, materials.size() - 1) + ", " + maps.substr(maps.find("\"maps\""));
   EXPECT_EQ(LoadError(both), "bad.json: maps[55].subMaps[0]: materials and their maps nest deeper than 256 levels");
   std::string error;
-  EXPECT_NE(host::LoadSceneText(both.substr(0, both.rfind("{\"name\": \"a0055\"")) + "{\"name\": \"a0055\"}]}", "deep.json", &error), nullptr)
+  EXPECT_NE(host::LoadSceneText(both.substr(0, both.rfind("{\"name\": \"a0055\"")) + "{\"name\": \"a0055\"}]}",
+                                "deep.json", &error),
+            nullptr)
       << error;
 }
 
@@ -260,7 +306,8 @@ TEST(HostLoaderErrors, NulBytesAreRefusedWithTheirOffset) {
     std::string error;
   } cases[] = {
       {"after the document", "{\"version\": 1}\0junk"s, "line 1, column 15: invalid JSON: a NUL byte at offset 14"},
-      {"between values", "{\"version\": 1,\n\0\"nodes\": []}"s, "line 2, column 1: invalid JSON: a NUL byte at offset 15"},
+      {"between values", "{\"version\": 1,\n\0\"nodes\": []}"s,
+       "line 2, column 1: invalid JSON: a NUL byte at offset 15"},
       {"ending a number", "{\"version\": 1\0}"s, "line 1, column 14: invalid JSON: a NUL byte at offset 13"},
       {"in a string", "{\"version\": 1, \"nodes\": [{\"name\": \"a\0b\"}]}"s,
        "line 1, column 37: invalid JSON: a NUL byte at offset 36"},
@@ -285,14 +332,16 @@ TEST(HostLoaderErrors, GeneratedGeometryBeyondAModelFileIsRefused) {
   auto spheres = [](int n) {
     std::string nodes;
     for (int i = 0; i < n; ++i)
-      nodes += (i ? ", " : "") + std::string(R"({"name": "S)") + std::to_string(i) + R"(", "object": {"type": "sphere", "segments": 200}})";
+      nodes += (i ? ", " : "") + std::string(R"({"name": "S)") + std::to_string(i) +
+               R"(", "object": {"type": "sphere", "segments": 200}})";
     return R"({"version": 1, "nodes": [)" + nodes + "]}";
   };
   std::string error;
   EXPECT_NE(host::LoadSceneText(spheres(774), "many.json", &error), nullptr) << error;
-  EXPECT_EQ(LoadError(spheres(2000)),
-            "bad.json: nodes[774].object: the generated geometry does not fit a model file: with this object the scene's "
-            "meshes need at least 2148352700 bytes, more than the 2147483647 a model file's object list holds");
+  EXPECT_EQ(
+      LoadError(spheres(2000)),
+      "bad.json: nodes[774].object: the generated geometry does not fit a model file: with this object the scene's "
+      "meshes need at least 2148352700 bytes, more than the 2147483647 a model file's object list holds");
 }
 
 // A file that cannot be read is named with the platform's reason.
@@ -301,11 +350,11 @@ TEST(HostLoaderErrors, UnreadableFilesAreNamedWithTheReason) {
   struct Case {
     std::string path, error;
   } cases[] = {
-      {"/nonexistent/scene.json", "/nonexistent/scene.json: cannot open the file: No such file or directory"},
+    {"/nonexistent/scene.json", "/nonexistent/scene.json: cannot open the file: No such file or directory"},
 #if defined(_WIN32)
-      {dir.path(), dir.path() + ": cannot open the file: Permission denied"},  // a folder does not open
+    {dir.path(), dir.path() + ": cannot open the file: Permission denied"},  // a folder does not open
 #else
-      {dir.path(), dir.path() + ": cannot read the file: Is a directory"},
+    {dir.path(), dir.path() + ": cannot read the file: Is a directory"},
 #endif
   };
   for (const Case& c : cases) {

@@ -37,13 +37,35 @@ TEST(HostLoaderJson, NumbersAreTheDoublesStrtodReads) {
   // Edges of double: 17 significant digits, digits beyond a 64-bit integer, exponents of both
   // signs and cases, the smallest normal and subnormal numbers, exact halfway cases between
   // two doubles (to even), values that round to zero, the largest double, many digits.
-  const std::string texts[] = {
-      "0.1", "0.30000000000000004", "9007199254740993", "9007199254740993.0", "18446744073709551616",
-      "123456789012345678901234567890", "1E2", "1e-5", "2.5E+3", "1.5e300", "2.2250738585072014e-308",
-      "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062328e-324", "7.4109846876186982e-324",
-      "1.7976931348623157e308", "1.7976931348623158e308", "3.14159265358979323846264338327950288419716939937510582097",
-      "0." + std::string(330, '0') + "1", "1" + std::string(300, '0'), "0.000001", "1048576.000000000000000001",
-      "-0.0", "-1.5e-300", "-3.4e38", "-2.4703282292062327e-324", "1e-400", "-1e-400", "-0.1"};
+  const std::string texts[] = {"0.1",
+                               "0.30000000000000004",
+                               "9007199254740993",
+                               "9007199254740993.0",
+                               "18446744073709551616",
+                               "123456789012345678901234567890",
+                               "1E2",
+                               "1e-5",
+                               "2.5E+3",
+                               "1.5e300",
+                               "2.2250738585072014e-308",
+                               "2.2250738585072011e-308",
+                               "4.9406564584124654e-324",
+                               "2.4703282292062328e-324",
+                               "7.4109846876186982e-324",
+                               "1.7976931348623157e308",
+                               "1.7976931348623158e308",
+                               "3.14159265358979323846264338327950288419716939937510582097",
+                               "0." + std::string(330, '0') + "1",
+                               "1" + std::string(300, '0'),
+                               "0.000001",
+                               "1048576.000000000000000001",
+                               "-0.0",
+                               "-1.5e-300",
+                               "-3.4e38",
+                               "-2.4703282292062327e-324",
+                               "1e-400",
+                               "-1e-400",
+                               "-0.1"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     const double expected = std::strtod(text.c_str(), nullptr);
@@ -51,7 +73,8 @@ TEST(HostLoaderJson, NumbersAreTheDoublesStrtodReads) {
     const bool positive = expected > 0;
     const std::string json = positive ? R"({"version": 1, "scene": {"units": {"scale": )" + text + "}}}"
                                       : R"({"version": 1, "nodes": [{"name": "S", "object": {"type": "shape",
-                                              "paramBlocks": {"0": {"1": )" + text + "}}}}]}";
+                                              "paramBlocks": {"0": {"1": )" +
+                                            text + "}}}}]}";
     auto scene = Load(json);
     ASSERT_TRUE(scene);
     const double got = positive ? scene->unitScale : ParamNumber(*scene, 1);
@@ -67,18 +90,20 @@ TEST(HostLoaderJson, LongArraysAcrossManyPiecesOfTheFile) {
   std::string json = R"({"version": 1, "nodes": [{"name": "Big", "userProps": ")" + std::string(3 << 20, 'p') +
                      R"(", "object": {"type": "mesh", "vertices": [)";
   for (int i = 0; i < n; ++i)
-    json += (i ? blanks[i % 5] : "") + ("[" + std::to_string(i) + ", " + std::to_string(i) + ".5,-" + std::to_string(i % 1000) + "e-3]");
+    json += (i ? blanks[i % 5] : "") +
+            ("[" + std::to_string(i) + ", " + std::to_string(i) + ".5,-" + std::to_string(i % 1000) + "e-3]");
   json += "],\n \"faces\": [";
   for (int i = 0; i < n; ++i)
-    json += (i ? blanks[(i + 2) % 5] : "") + ("[" + std::to_string(i) + "," + std::to_string((i + 1) % n) + " , " +
-                                               std::to_string((i + 7) % n) + "]");
+    json += (i ? blanks[(i + 2) % 5] : "") +
+            ("[" + std::to_string(i) + "," + std::to_string((i + 1) % n) + " , " + std::to_string((i + 7) % n) + "]");
   json += "]}}]}";
   TempDir dir;
   WriteFile(dir.file("big.json"), json);
   std::string error;
   for (bool fromFile : {false, true}) {
     SCOPED_TRACE(fromFile ? "from the file" : "from the text");
-    auto scene = fromFile ? host::LoadSceneFile(dir.file("big.json"), &error) : host::LoadSceneText(json, "big.json", &error);
+    auto scene =
+        fromFile ? host::LoadSceneFile(dir.file("big.json"), &error) : host::LoadSceneText(json, "big.json", &error);
     ASSERT_TRUE(scene) << error;
     host::Node* node = scene->nodes.at(0);
     EXPECT_EQ(node->userProps, std::string(3 << 20, 'p'));
@@ -87,7 +112,8 @@ TEST(HostLoaderJson, LongArraysAcrossManyPiecesOfTheFile) {
     ASSERT_EQ(mesh.faces.size(), size_t(n));
     int wrong = 0;
     for (int i = 0; i < n; ++i) {
-      const Point3 v(float(i), float(i + 0.5), float(std::strtod(("-" + std::to_string(i % 1000) + "e-3").c_str(), nullptr)));
+      const Point3 v(float(i), float(i + 0.5),
+                     float(std::strtod(("-" + std::to_string(i % 1000) + "e-3").c_str(), nullptr)));
       const Face& f = mesh.faces[size_t(i)];
       wrong += !(mesh.verts[size_t(i)] == v) || f.v[0] != DWORD(i) || f.v[1] != DWORD((i + 1) % n) ||
                f.v[2] != DWORD((i + 7) % n) || f.smGroup != 1;
@@ -99,7 +125,8 @@ TEST(HostLoaderJson, LongArraysAcrossManyPiecesOfTheFile) {
 TEST(HostLoaderJson, TextsAreUtf8) {
   // A byte order mark before the document is skipped; escapes become UTF-8, surrogate pairs
   // one character of four bytes.
-  auto scene = Load("\xEF\xBB\xBF{\"version\": 1, \"nodes\": [{\"name\": \"\xC3\x85\\u00C5\\uD83D\\uDE00\\t\\\"\\/\"}]}");
+  auto scene =
+      Load("\xEF\xBB\xBF{\"version\": 1, \"nodes\": [{\"name\": \"\xC3\x85\\u00C5\\uD83D\\uDE00\\t\\\"\\/\"}]}");
   ASSERT_TRUE(scene);
   EXPECT_EQ(scene->nodes.at(0)->name, "\xC3\x85\xC3\x85\xF0\x9F\x98\x80\t\"/");
   struct Case {
@@ -116,9 +143,11 @@ TEST(HostLoaderJson, TextsAreUtf8) {
       {"beyond U+10FFFF", "{\"version\": 1, \"nodes\": [{\"name\": \"\xF4\x90\x80\x80\"}]}",
        "in.json: line 1, column 37: invalid JSON: invalid string: ill-formed UTF-8 byte 0x90"},
       {"a lone high surrogate", R"({"version": 1, "nodes": [{"name": "\uD800x"}]})",
-       "in.json: line 1, column 42: invalid JSON: invalid string: a high surrogate must be followed by \\u and a low one"},
+       "in.json: line 1, column 42: invalid JSON: invalid string: a high surrogate must be followed by \\u and a low "
+       "one"},
       {"a lone low surrogate", R"({"version": 1, "nodes": [{"name": "\uDC00"}]})",
-       "in.json: line 1, column 36: invalid JSON: invalid string: a low surrogate \\uDC00 without a high one before it"},
+       "in.json: line 1, column 36: invalid JSON: invalid string: a low surrogate \\uDC00 without a high one before "
+       "it"},
       {"a control character", "{\"version\": 1, \"nodes\": [{\"name\": \"a\tb\"}]}",
        "in.json: line 1, column 37: invalid JSON: invalid string: control character U+0009 must be escaped"},
       {"a byte order mark within", "{\"version\": 1,\xEF\xBB\xBF \"nodes\": []}",
@@ -134,7 +163,8 @@ TEST(HostLoaderJson, TextsAreUtf8) {
 
 TEST(HostLoaderJson, ErrorsFarIntoAFileNameTheirLineAndColumn) {
   // 200,000 lines (several pieces of reading) before the error, from a file and from text.
-  std::string json = "{\"version\": 1, \"nodes\": [{\"name\": \"M\", \"object\": {\"type\": \"mesh\", \"vertices\": [\n";
+  std::string json =
+      "{\"version\": 1, \"nodes\": [{\"name\": \"M\", \"object\": {\"type\": \"mesh\", \"vertices\": [\n";
   for (int i = 0; i < 200000; ++i) json += "  [1, 2, 3],\n";
   json += "  [1, 2, 3]], \"faces\": [[0, 0, x]]}}]}";
   TempDir dir;
@@ -214,10 +244,12 @@ TEST(HostLoaderJson, ObjectsOfManyKeys) {
   EXPECT_EQ(buffer.substr(0, 18), "k0 = 0\r\nk1 = 1\r\nk2");
   EXPECT_EQ(buffer.substr(buffer.size() - 16), "k399999 = 399999");
   std::string error;
-  EXPECT_EQ(Load(R"({"version": 1, "nodes": [{"name": "A", "userProps": {)" + props + R"(, "k7": 0}}]})", &error), nullptr);
+  EXPECT_EQ(Load(R"({"version": 1, "nodes": [{"name": "A", "userProps": {)" + props + R"(, "k7": 0}}]})", &error),
+            nullptr);
   EXPECT_EQ(error, "in.json: nodes[0].userProps.k7: key given twice");
   EXPECT_EQ(Load(R"({"version": 1, "nodes": [{"name": "A", )" + props + "}]}", &error), nullptr);
   EXPECT_EQ(error, "in.json: nodes[0].k0: unknown key");
-  EXPECT_EQ(Load(R"({"version": 1, "nodes": [{"name": "A", "object": {)" + props + R"(, "type": "shape"}}]})", &error), nullptr);
+  EXPECT_EQ(Load(R"({"version": 1, "nodes": [{"name": "A", "object": {)" + props + R"(, "type": "shape"}}]})", &error),
+            nullptr);
   EXPECT_EQ(error, "in.json: nodes[0].object.k0: unknown key");
 }

@@ -42,10 +42,17 @@ TEST(HostNormals, CubeWithOneGroupPerSideHasThreeNormalsPerCorner) {
   ASSERT_EQ(rv.ern.size(), 3u);
   for (const RNormal& n : rv.ern) {
     switch (n.getSmGroup()) {
-      case 2: ExpectNear(n.getNormal(), Point3(0, 0, 1)); break;
-      case 8: ExpectNear(n.getNormal(), Point3(0, 1, 0)); break;
-      case 32: ExpectNear(n.getNormal(), Point3(1, 0, 0)); break;
-      default: ADD_FAILURE() << "unexpected group " << n.getSmGroup();
+      case 2:
+        ExpectNear(n.getNormal(), Point3(0, 0, 1));
+        break;
+      case 8:
+        ExpectNear(n.getNormal(), Point3(0, 1, 0));
+        break;
+      case 32:
+        ExpectNear(n.getNormal(), Point3(1, 0, 0));
+        break;
+      default:
+        ADD_FAILURE() << "unexpected group " << n.getSmGroup();
     }
   }
   for (int v = 0; v < 8; ++v) EXPECT_EQ(m.getRVert(v).rFlags & NORCT_MASK, 3u) << v;

@@ -54,7 +54,7 @@ TEST(HostPlatform, FoldersAndCopiesAcceptBothSeparators) {
   WIN32_FIND_DATAA found;
   EXPECT_EQ(FindFirstFileA(windows.c_str(), &found), INVALID_HANDLE_VALUE);
   EXPECT_TRUE(CreateDirectoryA((windows + "\\").c_str(), nullptr));
-  EXPECT_FALSE(CreateDirectoryA(native.c_str(), nullptr));  // it exists now
+  EXPECT_FALSE(CreateDirectoryA(native.c_str(), nullptr));             // it exists now
   EXPECT_FALSE(CreateDirectoryA((native + "/a/b").c_str(), nullptr));  // one level only
   HANDLE h = FindFirstFileA(windows.c_str(), &found);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -178,7 +178,9 @@ TEST(HostPlatform, FileCallsFailWithThePlatformsCodes) {
        [](const TempDir& d) { return MoveFileExA(d.file("plain").c_str(), d.file("none/x").c_str(), 0) != FALSE; },
        ERROR_PATH_NOT_FOUND},
       {"a second name that exists",
-       [](const TempDir& d) { return CreateHardLinkA(d.file("locked").c_str(), d.file("plain").c_str(), nullptr) != FALSE; },
+       [](const TempDir& d) {
+         return CreateHardLinkA(d.file("locked").c_str(), d.file("plain").c_str(), nullptr) != FALSE;
+       },
        ERROR_ALREADY_EXISTS},
       {"a missing file deleted", [](const TempDir& d) { return DeleteFileA(d.file("none").c_str()) != FALSE; },
        ERROR_FILE_NOT_FOUND},
@@ -243,13 +245,13 @@ TEST(HostPlatform, ErrorCodesHaveThePlatformsTexts) {
   };
   for (const auto& c : cases) {
     char text[256];
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.code, 0,
-                                   text, DWORD(sizeof text), nullptr);
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.code, 0, text,
+                                   DWORD(sizeof text), nullptr);
     EXPECT_EQ(std::string(text, n), c.text) << c.code;
   }
   char small[8];
-  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DISK_FULL, 0, small, DWORD(sizeof small), nullptr),
-            0u);
+  EXPECT_EQ(
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DISK_FULL, 0, small, DWORD(sizeof small), nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   char text[256];
   EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, text, DWORD(sizeof text), nullptr), 0u);

@@ -190,7 +190,8 @@ namespace {
 // A chain of n nodes, each one unit along X from its parent.
 std::string Chain(int n) {
   std::string json = R"({"version": 1, "nodes": [)";
-  for (int i = 0; i < n; ++i) json += R"({"name": "n)" + std::to_string(i) + R"(", "transform": {"position": [1, 0, 0]}, "children": [)";
+  for (int i = 0; i < n; ++i)
+    json += R"({"name": "n)" + std::to_string(i) + R"(", "transform": {"position": [1, 0, 0]}, "children": [)";
   for (int i = 0; i < n; ++i) json += "]}";
   return json + "]}";
 }
@@ -219,8 +220,10 @@ TEST(HostScene, ABuildWithoutTheInterchangeLoaderNamesTheModelFilesItCannotRead)
     WriteFile(dir.file(name), "{}");
     std::string error;
     EXPECT_EQ(host::LoadScene(dir.file(name), {}, &error, nullptr), nullptr);
-    EXPECT_EQ(error, dir.file(name) +
-                         ": this build reads scene files only: it is made without Assimp, which reads interchange model files");
+    EXPECT_EQ(
+        error,
+        dir.file(name) +
+            ": this build reads scene files only: it is made without Assimp, which reads interchange model files");
   }
   EXPECT_NE(host::ReadableFormats()[0].reader.find("made without Assimp"), std::string::npos);
 }

@@ -98,13 +98,20 @@ TEST(HostSceneDocs, EveryExampleLoads) {
     SClass_ID superClass;
     const char* className;
   } cases[] = {
-      {"Wedge01", GEOMOBJECT_CLASS_ID, "Editable Mesh"}, {"Crate01", GEOMOBJECT_CLASS_ID, "Box"},
-      {"Ball01", GEOMOBJECT_CLASS_ID, "Sphere"},         {"Barrel01", GEOMOBJECT_CLASS_ID, "Cylinder"},
-      {"Sign01", GEOMOBJECT_CLASS_ID, "Plane"},          {"Line01", SHAPE_CLASS_ID, "Line"},
-      {"Spot01", LIGHT_CLASS_ID, "Target Spot"},         {"Fill01", LIGHT_CLASS_ID, "Omni"},
-      {"Camera01", CAMERA_CLASS_ID, "Target Camera"},    {"Grip01", HELPER_CLASS_ID, "Point"},
-      {"Info01", HELPER_CLASS_ID, "DataTag"},            {"Crates", HELPER_CLASS_ID, "RBCollection"},
-      {"Custom01", HELPER_CLASS_ID, "Custom"},           {"Thing01", 96, "Thing"},
+      {"Wedge01", GEOMOBJECT_CLASS_ID, "Editable Mesh"},
+      {"Crate01", GEOMOBJECT_CLASS_ID, "Box"},
+      {"Ball01", GEOMOBJECT_CLASS_ID, "Sphere"},
+      {"Barrel01", GEOMOBJECT_CLASS_ID, "Cylinder"},
+      {"Sign01", GEOMOBJECT_CLASS_ID, "Plane"},
+      {"Line01", SHAPE_CLASS_ID, "Line"},
+      {"Spot01", LIGHT_CLASS_ID, "Target Spot"},
+      {"Fill01", LIGHT_CLASS_ID, "Omni"},
+      {"Camera01", CAMERA_CLASS_ID, "Target Camera"},
+      {"Grip01", HELPER_CLASS_ID, "Point"},
+      {"Info01", HELPER_CLASS_ID, "DataTag"},
+      {"Crates", HELPER_CLASS_ID, "RBCollection"},
+      {"Custom01", HELPER_CLASS_ID, "Custom"},
+      {"Thing01", 96, "Thing"},
       {"Turntable01", HELPER_CLASS_ID, "Dummy"},
   };
   for (const Case& c : cases) {

@@ -19,9 +19,9 @@ TEST(HostUserProps, GettersParseKeyValueLines) {
     bool found;
     const char* text;  // GetUserPropString
   } strings[] = {
-      {"Mass", true, "2.5"},         {"MASS", true, "2.5"},    {"Proxy_Geometry", true, "Box01"},
-      {"count", true, "7"},          {"Note", true, "a = b"},  {"Empty", true, ""},
-      {"Missing", false, "kept"},    {"bare line", false, "kept"}, {"Mas", false, "kept"},
+      {"Mass", true, "2.5"},      {"MASS", true, "2.5"},        {"Proxy_Geometry", true, "Box01"},
+      {"count", true, "7"},       {"Note", true, "a = b"},      {"Empty", true, ""},
+      {"Missing", false, "kept"}, {"bare line", false, "kept"}, {"Mas", false, "kept"},
   };
   for (const Case& c : strings) {
     SCOPED_TRACE(c.key);
@@ -51,8 +51,8 @@ TEST(HostUserProps, NumberGettersReadTheLeadingNumberOfAPresentKey) {
     int asInt;
     float asFloat;
   } cases[] = {
-      {"mass", 2, 2.5f},  {"COUNT", 7, 7.0f}, {"Tilt", -3, -3.0f}, {"Big", 1, 1000.0f},
-      {"Unit", 12, 12.0f}, {"Proxy", 0, 0.0f}, {"Empty", 0, 0.0f},   {"Huge", INT_MAX, 99999999999.0f},
+      {"mass", 2, 2.5f},   {"COUNT", 7, 7.0f}, {"Tilt", -3, -3.0f}, {"Big", 1, 1000.0f},
+      {"Unit", 12, 12.0f}, {"Proxy", 0, 0.0f}, {"Empty", 0, 0.0f},  {"Huge", INT_MAX, 99999999999.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -75,8 +75,9 @@ TEST(HostUserProps, ObjectFormBecomesLinesInFileOrder) {
   INode* node = scene->FindNode("P");
   TSTR text;
   node->GetUserPropBuffer(text);
-  EXPECT_EQ(text, "Zeta = last\r\nMass = 2.5\r\nCount = 3\r\nProxy_Geometry = Box01\r\nFlag = true\r\n"
-                  "Scale = 2.50\r\nBig = 1e3\r\nTiny = -0.125E-2\r\nHuge = 123456789012345678901234567890");
+  EXPECT_EQ(text,
+            "Zeta = last\r\nMass = 2.5\r\nCount = 3\r\nProxy_Geometry = Box01\r\nFlag = true\r\n"
+            "Scale = 2.50\r\nBig = 1e3\r\nTiny = -0.125E-2\r\nHuge = 123456789012345678901234567890");
   int count = 0;
   EXPECT_TRUE(node->GetUserPropInt("count", count));
   EXPECT_EQ(count, 3);

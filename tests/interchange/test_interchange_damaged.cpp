@@ -53,10 +53,11 @@ TEST(InterchangeDamaged, PositionsTransformsAndKeysThatAreNotFiniteRefuseTheFile
 // Normals, texture coordinates and colours are read without the values that are not finite.
 TEST(InterchangeDamaged, NormalsCoordinatesAndColoursThatAreNotFiniteAreLeftOutAndNamed) {
   TempDir dir;
-  WriteFile(dir.file("tri.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", kCorners},
-                                                     {"NORMAL", "VEC3", {kNaN, 0, 1, 0, 0, 1, 0, 0, 1}},
-                                                     {"TEXCOORD_0", "VEC2", {0.5f, 0.5f, kInf, 0, 0, 0.25f}},
-                                                     {"COLOR_0", "VEC4", {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, -kInf, 1}}},
+  WriteFile(dir.file("tri.gltf"), OneMeshGltf("Tri",
+                                              {{"POSITION", "VEC3", kCorners},
+                                               {"NORMAL", "VEC3", {kNaN, 0, 1, 0, 0, 1, 0, 0, 1}},
+                                               {"TEXCOORD_0", "VEC2", {0.5f, 0.5f, kInf, 0, 0, 0.25f}},
+                                               {"COLOR_0", "VEC4", {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, -kInf, 1}}},
                                               {0, 1, 2}));
   std::string error, information;
   auto scene = host::LoadScene(dir.file("tri.gltf"), {}, &error, &information);

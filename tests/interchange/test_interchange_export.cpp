@@ -7,11 +7,11 @@
 #include <map>
 #include <regex>
 
+#include "model/model_file.h"
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "records/userdata.h"
-#include "model/model_file.h"
 #include "records/texture.h"
+#include "records/userdata.h"
 #include "tests/support/cli.h"
 #include "tests/support/interchange_files.h"
 
@@ -47,9 +47,10 @@ std::string UprightBox() {
   struct Side {
     Point3 n, u, v;  // normal and the side's axes (u x v = n)
   };
-  const Side sides[] = {{Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)},  {Point3(-1, 0, 0), Point3(0, 0, 1), Point3(0, 1, 0)},
-                        {Point3(0, 1, 0), Point3(0, 0, 1), Point3(1, 0, 0)},  {Point3(0, -1, 0), Point3(1, 0, 0), Point3(0, 0, 1)},
-                        {Point3(0, 0, 1), Point3(1, 0, 0), Point3(0, 1, 0)},  {Point3(0, 0, -1), Point3(0, 1, 0), Point3(1, 0, 0)}};
+  const Side sides[] = {
+      {Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)}, {Point3(-1, 0, 0), Point3(0, 0, 1), Point3(0, 1, 0)},
+      {Point3(0, 1, 0), Point3(0, 0, 1), Point3(1, 0, 0)}, {Point3(0, -1, 0), Point3(1, 0, 0), Point3(0, 0, 1)},
+      {Point3(0, 0, 1), Point3(1, 0, 0), Point3(0, 1, 0)}, {Point3(0, 0, -1), Point3(0, 1, 0), Point3(1, 0, 0)}};
   std::vector<float> positions, normals;
   std::vector<uint32_t> indices;
   uint32_t base = 0;
@@ -85,7 +86,8 @@ TEST(InterchangeExport, YUpBoxStandsUprightWithTheSourceNormals) {
   float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 24; ++i) {
     const Point3 v(mesh.vertices[3 * i], mesh.vertices[3 * i + 1], mesh.vertices[3 * i + 2]);
-    const Point3 w = Row(box->nodeTM, 0) * v.x + Row(box->nodeTM, 1) * v.y + Row(box->nodeTM, 2) * v.z + Row(box->nodeTM, 3);
+    const Point3 w =
+        Row(box->nodeTM, 0) * v.x + Row(box->nodeTM, 1) * v.y + Row(box->nodeTM, 2) * v.z + Row(box->nodeTM, 3);
     lo = std::min(lo, w.z), hi = std::max(hi, w.z);
     EXPECT_NEAR(std::fabs(w.y), 0.5f, 1e-6f);
   }
@@ -141,15 +143,18 @@ TEST(InterchangeExport, AnObjFileIsInMetresUnlessToldOtherwise) {
     EXPECT_NEAR(pole->mesh.vertices[8], c.top, 1e-4f * c.top);
   }
   // -v says which unit was assumed; a scale with nothing to convert it is refused.
-  const CliResult verbose = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--no-prefs", "--units", "meters", "-v"}, dir);
-  EXPECT_NE(verbose.err.find("(one scene unit is 1 meter, assumed for a file without a unit; --source-units sets another)"),
-            std::string::npos)
+  const CliResult verbose =
+      Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--no-prefs", "--units", "meters", "-v"}, dir);
+  EXPECT_NE(
+      verbose.err.find("(one scene unit is 1 meter, assumed for a file without a unit; --source-units sets another)"),
+      std::string::npos)
       << verbose.err;
   const CliResult generic = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--no-prefs", "--scale", "2"}, dir);
   EXPECT_EQ(generic.status, 2);
   EXPECT_NE(generic.err.find("--units generic converts nothing"), std::string::npos) << generic.err;
   for (const char* bad : {"0", "-1", "inf", "nan", "x"}) {
-    const CliResult refused = Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--units", "meters", "--scale", bad}, dir);
+    const CliResult refused =
+        Tarvold({"export", "pole.obj", "-o", "pole.zrf", "--units", "meters", "--scale", bad}, dir);
     EXPECT_EQ(refused.status, 2) << bad << ": " << refused.err;
   }
 }
@@ -165,11 +170,14 @@ std::string CrateGlb() {
     "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": 0}]}],
     "materials": [{"name": "Crate", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
     "textures": [{"source": 0}], "images": [{"name": "crate", "bufferView": 2, "mimeType": "image/png"}],
-    "buffers": [{"byteLength": )" + std::to_string(bin.size()) + R"(}],
+    "buffers": [{"byteLength": )" +
+                 std::to_string(bin.size()) + R"(}],
     "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12},
-                    {"buffer": 0, "byteOffset": 48, "byteLength": )" + std::to_string(png.size()) + R"(}],
+                    {"buffer": 0, "byteOffset": 48, "byteLength": )" +
+                 std::to_string(png.size()) + R"(}],
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
-                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin);
+                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
+             bin);
 }
 
 TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
@@ -177,8 +185,9 @@ TEST(InterchangeExport, EmbeddedTexturesAreCopiedBesideTheModel) {
   const std::string& png = kCratePng;
   WriteFile(dir.file("crate.glb"), CrateGlb());
   fs::create_directory(dir.file("out"));
-  const CliResult run = Tarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures",
-                                 "--depfile", "crate.d"}, dir);
+  const CliResult run = Tarvold(
+      {"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures", "--depfile", "crate.d"},
+      dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir.file("out/crate.png")), png);
   // The model depends on its source file; the texture written out of it is no file of the user's.
@@ -201,17 +210,18 @@ TEST(InterchangeExport, EmbeddedTexturesComeFromTheirOwnFolderOnly) {
     const char* bitmap;  // the texture record's file name
     const char* err;
   };
-  for (const Case& c : {Case{"rel", true, "crate.png", ""},
-                        Case{"nowhere", false, "",
-                             "tarvold export: information: crate.glb: not read as it stands: embedded textures that could "
-                             "not be written out: crate.png\n"}}) {
+  for (const Case& c :
+       {Case{"rel", true, "crate.png", ""},
+        Case{"nowhere", false, "",
+             "tarvold export: information: crate.glb: not read as it stands: embedded textures that could "
+             "not be written out: crate.png\n"}}) {
     TempDir dir;
     WriteFile(dir.file("crate.glb"), CrateGlb());
     fs::create_directory(dir.file("rel"));
     fs::create_directory(dir.file("out"));
     WriteFile(dir.file("crate.png"), "the user's own crate.png");
-    const CliResult run = Tarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary", "--copy-textures",
-                                   "--texture-root", "elsewhere", "--depfile", "crate.d", "-q"},
+    const CliResult run = Tarvold({"export", "crate.glb", "-o", "out/crate.zrf", "--format", "binary",
+                                   "--copy-textures", "--texture-root", "elsewhere", "--depfile", "crate.d", "-q"},
                                   dir, {.environment = std::string("TMPDIR=") + c.tmpdir});
     ASSERT_EQ(run.status, 0) << c.tmpdir << ": " << run.err;
     EXPECT_EQ(run.err, c.err) << c.tmpdir;
@@ -236,21 +246,24 @@ TEST(InterchangeExport, EmbeddedTexturesComeFromTheirOwnFolderOnly) {
 // is found, and named as the disk names it; a path whose file is not there is still not found.
 TEST(InterchangeExport, TexturePathsAreMatchedWithoutRegardToCase) {
   struct Case {
-    const char* mapped;  // the path in the material file
-    const char* bitmap;  // the texture record's file name
+    const char* mapped;   // the path in the material file
+    const char* bitmap;   // the texture record's file name
     const char* missing;  // the file not found, as the reader looked for it below the folder, or none
   };
-  for (const Case& c : {Case{"Maps/WOOD/Crate.PNG", "crate.png", nullptr},
-                        Case{"./maps/../MAPS/wood/crate.png", "crate.png", nullptr},
-                        Case{"Maps/Stone/crate.png", "crate.png", "Maps/Stone/crate.png"}}) {
+  for (const Case& c :
+       {Case{"Maps/WOOD/Crate.PNG", "crate.png", nullptr}, Case{"./maps/../MAPS/wood/crate.png", "crate.png", nullptr},
+        Case{"Maps/Stone/crate.png", "crate.png", "Maps/Stone/crate.png"}}) {
     TempDir dir;
-    const std::string err = c.missing ? "tarvold export: information: box.obj: not read as it stands: texture files not "
-                                        "found: " + dir.file(c.missing) + "\n"
-                                      : "";
+    const std::string err = c.missing
+                                ? "tarvold export: information: box.obj: not read as it stands: texture files not "
+                                  "found: " +
+                                      dir.file(c.missing) + "\n"
+                                : "";
     fs::create_directories(dir.file("maps/wood"));
     WriteFile(dir.file("maps/wood/crate.png"), kCratePng);
     WriteFile(dir.file("box.mtl"), std::string("newmtl Wood\nmap_Kd ") + c.mapped + "\n");
-    WriteFile(dir.file("box.obj"), "mtllib box.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl Wood\nf 1/1 2/2 3/3\n");
+    WriteFile(dir.file("box.obj"),
+              "mtllib box.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl Wood\nf 1/1 2/2 3/3\n");
     const CliResult run = Tarvold({"export", "box.obj", "-o", "box.zrf", "--format", "binary", "-q"}, dir);
     ASSERT_EQ(run.status, 0) << c.mapped << ": " << run.err;
     EXPECT_EQ(run.err, err) << c.mapped;
@@ -271,7 +284,8 @@ TEST(InterchangeExport, FrameExportsThatPose) {
     std::vector<std::string> frame;
     float x;
   };
-  for (const Case& c : {Case{{}, 0.0f}, Case{{"--frame", "15"}, 1.5f}, Case{{"--frame", "30"}, 3.0f}, Case{{"--frame", "90"}, 3.0f}}) {
+  for (const Case& c :
+       {Case{{}, 0.0f}, Case{{"--frame", "15"}, 1.5f}, Case{{"--frame", "30"}, 3.0f}, Case{{"--frame", "90"}, 3.0f}}) {
     std::vector<std::string> args{"export", "slide.gltf", "-o", "slide.zrf", "--format", "binary"};
     args.insert(args.end(), c.frame.begin(), c.frame.end());
     const CliResult run = Tarvold(args, dir);
@@ -302,8 +316,10 @@ TEST(InterchangeExport, FilesThatCannotBeReadExitWithTheirReason) {
 TEST(InterchangeExport, UnreadPartsAreNamedInOneInformationMessage) {
   TempDir dir;
   // A triangle with a morph target that moves its first corner.
-  WriteFile(dir.file("morph.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}, {"", "VEC3", {0, 0, 1, 0, 0, 0, 0, 0, 0}}},
-                                             {0, 1, 2}, ", \"targets\": [{\"POSITION\": 1}]"));
+  WriteFile(
+      dir.file("morph.gltf"),
+      OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}, {"", "VEC3", {0, 0, 1, 0, 0, 0, 0, 0, 0}}},
+                  {0, 1, 2}, ", \"targets\": [{\"POSITION\": 1}]"));
   const CliResult run = Tarvold({"export", "morph.gltf", "-o", "morph.zrf", "-q"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "tarvold export: information: morph.gltf: not read as it stands: morph targets: Tri\n");
@@ -315,15 +331,17 @@ TEST(InterchangeExport, FormatsListsTheReadableInputs) {
   const CliResult run = Tarvold({"formats"}, dir);
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* pattern : {"*.scene.json", "*.gltf", "*.glb", "*.fbx", "*.obj", "*.dae", "*.3ds"})
-    EXPECT_NE(("\n" + run.out).find(std::string("\n") + pattern + " "), std::string::npos) << pattern << " in\n" << run.out;
+    EXPECT_NE(("\n" + run.out).find(std::string("\n") + pattern + " "), std::string::npos) << pattern << " in\n"
+                                                                                           << run.out;
   EXPECT_TRUE(run.out.starts_with("*.scene.json ")) << run.out;
 }
 
 // The example scene's glTF twin: the same records as the scene file, in the same places.
 TEST(InterchangeExport, ShowroomTwinRoundTripsThroughDump) {
   TempDir dir;
-  const CliResult run = Tarvold({"export", SourcePath("examples/showroom.gltf"), "-o", "gltf.zrf", "--format", "both",
-                                  "--units", "centimeters"}, dir);
+  const CliResult run = Tarvold(
+      {"export", SourcePath("examples/showroom.gltf"), "-o", "gltf.zrf", "--format", "both", "--units", "centimeters"},
+      dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const CliResult dump = Tarvold({"dump", "gltf.zrf"}, dir);
@@ -332,7 +350,9 @@ TEST(InterchangeExport, ShowroomTwinRoundTripsThroughDump) {
   const std::regex spotShape("(\\t*\\*LIGHT_SPOTSHAPE\\t)[A-Za-z]*\\r\\n");
   EXPECT_EQ(dump.out, std::regex_replace(ReadFile(dir.file("gltf_txt.zrf")), spotShape, "$1Rect\r\n"));
 
-  ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "json.zrf", "--format", "binary"}, dir).status, 0);
+  ASSERT_EQ(Tarvold({"export", SourcePath("examples/showroom.scene.json"), "-o", "json.zrf", "--format", "binary"}, dir)
+                .status,
+            0);
   Model gltf(dir.file("gltf.zrf")), json(dir.file("json.zrf"));
   std::vector<std::pair<int, std::string>> kindsG, kindsJ;
   for (ZR_Object* o = gltf.file.objects.head; o; o = o->next) kindsG.emplace_back(o->type, o->name.value_or(""));
@@ -343,9 +363,9 @@ TEST(InterchangeExport, ShowroomTwinRoundTripsThroughDump) {
     const char* node;
     Point3 position;
   };
-  for (const Place& p : {Place{"Plinth01", Point3(0, 0, 0)}, Place{"Crate01", Point3(0, 0, 20)},
-                         Place{"Spot01", Point3(120, -120, 160)}, Place{"Camera01", Point3(0, -250, 90)},
-                         Place{"Grip01", Point3(0, 0, 42)}, Place{"Sign01", Point3(50, 0, 0)}}) {
+  for (const Place& p :
+       {Place{"Plinth01", Point3(0, 0, 0)}, Place{"Crate01", Point3(0, 0, 20)}, Place{"Spot01", Point3(120, -120, 160)},
+        Place{"Camera01", Point3(0, -250, 90)}, Place{"Grip01", Point3(0, 0, 42)}, Place{"Sign01", Point3(50, 0, 0)}}) {
     const ZR_Object* o = gltf.byName[p.node];
     const ZR_NodeTM* tm = nullptr;
     if (auto* g = dynamic_cast<const ZR_GeoObject*>(o)) tm = &g->nodeTM;

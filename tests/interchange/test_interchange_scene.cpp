@@ -16,7 +16,8 @@
 
 namespace {
 
-std::unique_ptr<host::Scene> Load(const std::string& path, host::LoadOptions options = {}, std::string* information = nullptr) {
+std::unique_ptr<host::Scene> Load(const std::string& path, host::LoadOptions options = {},
+                                  std::string* information = nullptr) {
   std::string error;
   auto scene = host::LoadScene(path, options, &error, information);
   EXPECT_NE(scene, nullptr) << error;
@@ -79,13 +80,16 @@ TEST(InterchangeScene, GltfHierarchyTexturesExtrasAndCamera) {
     "materials": [{"name": "Wood", "doubleSided": true, "normalTexture": {"index": 1},
                    "pbrMetallicRoughness": {"baseColorTexture": {"index": 0}, "baseColorFactor": [0.8, 0.6, 0.4, 1]}}],
     "textures": [{"source": 0}, {"source": 1}],
-    "images": [{"uri": "wood.png"}, {"name": "bumps", "uri": "data:image/png;base64,)") + Base64(png) + R"("}],
-    "buffers": [@BUFFER@], )" + kTriangleViews + "}", kTriangle));
+    "images": [{"uri": "wood.png"}, {"name": "bumps", "uri": "data:image/png;base64,)") +
+                                                       Base64(png) + R"("}],
+    "buffers": [@BUFFER@], )" + kTriangleViews + "}",
+                                                   kTriangle));
   auto scene = Load(dir.file("scene.gltf"));
   ASSERT_TRUE(scene);
 
   // The file's three top-level nodes stand in the scene root, the file's own root being the scene.
-  EXPECT_EQ(Children(static_cast<host::Node*>(scene->GetRootNode())), (std::vector<std::string>{"Base", "Cam", "Empty"}));
+  EXPECT_EQ(Children(static_cast<host::Node*>(scene->GetRootNode())),
+            (std::vector<std::string>{"Base", "Cam", "Empty"}));
   host::Node* base = NodeOf(*scene, "Base");
   EXPECT_EQ(Children(base), (std::vector<std::string>{"Grip", "Info"}));
   // Y-up: each node's own frame is turned upright, so the unrotated nodes stay unrotated (glTF
@@ -142,16 +146,18 @@ std::string TrianglesOfEmbeddedImages(const std::vector<std::string>& names, con
     meshes += sep + R"({"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "material": )" + n + "}]}";
     materials += sep + R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": )" + n + "}}}";
     textures += sep + R"({"source": )" + n + "}";
-    images += sep + R"({"name": ")" + names[i] + R"(", "bufferView": )" + std::to_string(i + 2) + R"(, "mimeType": "image/png"})";
-    views += R"(, {"buffer": 0, "byteOffset": )" + std::to_string(bin.size()) + R"(, "byteLength": )" + std::to_string(png.size()) + "}";
+    images += sep + R"({"name": ")" + names[i] + R"(", "bufferView": )" + std::to_string(i + 2) +
+              R"(, "mimeType": "image/png"})";
+    views += R"(, {"buffer": 0, "byteOffset": )" + std::to_string(bin.size()) + R"(, "byteLength": )" +
+             std::to_string(png.size()) + "}";
     bin += png;
   }
   std::string top;
   for (size_t i = 0; i < names.size(); ++i) top += (i ? ", " : "") + std::to_string(i);
-  return Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)" + top + R"(]}], "nodes": [)" + nodes +
-                 R"(], "meshes": [)" + meshes + R"(], "materials": [)" + materials + R"(], "textures": [)" + textures +
-                 R"(], "images": [)" + images + R"(], "buffers": [{"byteLength": )" + std::to_string(bin.size()) +
-                 R"(}], "bufferViews": [)" + views + R"(], "accessors": [
+  return Glb(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)" + top + R"(]}], "nodes": [)" +
+                 nodes + R"(], "meshes": [)" + meshes + R"(], "materials": [)" + materials + R"(], "textures": [)" +
+                 textures + R"(], "images": [)" + images + R"(], "buffers": [{"byteLength": )" +
+                 std::to_string(bin.size()) + R"(}], "bufferViews": [)" + views + R"(], "accessors": [
                  {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
              bin);
@@ -175,7 +181,8 @@ TEST(InterchangeScene, EmbeddedTexturesGetFileNamesOfTheirOwn) {
     files.push_back(std::filesystem::path(bitmap->file).filename());
   }
   // 200 characters at most: 196 and ".png".
-  EXPECT_EQ(files, (std::vector<std::string>{"crate.png", "crate_2.png", "crate_3.png", std::string(196, 'x') + ".png"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"crate.png", "crate_2.png", "crate_3.png", std::string(196, 'x') + ".png"}));
 }
 
 TEST(InterchangeScene, GltfCameraLooksDownItsNodeAtATarget) {
@@ -208,7 +215,8 @@ TEST(InterchangeScene, GltfCameraLooksDownItsNodeAtATarget) {
 TEST(InterchangeScene, ObjSharesPositionsKeepsTheSeamAndMakesAMultiMaterial) {
   TempDir dir;
   WriteFile(dir.file("side.png"), "side pixels");
-  WriteFile(dir.file("cube.mtl"), "newmtl Side\nKd 0.8 0.6 0.4\nNs 96\nmap_Kd side.png\nnewmtl Cap\nKd 0.2 0.2 0.2\nd 0.5\n");
+  WriteFile(dir.file("cube.mtl"),
+            "newmtl Side\nKd 0.8 0.6 0.4\nNs 96\nmap_Kd side.png\nnewmtl Cap\nKd 0.2 0.2 0.2\nd 0.5\n");
   WriteFile(dir.file("cube.obj"),
             "mtllib cube.mtl\no Crate\n"
             "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
@@ -386,7 +394,8 @@ TEST(InterchangeScene, NamesGivenTwiceAreNumberedPastEveryNameOfTheFile) {
     "nodes": [{"name": "A"}, {"name": "A"}, {"name": "A_2"}, {"name": "A"}]})");
   auto scene = Load(dir.file("names.gltf"));
   ASSERT_TRUE(scene);
-  EXPECT_EQ(Children(static_cast<host::Node*>(scene->GetRootNode())), (std::vector<std::string>{"A", "A_3", "A_2", "A_4"}));
+  EXPECT_EQ(Children(static_cast<host::Node*>(scene->GetRootNode())),
+            (std::vector<std::string>{"A", "A_3", "A_2", "A_4"}));
 }
 
 // A node turning a quarter about glTF's Y in 2 seconds, moved to (1, 2, 3) from 1 second on.
@@ -394,7 +403,8 @@ TEST(InterchangeScene, AnimationBecomesKeysAtEveryTimeOfAnyChannel) {
   TempDir dir;
   const float s = std::sqrt(0.5f);
   const std::string bytes = Floats({0, 2}) + Floats({0, 0, 0, 1, 0, s, 0, s}) + Floats({1}) + Floats({1, 2, 3});
-  WriteFile(dir.file("spin.gltf"), GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+  WriteFile(dir.file("spin.gltf"),
+            GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
     "nodes": [{"name": "Spin"}],
     "animations": [{"name": "Turn", "samplers": [{"input": 0, "output": 1}, {"input": 2, "output": 3}],
                     "channels": [{"sampler": 0, "target": {"node": 0, "path": "rotation"}},
@@ -405,7 +415,8 @@ TEST(InterchangeScene, AnimationBecomesKeysAtEveryTimeOfAnyChannel) {
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [2]},
                   {"bufferView": 1, "componentType": 5126, "count": 2, "type": "VEC4"},
                   {"bufferView": 2, "componentType": 5126, "count": 1, "type": "SCALAR", "min": [1], "max": [1]},
-                  {"bufferView": 3, "componentType": 5126, "count": 1, "type": "VEC3"}]})", bytes));
+                  {"bufferView": 3, "componentType": 5126, "count": 1, "type": "VEC3"}]})",
+                           bytes));
   auto scene = Load(dir.file("spin.gltf"));
   ASSERT_TRUE(scene);
   host::Node* spin = NodeOf(*scene, "Spin");
@@ -445,9 +456,11 @@ TEST(InterchangeScene, UpAxisOption) {
 TEST(InterchangeScene, HardEdgesKeepTheirNormalsAsSpecifiedNormals) {
   // Two triangles of a fold sharing the edge (0,0,0)-(1,0,0), each with its own flat normal.
   TempDir dir;
-  WriteFile(dir.file("fold.gltf"), OneMeshGltf("Fold", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-                                                      {"NORMAL", "VEC3", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, -1, 0, 0, -1, 0}}},
-                                            {0, 1, 2, 3, 5, 4}));
+  WriteFile(dir.file("fold.gltf"),
+            OneMeshGltf("Fold",
+                        {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                         {"NORMAL", "VEC3", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, -1, 0, 0, -1, 0}}},
+                        {0, 1, 2, 3, 5, 4}));
   auto scene = Load(dir.file("fold.gltf"));
   ASSERT_TRUE(scene);
   Mesh& mesh = MeshOf(NodeOf(*scene, "Fold"));
@@ -470,8 +483,9 @@ TEST(InterchangeScene, NodesOfOneMeshShareItsObject) {
   std::string gltf = OneMeshGltf("A", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}}}, {0, 1, 2});
   const std::string oneNode = R"("scenes": [{"nodes": [0]}], "nodes": [{"name": "A", "mesh": 0}])";
   ASSERT_NE(gltf.find(oneNode), std::string::npos);
-  gltf.replace(gltf.find(oneNode), oneNode.size(),
-               R"("scenes": [{"nodes": [0, 1]}], "nodes": [{"name": "A", "mesh": 0}, {"name": "B", "mesh": 0, "translation": [5, 0, 0]}])");
+  gltf.replace(
+      gltf.find(oneNode), oneNode.size(),
+      R"("scenes": [{"nodes": [0, 1]}], "nodes": [{"name": "A", "mesh": 0}, {"name": "B", "mesh": 0, "translation": [5, 0, 0]}])");
   WriteFile(dir.file("twice.gltf"), gltf);
   auto scene = Load(dir.file("twice.gltf"));
   ASSERT_TRUE(scene);
@@ -484,9 +498,10 @@ TEST(InterchangeScene, NodesOfOneMeshShareItsObject) {
 
 TEST(InterchangeScene, VertexColoursAreChannelZeroAndShown) {
   TempDir dir;
-  WriteFile(dir.file("colours.gltf"), OneMeshGltf("Tri", {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}},
-                                                         {"COLOR_0", "VEC4", {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1}}},
-                                               {0, 1, 2}));
+  WriteFile(dir.file("colours.gltf"), OneMeshGltf("Tri",
+                                                  {{"POSITION", "VEC3", {0, 0, 0, 1, 0, 0, 0, 1, 0}},
+                                                   {"COLOR_0", "VEC4", {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1}}},
+                                                  {0, 1, 2}));
   auto scene = Load(dir.file("colours.gltf"));
   ASSERT_TRUE(scene);
   host::Node* tri = NodeOf(*scene, "Tri");
@@ -502,7 +517,9 @@ TEST(InterchangeScene, VertexColoursAreChannelZeroAndShown) {
 // multiply the material's.
 TEST(InterchangeScene, CornersOfAMeshWithoutColoursAreWhite) {
   TempDir dir;
-  WriteFile(dir.file("two.gltf"), GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+  WriteFile(
+      dir.file("two.gltf"),
+      GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
     "nodes": [{"name": "Two", "mesh": 0}],
     "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "COLOR_0": 1}, "indices": 2, "material": 0},
                                {"attributes": {"POSITION": 0}, "indices": 2, "material": 1}]}],
@@ -513,8 +530,7 @@ TEST(InterchangeScene, CornersOfAMeshWithoutColoursAreWhite) {
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
                   {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
                   {"bufferView": 2, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
-                                                 Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Floats({1, 0, 0, 0, 1, 0, 0, 0, 1}) +
-                                                     U32s({0, 1, 2})));
+                     Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Floats({1, 0, 0, 0, 1, 0, 0, 0, 1}) + U32s({0, 1, 2})));
   auto scene = Load(dir.file("two.gltf"));
   ASSERT_TRUE(scene);
   Mesh& mesh = MeshOf(NodeOf(*scene, "Two"));
@@ -524,7 +540,10 @@ TEST(InterchangeScene, CornersOfAMeshWithoutColoursAreWhite) {
     const bool painted = f == 0;
     for (int k = 0; k < 3; ++k) {
       const Point3 p = mesh.verts[mesh.faces[f].v[k]];
-      const Point3 expected = !painted ? Point3(1, 1, 1) : p == Point3(0, 0, 0) ? Point3(1, 0, 0) : p == Point3(1, 0, 0) ? Point3(0, 1, 0) : Point3(0, 0, 1);
+      const Point3 expected = !painted               ? Point3(1, 1, 1)
+                              : p == Point3(0, 0, 0) ? Point3(1, 0, 0)
+                              : p == Point3(1, 0, 0) ? Point3(0, 1, 0)
+                                                     : Point3(0, 0, 1);
       ExpectNear(mesh.vertCol()[mesh.vcFace()[f].t[k]], expected);
     }
   }
@@ -557,9 +576,10 @@ TEST(InterchangeScene, FilesThatCannotBeReadAreNamedWithTheReason) {
 std::string Chain(int levels) {
   std::string nodes;
   for (int i = 0; i < levels; ++i)
-    nodes += "{\"name\": \"N" + std::to_string(i) + "\"" + (i + 1 < levels ? ", \"children\": [" + std::to_string(i + 1) + "]" : "") + "}, ";
-  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, )" + std::to_string(levels) + "]}], \"nodes\": [" +
-         nodes + "{\"name\": \"Beside\"}]}";
+    nodes += "{\"name\": \"N" + std::to_string(i) + "\"" +
+             (i + 1 < levels ? ", \"children\": [" + std::to_string(i + 1) + "]" : "") + "}, ";
+  return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, )" + std::to_string(levels) +
+         "]}], \"nodes\": [" + nodes + "{\"name\": \"Beside\"}]}";
 }
 
 TEST(InterchangeScene, NodesNestAtMost1000LevelsDeep) {
@@ -609,8 +629,10 @@ TEST(InterchangeScene, AFileWithoutMeshesGainsNone) {
 TEST(InterchangeScene, ASkeletonWithoutMeshesIsItsAnimatedNodes) {
   TempDir dir;
   WriteFile(dir.file("walk.bvh"),
-            "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
-            "  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: 2\nFrame Time: 0.0333333\n0 0 0 0 0 0\n3 0 2 0 0 0\n");
+            "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+            "Yrotation\n"
+            "  End Site\n  {\n    OFFSET 0 1 0\n  }\n}\nMOTION\nFrames: 2\nFrame Time: 0.0333333\n0 0 0 0 0 0\n3 0 2 0 "
+            "0 0\n");
   std::string information;
   auto scene = Load(dir.file("walk.bvh"), {}, &information);
   ASSERT_TRUE(scene);
@@ -633,7 +655,8 @@ TEST(InterchangeScene, ExtrasListsAreNumbered) {
     "nodes": [{"name": "Rack", "extras": {"tags": ["wood", "old"], "one": [5], "hold": {"slots": [1, 2]}}}]})");
   auto scene = Load(dir.file("lists.gltf"));
   ASSERT_TRUE(scene);
-  EXPECT_EQ(NodeOf(*scene, "Rack")->userProps, "tags.0 = wood\r\ntags.1 = old\r\none.0 = 5\r\nhold.slots.0 = 1\r\nhold.slots.1 = 2");
+  EXPECT_EQ(NodeOf(*scene, "Rack")->userProps,
+            "tags.0 = wood\r\ntags.1 = old\r\none.0 = 5\r\nhold.slots.0 = 1\r\nhold.slots.1 = 2");
 }
 
 // Binary glTF and FBX files are known by their first bytes whatever their names (build caches
@@ -647,7 +670,8 @@ TEST(InterchangeScene, BinaryModelFilesAreKnownByTheirContent) {
     "buffers": [{"byteLength": 48}],
     "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12}],
     "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
-                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})", bin);
+                  {"bufferView": 1, "componentType": 5125, "count": 3, "type": "SCALAR"}]})",
+                              bin);
   for (const char* name : {"3f9c0a71", "tri.bin", "tri.json"}) {
     WriteFile(dir.file(name), glb);
     auto scene = Load(dir.file(name));

@@ -12,18 +12,18 @@
 #include "host/scene/scene.h"
 #include "records/mesh.h"
 #include "tests/support/interchange_files.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_geometry.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 Point3 At(const std::vector<float>& v, size_t i) { return Point3(v[3 * i], v[3 * i + 1], v[3 * i + 2]); }
 
 struct Counted {
-  int faces = 0;        // faces large enough to have a side
-  int wrongFaces = 0;   // whose normal is not on their side, or not of unit length
-  int corners = 0;      // corners whose normal clearly leans to one side of the face
-  int wrongCorners = 0; // that lean to the other side in world space
+  int faces = 0;         // faces large enough to have a side
+  int wrongFaces = 0;    // whose normal is not on their side, or not of unit length
+  int corners = 0;       // corners whose normal clearly leans to one side of the face
+  int wrongCorners = 0;  // that lean to the other side in world space
 };
 
 // The faces of one node's mesh in world space against the same mesh in its own frame.
@@ -99,7 +99,8 @@ TEST(InterchangeWorldNormals, ScaledMirroredNode) {
   };
   // The inverse has rows (0, 1, 0), (1/2, 0, 0), (0, 0, 1): (1, 1, 0) becomes (1, 1/2, 0). With
   // the scale factors (2, 1, 1) on top, the positions' x doubles and the normal's x halves.
-  for (const Case& c : {Case{0, Point3(1, 0, 0), Point3(2 / r5, 1 / r5, 0)}, Case{1, Point3(2, 0, 0), Point3(1 / r2, 1 / r2, 0)}}) {
+  for (const Case& c :
+       {Case{0, Point3(1, 0, 0), Point3(2 / r5, 1 / r5, 0)}, Case{1, Point3(2, 0, 0), Point3(1 / r2, 1 / r2, 0)}}) {
     SCOPED_TRACE(c.removeScaling ? "scale removed" : "scale kept");
     exportSettings.removeScaling = c.removeScaling;
     const ZR_Mesh world(node, nullptr, 0);

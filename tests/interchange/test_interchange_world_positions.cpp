@@ -101,8 +101,10 @@ std::map<std::string, std::string> ReadRecord() {
   std::map<std::string, std::string> record;
   std::string line, file;
   while (std::getline(in, line)) {
-    if (line.starts_with("== ")) record[file = line.substr(3)];
-    else record[file] += line + "\n";
+    if (line.starts_with("== "))
+      record[file = line.substr(3)];
+    else
+      record[file] += line + "\n";
   }
   return record;
 }

@@ -111,7 +111,9 @@ const ReadCase kReadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigReadTest, ::testing::ValuesIn(kReadCases),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<ReadCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 TEST(ConfigFileTest, SubfolderWithoutANulKeeps259Characters) {
   TempDir dir;
@@ -161,7 +163,8 @@ TEST(ConfigWriteTest, ExactBytes) {
       {"every option", ExportSettings{0, true, true, true, "", 5, true}, Fixed(2, 0, 1, 1, 1, 5, 1)},
       {"a subfolder", ExportSettings{2, false, false, true, "tex\\cars", 4, false},
        Fixed(2, 2, 0, 0, 1, 4, 0) + Field("tex\\cars")},
-      {"a subfolder of 300 characters keeps 259 and the NUL", ExportSettings{1, false, false, false, std::string(300, 'x'), 0, false},
+      {"a subfolder of 300 characters keeps 259 and the NUL",
+       ExportSettings{1, false, false, false, std::string(300, 'x'), 0, false},
        Fixed(2, 1, 0, 0, 0, 0, 0) + std::string(259, 'x') + std::string(1, '\0')},
   };
   for (const auto& c : cases) {

@@ -53,8 +53,17 @@ TEST_F(ModuleTest, StringTable) {
     UINT id;
     const char* text;
   } cases[] = {
-      {1, "Tarvold 3DSMax Utilities"}, {2, "Tarvold"}, {3, "Tarvold"}, {4, "Export"}, {5, "Spin"},
-      {6, "Miscellaneous"}, {7, "ExportOps2"}, {8, "filename2"}, {9, "frame"}, {10, "export"}, {11, "selected"},
+      {1, "Tarvold 3DSMax Utilities"},
+      {2, "Tarvold"},
+      {3, "Tarvold"},
+      {4, "Export"},
+      {5, "Spin"},
+      {6, "Miscellaneous"},
+      {7, "ExportOps2"},
+      {8, "filename2"},
+      {9, "frame"},
+      {10, "export"},
+      {11, "selected"},
   };
   for (const auto& c : cases) {
     char buffer[256];
@@ -124,9 +133,11 @@ TEST_F(ModuleTest, CallsAreCheckedAgainstTheDescription) {
     const char* error;
   } cases[] = {
       {"import", {}, "ExportOps has no function \"import\""},
-      {"export", {FPValue::String("a.zrf"), FPValue::Int(0)},
+      {"export",
+       {FPValue::String("a.zrf"), FPValue::Int(0)},
        "ExportOps.export takes 3 arguments (filename, frame, selected), not 2"},
-      {"export", {FPValue::String("a.zrf"), FPValue::Bool(true), FPValue::Bool(false)},
+      {"export",
+       {FPValue::String("a.zrf"), FPValue::Bool(true), FPValue::Bool(false)},
        "ExportOps.export: argument 2 (frame) must be an integer, not a boolean"},
   };
   for (const auto& c : cases) {

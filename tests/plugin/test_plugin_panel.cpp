@@ -120,7 +120,9 @@ TEST_F(PanelTest, PagesShowTheirTemplates) {
     HWND control = win32::ChildAt(scene->rollupPages[size_t(p.page)].hwnd, p.index);
     ASSERT_TRUE(control);
     EXPECT_EQ(GetDlgCtrlID(control), p.id);
-    if (p.page == 0) { EXPECT_EQ(DWORD(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_PUSHBUTTON)); }
+    if (p.page == 0) {
+      EXPECT_EQ(DWORD(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_PUSHBUTTON));
+    }
     ExpectPlaced(control, p.at);
   }
 }
@@ -163,8 +165,12 @@ TEST_F(PanelTest, OnlyAClickStartsAnything) {
     int id;
     UINT code;
   } commands[] = {
-      {kExportScene, BN_DOUBLECLICKED}, {kExportSelected, BN_DOUBLECLICKED}, {kPreferences, BN_DOUBLECLICKED},
-      {kExportScene, 1},                {kPreferences, 6},                   {9999, BN_CLICKED},
+      {kExportScene, BN_DOUBLECLICKED},
+      {kExportSelected, BN_DOUBLECLICKED},
+      {kPreferences, BN_DOUBLECLICKED},
+      {kExportScene, 1},
+      {kPreferences, 6},
+      {9999, BN_CLICKED},
   };
   // The page's procedure answers (what it returns goes to the platform, not to a sender).
   const DLGPROC proc = scene->rollupPages[0].proc;

@@ -81,7 +81,7 @@ TEST_F(PrefsTest, TheOpenDialogHasEveryControl) {
     const struct {
       int id;
       const char* className;
-      DWORD kind;  // type bits and the style bits that matter
+      DWORD kind;        // type bits and the style bits that matter
       const char* text;  // none: checked below
       DialogUnits at;
     } controls[] = {
@@ -99,7 +99,10 @@ TEST_F(PrefsTest, TheOpenDialogHasEveryControl) {
         {kNoID, "Static", SS_LEFT, nullptr, {25, 136, 135, 10}},
         {kSubfolder, "Edit", ES_AUTOHSCROLL, "", {25, 148, 135, 12}},
         {kNoID, "Button", BS_GROUPBOX, "Scaling", {175, 13, 152, 86}},
-        {kRemoveScaling, "Button", BS_AUTOCHECKBOX | BS_MULTILINE, "Remove Scaling from TM &&Place in Vertex Data",
+        {kRemoveScaling,
+         "Button",
+         BS_AUTOCHECKBOX | BS_MULTILINE,
+         "Remove Scaling from TM &&Place in Vertex Data",
          {191, 28, 116, 20}},
         {kNoID, "Static", SS_LEFT, "Export Data in the following Units", {193, 65, 113, 10}},
         {kUnits, "ComboBox", CBS_DROPDOWN, "Max Generic", {193, 79, 113, 44}},
@@ -117,7 +120,9 @@ TEST_F(PrefsTest, TheOpenDialogHasEveryControl) {
       const DWORD typeMask = std::string(want.className) == "Button" ? BS_TYPEMASK : 0x3;
       EXPECT_EQ(style & typeMask, want.kind & typeMask);
       EXPECT_EQ(style & want.kind, want.kind);
-      if (want.text) { EXPECT_EQ(win32::WindowText(c), want.text); }
+      if (want.text) {
+        EXPECT_EQ(win32::WindowText(c), want.text);
+      }
       if (want.id == kUnits) {
         // A drop-down combo box stands at its height closed; the template's includes the list.
         const RECT at = win32::ClientRectInParent(c);
@@ -144,10 +149,12 @@ struct ShownCase {
 };
 const ShownCase kShownCases[] = {
     {"defaults", std::nullopt, {kText, false, false, false, false, false, "", 0, ""}},
-    {"binary, every option", Config{2, 0, 1, 1, 1, 4, 1, "maps\\wood"},
+    {"binary, every option",
+     Config{2, 0, 1, 1, 1, 4, 1, "maps\\wood"},
      {kBinary, true, true, true, true, true, "maps\\wood", 4, ""}},
     {"both", Config{2, 2, 0, 1, 0, 5, 0, ""}, {kBoth, false, true, false, false, false, "", 5, ""}},
-    {"copying off still shows the subfolder", Config{2, 1, 1, 0, 0, 2, 0, "tex"},
+    {"copying off still shows the subfolder",
+     Config{2, 1, 1, 0, 0, 2, 0, "tex"},
      {kText, true, false, false, false, false, "tex", 2, ""}},
     {"version 1", Config{1, 0, 0, 0, 1, 1, 0, ""}, {kBinary, false, false, true, false, true, "", 1, ""}},
 };
@@ -212,7 +219,15 @@ TEST_F(PrefsTest, RadioButtonsExcludeEachOther) {
 
 TEST_F(PrefsTest, OkWithEverythingOffWritesSixteenBytes) {
   InDialog([](HWND d) { win32::ClickButton(d, IDOK); });
-  const std::string expected("\x02\0\0\0" "\x01\0\0\0" "\0" "\0" "\0" "\0\0\0\0" "\0", 16);
+  const std::string expected(
+      "\x02\0\0\0"
+      "\x01\0\0\0"
+      "\0"
+      "\0"
+      "\0"
+      "\0\0\0\0"
+      "\0",
+      16);
   EXPECT_EQ(ReadFile(ConfigPath()), expected);
 }
 
@@ -329,8 +344,7 @@ TEST_F(PrefsTest, ASubfolderOutsideTheModelsFolderIsRefused) {
       {"\\textures", "the subfolder \"\\textures\" is absolute: give a folder below the model file's folder"},
       {"/srv/textures", "the subfolder \"/srv/textures\" is absolute: give a folder below the model file's folder"},
       {"D:textures", "the subfolder \"D:textures\" names a drive: give a folder below the model file's folder"},
-      {"maps\\..\\..\\x",
-       "the subfolder \"maps\\..\\..\\x\" climbs out of the model file's folder with \"..\""},
+      {"maps\\..\\..\\x", "the subfolder \"maps\\..\\..\\x\" climbs out of the model file's folder with \"..\""},
       {"..", "the subfolder \"..\" climbs out of the model file's folder with \"..\""},
   };
   for (const auto& c : cases) {

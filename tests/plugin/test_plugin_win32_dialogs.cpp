@@ -23,9 +23,17 @@ const win32::DialogItemResource kItems[] = {
     {"Button", "Off", kDisabled, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_DISABLED, 100, 10, 30, 10},
     {"Button", "Group", -1, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 150, 100},
 };
-const win32::DialogResource kTemplate = {
-    500, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 150, 100, "Test", 8, "MS Sans Serif", kItems,
-    int(std::size(kItems))};
+const win32::DialogResource kTemplate = {500,
+                                         WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                                         0,
+                                         0,
+                                         150,
+                                         100,
+                                         "Test",
+                                         8,
+                                         "MS Sans Serif",
+                                         kItems,
+                                         int(std::size(kItems))};
 
 struct Message {
   UINT msg;

@@ -139,13 +139,15 @@ struct TransformCase {
 TEST(Direct3D, TransformRebuild) {
   const float c30 = 0.866025404f;
   const TransformCase cases[] = {
-      {"identity with translation", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}},
+      {"identity with translation",
+       {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}},
        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 3, 2}}},
       // az = -90: a rotation about Y.
       {"+90 about Z", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 0}}},
       {"+90 about X", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 0}}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 0, 0}}},
       // ay = 90, |cos ay| below 0.005: ax = az = 0 and R = RZ(-90).
-      {"+90 about Y (gimbal)", {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}},
+      {"+90 about Y (gimbal)",
+       {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}},
        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}},
       {"scale (2, 3, 4)", {{2, 0, 0}, {0, 3, 0}, {0, 0, 4}, {0, 0, 0}}, {{2, 0, 0}, {0, 4, 0}, {0, 0, 3}, {0, 0, 0}}},
       // S(2, 1, 3), +90 about X, then +90 about Z. The host's axes: X (2, 0, 0) stays under X
@@ -158,7 +160,8 @@ TEST(Direct3D, TransformRebuild) {
       // it makes them (0, 0, 2), (3, 0, 0), (0, 1, 0): the input with rows 1, 2 and columns 1, 2
       // exchanged. (Scaling after the turn, along world axes, would give (0, 0, 1), (2, 0, 0),
       // (0, 3, 0).)
-      {"two rotations with scale (2, 1, 3)", {{0, 2, 0}, {0, 0, 1}, {3, 0, 0}, {5, 6, 7}},
+      {"two rotations with scale (2, 1, 3)",
+       {{0, 2, 0}, {0, 0, 1}, {3, 0, 0}, {5, 6, 7}},
        {{0, 0, 2}, {3, 0, 0}, {0, 1, 0}, {5, 7, 6}}},
       // S(2, 1, 3), +90 about X, then +30 about Z (c = cos 30, s = sin 30): X goes to 2 (c, s, 0),
       // Y to (0, 0, 1), Z to (0, -3, 0) and then -3 (-s, c, 0) = (3s, -3c, 0). Unscaled axes
@@ -166,17 +169,20 @@ TEST(Direct3D, TransformRebuild) {
       // = -30. RY(-30) has rows (c, 0, s), (0, 1, 0), (-s, 0, c); RX(-90) RY(-30) has rows
       // (c, 0, s), (s, 0, -c), (0, 1, 0); S(2, 3, 1) makes them (2c, 0, 2s), (3s, 0, -3c),
       // (0, 1, 0). (The scaled axes clamped to 1 would give az = atan2(-1, 1) = -45.)
-      {"turns of 90 and 30 with scale (2, 1, 3)", {{2 * c30, 1, 0}, {0, 0, 1}, {1.5f, -3 * c30, 0}, {0, 0, 0}},
+      {"turns of 90 and 30 with scale (2, 1, 3)",
+       {{2 * c30, 1, 0}, {0, 0, 1}, {1.5f, -3 * c30, 0}, {0, 0, 0}},
        {{2 * c30, 0, 1}, {1.5f, 0, -3 * c30}, {0, 1, 0}, {0, 0, 0}}},
       // Uniform scale 2 and 30 degrees about Z: az = -30 from the unscaled axes (clamping the
       // scaled ones to 1 would give -45); 2 RY(-30).
-      {"scale 2 and 30 about Z", {{2 * c30, 1, 0}, {-1, 2 * c30, 0}, {0, 0, 2}, {0, 0, 0}},
+      {"scale 2 and 30 about Z",
+       {{2 * c30, 1, 0}, {-1, 2 * c30, 0}, {0, 0, 2}, {0, 0, 0}},
        {{2 * c30, 0, 1}, {0, 2, 0}, {-1, 0, 2 * c30}, {0, 0, 0}}},
       // Negative determinant: the mirror is kept. -1 times the axes is RX(180), and
       // S(-1, -1, -1) RX(180) is the mirror itself.
       {"mirrored X", {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}},
       // Z mirrored, then +90 about Z: -1 times the axes is RZ(-90), az = 90, -RY(90).
-      {"mirrored Z and +90 about Z", {{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 0}},
+      {"mirrored Z and +90 about Z",
+       {{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}, {0, 0, 0}},
        {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 0}}},
   };
   for (const TransformCase& c : cases) {
@@ -212,8 +218,8 @@ TEST(Direct3D, TransformRebuildEqualsAxisExchange) {
           }
           ConvertTransformToDirect3D(tm);
           ExpectRows(tm, expected, 2e-5f,
-                     "x " + std::to_string(x) + " y " + std::to_string(y) + " z " + std::to_string(z) +
-                         " scale " + std::to_string(k.x) + "," + std::to_string(k.y) + "," + std::to_string(k.z));
+                     "x " + std::to_string(x) + " y " + std::to_string(y) + " z " + std::to_string(z) + " scale " +
+                         std::to_string(k.x) + "," + std::to_string(k.y) + "," + std::to_string(k.z));
         }
 }
 

@@ -13,8 +13,8 @@
 #include "host/scene/materials.h"
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
-#include "sdk/maxconst.h"
 #include "model/model_file.h"
+#include "sdk/maxconst.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -175,8 +175,8 @@ TEST_F(ReaderRoundTrip, NestingAtTheLoadersLimitReadsBack) {
     materials += (i ? ", " : "") + std::string(R"({"name": "m)") + std::to_string(i) + R"(", "subMaterials": ["m)" +
                  std::to_string(i + 1) + "\"]}";
   materials += R"(, {"name": "m254", "maps": {"diffuse": {"map": "Deepest"}}})";
-  const std::string json = R"({"version": 1, "maps": [{"name": "Deepest", "file": "d.bmp"}], "materials": [)" + materials +
-                           R"(], "nodes": [{"name": "M", "material": "m0", "object": {"type": "box"}}]})";
+  const std::string json = R"({"version": 1, "maps": [{"name": "Deepest", "file": "d.bmp"}], "materials": [)" +
+                           materials + R"(], "nodes": [{"name": "M", "material": "m0", "object": {"type": "box"}}]})";
   std::string error;
   auto scene = host::LoadSceneText(json, "deep.json", &error);
   ASSERT_TRUE(scene) << error;

@@ -58,7 +58,8 @@ TEST(ReaderStream, FailuresNameTheOpenScopesAndTheFirstOneStays) {
   }
   EXPECT_TRUE(s.readScopes.empty());
   EXPECT_TRUE(v.empty());
-  EXPECT_EQ(s.ReadError()->Text(), "offset 4: *GEOMOBJECT: *MESH: vertex list: 6 values of 4 bytes need 24 bytes, 4 remain");
+  EXPECT_EQ(s.ReadError()->Text(),
+            "offset 4: *GEOMOBJECT: *MESH: vertex list: 6 values of 4 bytes need 24 bytes, 4 remain");
   EXPECT_EQ(s.FailRead(0, "a later failure"), 0);
   EXPECT_EQ(s.ReadError()->offset, 4);
 }
@@ -82,15 +83,18 @@ TEST(ReaderStream, CountsAndLengthsAreCheckedBeforeAnythingIsAllocated) {
     std::optional<std::string> text;
     EXPECT_EQ(ReadString(&o->stream, length, text, "name"), c.error.empty() ? 1 : 0);
     EXPECT_EQ(o->stream.ReadFailed() ? o->stream.ReadError()->Text() : "", c.error);
-    if (c.error.empty()) EXPECT_EQ(text, length ? std::optional<std::string>("abc") : std::nullopt);
-    else EXPECT_FALSE(text);
+    if (c.error.empty())
+      EXPECT_EQ(text, length ? std::optional<std::string>("abc") : std::nullopt);
+    else
+      EXPECT_FALSE(text);
   }
 
   auto o = Open(I32(1));
   std::vector<int32_t> v;
   EXPECT_EQ(ReadArray(&o->stream, v, INT64_MAX / 2, "faces"), 0);
-  EXPECT_EQ(o->stream.ReadError()->Text(),
-            "offset 0: faces: 4611686018427387903 values of 4 bytes need more than 9223372036854775807 bytes, 4 remain");
+  EXPECT_EQ(
+      o->stream.ReadError()->Text(),
+      "offset 0: faces: 4611686018427387903 values of 4 bytes need more than 9223372036854775807 bytes, 4 remain");
   EXPECT_EQ(v.capacity(), 0u);
 }
 
@@ -122,8 +126,9 @@ TEST(ReaderStream, APipeIsRefusedWithItsReason) {
   ZR_Stream s;
   ASSERT_EQ(s.OpenRead(path.c_str()), 1);
   ASSERT_TRUE(s.ReadFailed());
-  EXPECT_EQ(s.ReadError()->Text(),
-            "offset 0: cannot be read from a pipe or a terminal (Illegal seek): give the path of the model file itself");
+  EXPECT_EQ(
+      s.ReadError()->Text(),
+      "offset 0: cannot be read from a pipe or a terminal (Illegal seek): give the path of the model file itself");
   char magic[2];
   EXPECT_EQ(s.ReadRaw(magic, 1, 2), 0);
   s.Close();

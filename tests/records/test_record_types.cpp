@@ -37,7 +37,7 @@ TEST(RecordTypes, EachRowMakesARecordOfItsType) {
 }
 
 TEST(RecordTypes, TheSceneAndTheListsHaveNoRow) {
-  for (int32_t type : std::initializer_list<int32_t>{ZRID_NULL, ZRID_SCENE, ZRID_MATERIAL, ZRID_MATERIAL_LIST, ZRID_OBJECT_LIST, ZRID_TEXTURE,
-                                                    ZRID_COUNT, -1})
+  for (int32_t type : std::initializer_list<int32_t>{ZRID_NULL, ZRID_SCENE, ZRID_MATERIAL, ZRID_MATERIAL_LIST,
+                                                     ZRID_OBJECT_LIST, ZRID_TEXTURE, ZRID_COUNT, -1})
     EXPECT_EQ(FindRecordType(type), nullptr) << type;
 }

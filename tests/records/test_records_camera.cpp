@@ -52,8 +52,8 @@ TEST(CameraRecord, BothFormsFreeAndTarget) {
     const int size = target ? 48 + 6 + 58 + 12 + 65 : 48 + 6 + 58;
     EXPECT_EQ(camera.Size(), size);
 
-    std::string text = std::string("*CAMERA\n{\n\t*NODE_NAME\tCam01\n\t*CAMERA_TYPE\t") +
-                       (target ? "Target" : "Free") + "\n" + TransformText("Cam01");
+    std::string text = std::string("*CAMERA\n{\n\t*NODE_NAME\tCam01\n\t*CAMERA_TYPE\t") + (target ? "Target" : "Free") +
+                       "\n" + TransformText("Cam01");
     if (target) text += TransformText("Cam01.Target");
     text +=
         "\t*CAMERA_HITHER\t1.500000\n\t*CAMERA_YON\t1000.000000\n\t*CAMERA_NEAR\t0.000000\n"

@@ -3,8 +3,8 @@
 
 #include "format/messages.h"
 #include "records/geoobject.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_geometry.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST(GeoObject, BinaryForm) {
   ZR_GeoObject g;
   FillSample(g);
   const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(g.Write(&s), 1); });
-  EXPECT_EQ(bytes, Ints({2, 4, 137}) + Str("Box01") + Str("Group01") + std::string(1, '\1') + SampleNodeTM() + kEmptyMesh);
+  EXPECT_EQ(bytes,
+            Ints({2, 4, 137}) + Str("Box01") + Str("Group01") + std::string(1, '\1') + SampleNodeTM() + kEmptyMesh);
   EXPECT_EQ(bytes.size(), 12u + 137u);
 }
 

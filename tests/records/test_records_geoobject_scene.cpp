@@ -7,8 +7,8 @@
 #include "host/scene/scene.h"
 #include "records/geoobject.h"
 #include "records/material.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_geometry.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -58,9 +58,8 @@ TEST_F(GeoObjectScene, UnitBoxInTextForm) {
                     front = "0.000000\t-1.000000\t0.000000", right = "1.000000\t0.000000\t0.000000",
                     back = "0.000000\t1.000000\t0.000000", left = "-1.000000\t0.000000\t0.000000";
   auto normals = [](int face, const std::string& n, int a, int b, int c) {
-    return "\t\t\t*MESH_FACENORMAL\t" + std::to_string(face) + "\t" + n + "\n" +
-           "\t\t\t\t*MESH_VERTEXNORMAL\t" + std::to_string(a) + "\t" + n + "\n" +
-           "\t\t\t\t*MESH_VERTEXNORMAL\t" + std::to_string(b) + "\t" + n + "\n" +
+    return "\t\t\t*MESH_FACENORMAL\t" + std::to_string(face) + "\t" + n + "\n" + "\t\t\t\t*MESH_VERTEXNORMAL\t" +
+           std::to_string(a) + "\t" + n + "\n" + "\t\t\t\t*MESH_VERTEXNORMAL\t" + std::to_string(b) + "\t" + n + "\n" +
            "\t\t\t\t*MESH_VERTEXNORMAL\t" + std::to_string(c) + "\t" + n + "\n";
   };
   std::string tfaces;
@@ -126,10 +125,10 @@ TEST_F(GeoObjectScene, UnitBoxInTextForm) {
       "\t\t}\n"
       "\t\t*MESH_NORMALS\n"
       "\t\t{\n" +
-      normals(0, bottom, 0, 2, 3) + normals(1, bottom, 3, 1, 0) + normals(2, top, 4, 5, 7) +
-      normals(3, top, 7, 6, 4) + normals(4, front, 0, 1, 5) + normals(5, front, 5, 4, 0) +
-      normals(6, right, 1, 3, 7) + normals(7, right, 7, 5, 1) + normals(8, back, 3, 2, 6) +
-      normals(9, back, 6, 7, 3) + normals(10, left, 2, 0, 4) + normals(11, left, 4, 6, 2) +
+      normals(0, bottom, 0, 2, 3) + normals(1, bottom, 3, 1, 0) + normals(2, top, 4, 5, 7) + normals(3, top, 7, 6, 4) +
+      normals(4, front, 0, 1, 5) + normals(5, front, 5, 4, 0) + normals(6, right, 1, 3, 7) +
+      normals(7, right, 7, 5, 1) + normals(8, back, 3, 2, 6) + normals(9, back, 6, 7, 3) + normals(10, left, 2, 0, 4) +
+      normals(11, left, 4, 6, 2) +
       "\t\t}\n"
       "\t\t*BACKFACE_CULL\t0\n"
       "\t\t*MATERIAL_REF\t0\n"
@@ -220,7 +219,8 @@ TEST(GeoObjectExample, ShowroomGeometryInBothForms) {
   for (host::Node* hostNode : scene->nodes) {
     INode* node = hostNode;
     Object* object = node->EvalWorldState(0).obj;
-    const bool dummy = object && object->SuperClassID() == HELPER_CLASS_ID && object->ClassID() == Class_ID(DUMMY_CLASS_ID, 0);
+    const bool dummy =
+        object && object->SuperClassID() == HELPER_CLASS_ID && object->ClassID() == Class_ID(DUMMY_CLASS_ID, 0);
     if (!object || (!object->CanConvertToType(Class_ID(TRIOBJ_CLASS_ID, 0)) && !dummy)) continue;
     SCOPED_TRACE(node->GetName());
     ++exported;

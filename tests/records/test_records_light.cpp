@@ -24,8 +24,8 @@ std::string TransformText(const std::string& name) {
 }
 // And in the binary form: header (payload = name length + 52), name, 12 values.
 std::string TransformBytes(const std::string& name) {
-  return I32(17) + I32(2) + I32(int32_t(name.size()) + 53) + Str(name) + F32(1) + F32(0) + F32(0) + F32(0) +
-         F32(1) + F32(0) + F32(0) + F32(0) + F32(1) + F32(1) + F32(2) + F32(3);
+  return I32(17) + I32(2) + I32(int32_t(name.size()) + 53) + Str(name) + F32(1) + F32(0) + F32(0) + F32(0) + F32(1) +
+         F32(0) + F32(0) + F32(0) + F32(1) + F32(1) + F32(2) + F32(3);
 }
 
 // A light with every value set, so that the lines left out are visibly left out.
@@ -140,9 +140,9 @@ TEST(LightRecord, BinaryWithoutTargetHasNoSecondTransform) {
   // 68 + name length 7 + node transform 59
   EXPECT_EQ(light.Size(), 134);
   EXPECT_EQ(light.size, 134);
-  const std::string expected = I32(5) + I32(3) + I32(134) + Str("Spot01") + TransformBytes("Spot01") + I32(0) +
-                               I32(3) + I32(1) + I32(1) + I32(0xff) + F32(1.5f) + F32(1.0f) + F32(43) + F32(45) +
-                               F32(10) + F32(100.5f) + F32(240) + I32(1);
+  const std::string expected = I32(5) + I32(3) + I32(134) + Str("Spot01") + TransformBytes("Spot01") + I32(0) + I32(3) +
+                               I32(1) + I32(1) + I32(0xff) + F32(1.5f) + F32(1.0f) + F32(43) + F32(45) + F32(10) +
+                               F32(100.5f) + F32(240) + I32(1);
   EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(light.Write(&s), 1); }), expected);
 }
 
@@ -312,8 +312,8 @@ TEST(LightRecord, BuiltFromTheHostLight) {
     EXPECT_FLOAT_EQ(light.targetDistance, c.targetDistance) << c.node;
     // The binary form ends with these values as they are: zeros where nothing was taken.
     const std::string tail = I32(c.lightType) + I32(c.shadows) + I32(c.useLight) + I32(int32_t(c.color)) +
-                             F32(c.intensity) + F32(c.aspect) + F32(c.hotspot) + F32(c.falloff) +
-                             F32(c.attenStart) + F32(c.attenEnd) + F32(c.targetDistance) + I32(int32_t(c.useFar));
+                             F32(c.intensity) + F32(c.aspect) + F32(c.hotspot) + F32(c.falloff) + F32(c.attenStart) +
+                             F32(c.attenEnd) + F32(c.targetDistance) + I32(int32_t(c.useFar));
     const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { light.Write(&s); });
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail) << c.node;

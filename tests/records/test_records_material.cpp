@@ -4,8 +4,8 @@
 #include "format/io.h"
 #include "records/common.h"
 #include "records/material.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_material_samples.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -55,16 +55,15 @@ TEST(MaterialList, BinaryFormOfOneMaterialWithATexture) {
   ZR_MaterialList list;
   list.Append(WoodMaterial());
   const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(list.Write(&s), 1); });
-  const std::string expected =
-      I32(7) + I32(2) + I32(237) + I32(1) +                          // list header, count
-      I32(8) + I32(2) + I32(221) +                                   // material header
-      I32(0) + Str("Wood") + Str("Standard") +                       // refNo, names
-      I32(0x0080FF) + I32(0xFF4080) + I32(0xFFFFFF) +                // colours
-      F32(0.25f) + F32(0.05f) + F32(0.0f) + F32(1.0f) +              // shine .. wire size
-      I32(12) + F32(0.0f) + F32(0.0f) + I32(0x05) + I32(1) +         // shading .. xp type
-      I32(1) + I32(14) + I32(2) + I32(127) + I32(1) +                // textures: count, list
-      I32(15) + I32(4) + I32(111) + WoodPayload() +            // the texture
-      I32(0);                                                        // no sub-materials
+  const std::string expected = I32(7) + I32(2) + I32(237) + I32(1) +                   // list header, count
+                               I32(8) + I32(2) + I32(221) +                            // material header
+                               I32(0) + Str("Wood") + Str("Standard") +                // refNo, names
+                               I32(0x0080FF) + I32(0xFF4080) + I32(0xFFFFFF) +         // colours
+                               F32(0.25f) + F32(0.05f) + F32(0.0f) + F32(1.0f) +       // shine .. wire size
+                               I32(12) + F32(0.0f) + F32(0.0f) + I32(0x05) + I32(1) +  // shading .. xp type
+                               I32(1) + I32(14) + I32(2) + I32(127) + I32(1) +         // textures: count, list
+                               I32(15) + I32(4) + I32(111) + WoodPayload() +           // the texture
+                               I32(0);                                                 // no sub-materials
   EXPECT_EQ(bytes, expected);
 }
 
@@ -175,8 +174,9 @@ TEST(MaterialList, NumbersMembersAndSubMaterialsByPosition) {
   list.Append(WoodMaterial());
   list.Append(MultiMaterial());
   const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(list.Write(&s), 1); });
-  EXPECT_NE(text.find(CRLF("\t*MATERIAL_COUNT\t2\n\t*MATERIAL\n\t{\n\t\t*MATERIAL_REF_NO\t0\n\t\t*MATERIAL_NAME\tWood\n")),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(CRLF("\t*MATERIAL_COUNT\t2\n\t*MATERIAL\n\t{\n\t\t*MATERIAL_REF_NO\t0\n\t\t*MATERIAL_NAME\tWood\n")),
+      std::string::npos);
   EXPECT_NE(text.find(CRLF("\t{\n\t\t*MATERIAL_REF_NO\t1\n\t\t*MATERIAL_NAME\tMulti\n")), std::string::npos);
   EXPECT_NE(text.find(CRLF("\t\t*MATERIAL_LIST\n\t\t{\n\t\t\t*MATERIAL_COUNT\t2\n\t\t\t*MATERIAL\n\t\t\t{\n"
                            "\t\t\t\t*MATERIAL_REF_NO\t0\n\t\t\t\t*MATERIAL_NAME\tRed\n")),
@@ -191,8 +191,8 @@ TEST(MaterialList, NumbersMembersAndSubMaterialsByPosition) {
   const int32_t subList = 4 + 12 + redSize + 12 + blueSize;
   EXPECT_EQ(multi->Size(), 6 + 17 + 68 + 12 + subList);
   const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { multi->Write(&s); });
-  const std::string tail = I32(0) + I32(2) + I32(7) + I32(2) + I32(subList) + I32(2) + I32(8) + I32(2) +
-                           I32(redSize) + I32(0) + Str("Red") + Str("Standard");
+  const std::string tail = I32(0) + I32(2) + I32(7) + I32(2) + I32(subList) + I32(2) + I32(8) + I32(2) + I32(redSize) +
+                           I32(0) + Str("Red") + Str("Standard");
   EXPECT_NE(bytes.find(tail), std::string::npos);
   EXPECT_EQ(bytes.size(), size_t(12 + multi->size));
 }
@@ -261,7 +261,10 @@ TEST(MaterialList, DamagedInput) {
       {"count past the end", I32(2) + I32(0) + I32(1000000), 0, 0, {"\nError Reading Material List\n"}},
       {"negative count", I32(2) + I32(0) + I32(-1) + one, 0, 0, {"\nError Reading Material List\n"}},
       {"second member cut", I32(2) + I32(0) + I32(2) + one + one.substr(0, 30), 1, 1, {"ERROR Reading Material\n"}},
-      {"member of another type", I32(2) + I32(0) + I32(1) + I32(15) + one.substr(4), 1, 0,
+      {"member of another type",
+       I32(2) + I32(0) + I32(1) + I32(15) + one.substr(4),
+       1,
+       0,
        {"ERROR Reading Material\n"}},
   };
   for (const Case& k : cases) {

@@ -166,18 +166,39 @@ TEST_F(MaterialExport, MaterialListInOrderOfFirstUse) {
   const size_t to = text.find("*OBJECT_LIST\r\n");
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);
-  const std::vector<std::string> keys = {
-      "{", "}", "*MATERIAL_LIST", "*MATERIAL_COUNT", "*MATERIAL", "*MATERIAL_REF_NO", "*MATERIAL_NAME",
-      "*MATERIAL_CLASS", "*MATERIAL_DIFFUSE", "*MATERIAL_SHADING", "*MATERIAL_XP_TYPE", "*TEXTURE_LIST",
-      "*TEXTURE_COUNT", "*TEXTURE", "*MAP_NAME", "*BITMAP", "*MAP_AMOUNT", "*MAP_DIFFUSE", "*MAP_BUMP",
-      "*MAP_OPACITY", "*MAP_GENERIC", "*MAP_AMBIENT", "*MAP_TYPE", "*UVW_U_TILING", "*BITMAP_MAP_CHANNEL"};
+  const std::vector<std::string> keys = {"{",
+                                         "}",
+                                         "*MATERIAL_LIST",
+                                         "*MATERIAL_COUNT",
+                                         "*MATERIAL",
+                                         "*MATERIAL_REF_NO",
+                                         "*MATERIAL_NAME",
+                                         "*MATERIAL_CLASS",
+                                         "*MATERIAL_DIFFUSE",
+                                         "*MATERIAL_SHADING",
+                                         "*MATERIAL_XP_TYPE",
+                                         "*TEXTURE_LIST",
+                                         "*TEXTURE_COUNT",
+                                         "*TEXTURE",
+                                         "*MAP_NAME",
+                                         "*BITMAP",
+                                         "*MAP_AMOUNT",
+                                         "*MAP_DIFFUSE",
+                                         "*MAP_BUMP",
+                                         "*MAP_OPACITY",
+                                         "*MAP_GENERIC",
+                                         "*MAP_AMBIENT",
+                                         "*MAP_TYPE",
+                                         "*UVW_U_TILING",
+                                         "*BITMAP_MAP_CHANNEL"};
   EXPECT_EQ(Outline(text.substr(from, to - from), keys), expected);
 }
 
 TEST_F(MaterialExport, MeshesReferToTheirMaterials) {
   // Wall and Wall2 share Brick (0), Window has Multi (1), Ground has none.
-  EXPECT_EQ(Outline(text, {"*MATERIAL_REF"}), "\t\t\t*MATERIAL_REF\t0\n\t\t\t*MATERIAL_REF\t1\n"
-                                               "\t\t\t*MATERIAL_REF\t0\n\t\t\t*MATERIAL_REF\t-1\n");
+  EXPECT_EQ(Outline(text, {"*MATERIAL_REF"}),
+            "\t\t\t*MATERIAL_REF\t0\n\t\t\t*MATERIAL_REF\t1\n"
+            "\t\t\t*MATERIAL_REF\t0\n\t\t\t*MATERIAL_REF\t-1\n");
 }
 
 TEST_F(MaterialExport, BinaryFormReadsBackToTheSameText) {
@@ -213,7 +234,8 @@ TEST(MaterialExportMany, EveryMeshRefersToItsOwnMaterialBeyondNinetyNine) {
   std::string refs, names, expectedRefs, expectedNames;
   for (int i = 0; i < n; ++i) {
     expectedRefs += "\t\t\t*MATERIAL_REF\t" + std::to_string(i) + "\n";
-    expectedNames += "\t\t*MATERIAL_REF_NO\t" + std::to_string(i) + "\n\t\t*MATERIAL_NAME\tM" + std::to_string(i) + "\n";
+    expectedNames +=
+        "\t\t*MATERIAL_REF_NO\t" + std::to_string(i) + "\n\t\t*MATERIAL_NAME\tM" + std::to_string(i) + "\n";
   }
   EXPECT_EQ(Outline(text, {"*MATERIAL_REF"}), expectedRefs);
   EXPECT_EQ(Outline(text, {"*MATERIAL_REF_NO", "*MATERIAL_NAME"}), expectedNames);

@@ -177,10 +177,14 @@ TEST(TextureFromHost, SlotFollowsTheOwner) {
     int32_t slot;
   };
   const Case cases[] = {
-      {Class_ID(DMTL_CLASS_ID, 0), 0, 0},   {Class_ID(DMTL_CLASS_ID, 0), 11, 11},
-      {Class_ID(DMTL_CLASS_ID, 0), 12, 0},  {Class_ID(DMTL_CLASS_ID, 0), -1, 0},
-      {Class_ID(0, 0), 3, 12},              {Class_ID(0, 7), 3, 13},
-      {Class_ID(BMTEX_CLASS_ID, 0), 1, 13}, {Class_ID(MULTI_CLASS_ID, 0), 1, 13},
+      {Class_ID(DMTL_CLASS_ID, 0), 0, 0},
+      {Class_ID(DMTL_CLASS_ID, 0), 11, 11},
+      {Class_ID(DMTL_CLASS_ID, 0), 12, 0},
+      {Class_ID(DMTL_CLASS_ID, 0), -1, 0},
+      {Class_ID(0, 0), 3, 12},
+      {Class_ID(0, 7), 3, 13},
+      {Class_ID(BMTEX_CLASS_ID, 0), 1, 13},
+      {Class_ID(MULTI_CLASS_ID, 0), 1, 13},
   };
   for (const Case& k : cases) {
     ZR_Texture t(map, k.owner, k.index, 0.5f);
@@ -223,7 +227,7 @@ TEST(MaterialFromHost, OtherClassGetsTheReducedValues) {
   EXPECT_EQ(toon->xpType, 0);
   EXPECT_EQ(toon->xpFalloff, 0.0f);
   EXPECT_EQ(toon->selfIllum, 0.0f);
-  EXPECT_EQ(toon->textures.head, nullptr);  // its maps are not exported
+  EXPECT_EQ(toon->textures.head, nullptr);        // its maps are not exported
   ASSERT_EQ(toon->subMaterials.CountLinks(), 1);  // its sub-materials are
   const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { toon->Write(&s); });
   EXPECT_NE(text.find(CRLF("\t*MATERIAL_SHADING\tOther\n\t*MATERIAL_XP_FALLOFF\t0.000000\n"

@@ -8,8 +8,8 @@
 
 #include "format/messages.h"
 #include "records/mesh.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_geometry.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -57,21 +57,20 @@ TEST(Mesh, EmptyMeshBothForms) {
   EXPECT_EQ(m.Size(), 32);
   EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(m.Write(&s), 1); }),
             Ints({16, 4, 32}) + Ints({0, 0, 0, 0, 0, -1}) + Ints({0}) + Ints({1}));
-  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(m.Write(&s), 1); }),
-            CRLF("*MESH\n"
-                 "{\n"
-                 "\t*TIMEVALUE\t0\n"
-                 "\t*MESH_NUMVERTEX\t0\n"
-                 "\t*MESH_NUMFACES\t0\n"
-                 "\t*MESH_VERTEX_LIST\n"
-                 "\t{\n"
-                 "\t}\n"
-                 "\t*MESH_FACE_LIST\n"
-                 "\t{\n"
-                 "\t}\n"
-                 "\t*BACKFACE_CULL\t1\n"
-                 "\t*MATERIAL_REF\t-1\n"
-                 "}\n"));
+  EXPECT_EQ(StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(m.Write(&s), 1); }), CRLF("*MESH\n"
+                                                                                      "{\n"
+                                                                                      "\t*TIMEVALUE\t0\n"
+                                                                                      "\t*MESH_NUMVERTEX\t0\n"
+                                                                                      "\t*MESH_NUMFACES\t0\n"
+                                                                                      "\t*MESH_VERTEX_LIST\n"
+                                                                                      "\t{\n"
+                                                                                      "\t}\n"
+                                                                                      "\t*MESH_FACE_LIST\n"
+                                                                                      "\t{\n"
+                                                                                      "\t}\n"
+                                                                                      "\t*BACKFACE_CULL\t1\n"
+                                                                                      "\t*MATERIAL_REF\t-1\n"
+                                                                                      "}\n"));
 }
 
 TEST(Mesh, EveryPartInBinaryForm) {
@@ -314,9 +313,10 @@ TEST(Mesh, NoStreamOrTextStreamReadsNothing) {
 TEST(Mesh, TextNumbersAreThoseOfPrintf) {
   // Ties at the sixth decimal (1/128, 3/128), signed zeros, tiny and huge values, non-finite
   // values, then pseudo-random bit patterns of every kind.
-  std::vector<float> values = {0.0f, -0.0f, 0.0078125f, 0.0234375f, -0.0078125f, -1e-7f, 1e-45f, 5e-7f,
-                               0.9999995f, 1.0000005f, 123456.789f, -98765.4321f, 999999936.0f, 1e9f,
-                               3.4028235e38f, -3.4028235e38f, INFINITY, -INFINITY, NAN, -2147483648.0f};
+  std::vector<float> values = {0.0f,           -0.0f,        0.0078125f,   0.0234375f, -0.0078125f,
+                               -1e-7f,         1e-45f,       5e-7f,        0.9999995f, 1.0000005f,
+                               123456.789f,    -98765.4321f, 999999936.0f, 1e9f,       3.4028235e38f,
+                               -3.4028235e38f, INFINITY,     -INFINITY,    NAN,        -2147483648.0f};
   uint32_t state = 12345;
   for (int i = 0; i < 30000; ++i) {
     state = state * 1664525u + 1013904223u;
@@ -356,20 +356,20 @@ TEST(Mesh, NumberClassesPrintAsPrintfDoes) {
   } cases[] = {
       {0.0f, "0.000000"},
       {-0.0f, "-0.000000"},
-      {0.0078125f, "0.007812"},            // 7812.5 millionths: the tie goes down to even
-      {0.0234375f, "0.023438"},            // 23437.5: up to even
+      {0.0078125f, "0.007812"},  // 7812.5 millionths: the tie goes down to even
+      {0.0234375f, "0.023438"},  // 23437.5: up to even
       {-0.0390625f, "-0.039062"},
       {123456.7890625f, "123456.789062"},  // a tie with many digits
       {-98765.4296875f, "-98765.429688"},
-      {0.99999994f, "1.000000"},           // the float below 1
-      {0.9999995f, "1.000000"},            // 0.99999952316...
-      {0.09999996f, "0.100000"},           // 0.09999995678...
-      {9.9999995f, "9.999999"},            // the float below 10 is 9.99999904632...
+      {0.99999994f, "1.000000"},  // the float below 1
+      {0.9999995f, "1.000000"},   // 0.99999952316...
+      {0.09999996f, "0.100000"},  // 0.09999995678...
+      {9.9999995f, "9.999999"},   // the float below 10 is 9.99999904632...
       {-1e-7f, "-0.000000"},
-      {5e-7f, "0.000000"},                 // 4.99999998737e-7
-      {5.0000006e-7f, "0.000001"},         // 5.00000055581e-7
-      {1e-45f, "0.000000"},                // the smallest subnormal
-      {1.17549435e-38f, "0.000000"},       // the smallest normal
+      {5e-7f, "0.000000"},            // 4.99999998737e-7
+      {5.0000006e-7f, "0.000001"},    // 5.00000055581e-7
+      {1e-45f, "0.000000"},           // the smallest subnormal
+      {1.17549435e-38f, "0.000000"},  // the smallest normal
       {8388607.5f, "8388607.500000"},
       {999999936.0f, "999999936.000000"},  // the largest float below 1e9
       {1e9f, "1000000000.000000"},

@@ -7,8 +7,8 @@
 #include "host/scene/objects.h"
 #include "records/material.h"
 #include "records/mesh.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_geometry.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST_F(MeshScene, MirroredNodesTakeCornersBackwards) {
   } cases[] = {
       {"plain", R"("vertexColors": true)", false, 1.0f},
       {"node scaled by -1 in x", R"("vertexColors": true, "transform": {"scale": [-1, 1, 1]})", true, 1.0f},
-      {"object offset scaled by -1 in z", R"("vertexColors": true, "objectOffset": {"scale": [1, 1, -1]})", true, -1.0f},
+      {"object offset scaled by -1 in z", R"("vertexColors": true, "objectOffset": {"scale": [1, 1, -1]})", true,
+       -1.0f},
       {"two negative axes turn it back", R"("vertexColors": true, "transform": {"scale": [-1, -1, 1]})", false, 1.0f},
   };
   for (const Case& c : cases) {
@@ -82,8 +83,9 @@ TEST_F(MeshScene, MirroredNodesTakeCornersBackwards) {
 TEST_F(MeshScene, FaceMappedMaterialDropsTextureChannels) {
   for (bool faceMap : {false, true}) {
     SCOPED_TRACE(faceMap);
-    INode* node = Load(kTriangle, R"("vertexColors": true, "material": "M")",
-                       std::string(R"("materials": [{"name": "M", "faceMap": )") + (faceMap ? "true" : "false") + "}], ");
+    INode* node =
+        Load(kTriangle, R"("vertexColors": true, "material": "M")",
+             std::string(R"("materials": [{"name": "M", "faceMap": )") + (faceMap ? "true" : "false") + "}], ");
     ASSERT_TRUE(node);
     ZR_Mesh m(node, nullptr, 0);
     EXPECT_EQ(m.texFaces.size(), faceMap ? 0u : 3u);
@@ -96,7 +98,9 @@ TEST_F(MeshScene, FaceMappedMaterialDropsTextureChannels) {
     const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { m.Write(&s); });
     // texVertexCount at payload offset 12, channel count after vertices (36) and the face (16).
     EXPECT_EQ(bytes.substr(12 + 12, 4), I32(faceMap ? 0 : 3));
-    if (faceMap) { EXPECT_EQ(bytes.substr(12 + 24 + 36 + 16, 4), I32(0)); }
+    if (faceMap) {
+      EXPECT_EQ(bytes.substr(12 + 24 + 36 + 16, 4), I32(0));
+    }
   }
 }
 
@@ -113,9 +117,11 @@ TEST_F(MeshScene, ChannelsTwoToNinetyEightWithVertices) {
   ASSERT_EQ(m.channels.size(), 2u);
   const ZR_MapChannel& two = m.channels[0];
   const ZR_MapChannel& five = m.channels[1];
-  EXPECT_EQ(std::vector<int32_t>({two.kind, two.channel, two.vertexCount, two.firstVertex, two.faceCount, two.firstFace}),
-            std::vector<int32_t>({1, 2, 3, 0, 1, 0}));
-  EXPECT_EQ(std::vector<int32_t>({five.kind, five.channel, five.vertexCount, five.firstVertex, five.faceCount, five.firstFace}),
+  EXPECT_EQ(
+      std::vector<int32_t>({two.kind, two.channel, two.vertexCount, two.firstVertex, two.faceCount, two.firstFace}),
+      std::vector<int32_t>({1, 2, 3, 0, 1, 0}));
+  EXPECT_EQ(std::vector<int32_t>(
+                {five.kind, five.channel, five.vertexCount, five.firstVertex, five.faceCount, five.firstFace}),
             std::vector<int32_t>({1, 5, 4, 3, 1, 1}));
   EXPECT_EQ(m.channelVertexTotal, 7);
   EXPECT_EQ(m.channelFaceTotal, 2);
@@ -185,15 +191,16 @@ TEST_F(MeshScene, VertexNormalsFollowSmoothingGroups) {
     const char* groups;
     std::vector<std::vector<float>> face0, face1;  // corner normals
   } cases[] = {
-      {"[1, 2]", {n0, n0, n0}, {n1, n1, n1}},   // a shared vertex in two groups
-      {"[1, 1]", {n0, m, m}, {m, n1, m}},       // one group: shared vertices are smoothed
-      {"[6, 4]", {n0, m, m}, {m, n1, m}},       // groups that share a bit smooth too
-      {"[0, 2]", {n0, n0, n0}, {n1, n1, n1}},   // group 0: the face normal
+      {"[1, 2]", {n0, n0, n0}, {n1, n1, n1}},  // a shared vertex in two groups
+      {"[1, 1]", {n0, m, m}, {m, n1, m}},      // one group: shared vertices are smoothed
+      {"[6, 4]", {n0, m, m}, {m, n1, m}},      // groups that share a bit smooth too
+      {"[0, 2]", {n0, n0, n0}, {n1, n1, n1}},  // group 0: the face normal
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.groups);
     INode* node = Load(std::string(R"({"type": "mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 1]],
-      "faces": [[0, 1, 2], [1, 3, 2]], "smoothingGroups": )") + c.groups + "}");
+      "faces": [[0, 1, 2], [1, 3, 2]], "smoothingGroups": )") +
+                       c.groups + "}");
     ASSERT_TRUE(node);
     ZR_Mesh mesh(node, nullptr, 0);
     ExpectNear(Normal(mesh, 0, 0), n0);

@@ -53,7 +53,8 @@ void FillRandomly(ZR_Mesh& m, const Shape& shape, std::mt19937& random) {
   mapping(m.texVertices, m.texFaces, shape.texVertices);
   for (int c = 0; c < shape.channels; ++c) {
     const int32_t vertexCount = shape.texVertices / 2 + c;
-    m.channels.push_back(ZR_MapChannel{1, 2 + c, vertexCount, m.channelVertexTotal, shape.faces, m.channelFaceTotal, 0});
+    m.channels.push_back(
+        ZR_MapChannel{1, 2 + c, vertexCount, m.channelVertexTotal, shape.faces, m.channelFaceTotal, 0});
     m.channelVertexTotal += vertexCount;
     m.channelFaceTotal += shape.faces;
   }

@@ -3,8 +3,8 @@
 #include "format/messages.h"
 #include "format/settings.h"
 #include "records/nodetm.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_geometry.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -146,14 +146,10 @@ TEST(NodeTM, DamagedInputNamesFileAndOffset) {
     std::string bytes;
     const char* expected;
   } cases[] = {
-      {"cut inside the values", good.substr(0, 30),
-       "22: the data ends early"},
-      {"name longer than the file", I32(17) + I32(2) + I32(58) + I32(1000000) + "ab",
-       "12: bad node name"},
-      {"another record type", I32(16) + good.substr(4),
-       "0: not a node transform record"},
-      {"a version from the future", I32(17) + I32(9) + good.substr(8),
-       "4: unknown record version"},
+      {"cut inside the values", good.substr(0, 30), "22: the data ends early"},
+      {"name longer than the file", I32(17) + I32(2) + I32(58) + I32(1000000) + "ab", "12: bad node name"},
+      {"another record type", I32(16) + good.substr(4), "0: not a node transform record"},
+      {"a version from the future", I32(17) + I32(9) + good.substr(8), "4: unknown record version"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

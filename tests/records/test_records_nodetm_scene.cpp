@@ -3,8 +3,8 @@
 
 #include "format/settings.h"
 #include "records/nodetm.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_geometry.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -15,16 +15,13 @@ TEST(PackColor, ChannelsRoundAndClamp) {
   };
   const Case cases[] = {
       {{0.5f, 0.25f, 1.0f}, 0xFF4080},  // 128, 64, 255
-      {{0.0f, 0.0f, 0.0f}, 0x0},
-      {{1.0f, 0.5f, 0.0f}, 0x0080FF},
-      {{1.0f, 1.0f, 1.0f}, 0xFFFFFF},
-      {{1.2f, 0.0f, 0.0f}, 0x0000FF},   // 306 is clamped, not wrapped to 50
-      {{0.0f, 1.5f, 0.0f}, 0x00FF00},   // 383 is clamped, not wrapped to 0x7f
-      {{-0.3f, 0.0f, 0.2f}, 0x330000},  // negative gives 0; 0.2 gives 51
-      {{0.001f, 0.002f, 0.0f}, 0x000100},  // 0.755 truncates to 0, 1.01 to 1
+      {{0.0f, 0.0f, 0.0f}, 0x0},          {{1.0f, 0.5f, 0.0f}, 0x0080FF},
+      {{1.0f, 1.0f, 1.0f}, 0xFFFFFF},     {{1.2f, 0.0f, 0.0f}, 0x0000FF},  // 306 is clamped, not wrapped to 50
+      {{0.0f, 1.5f, 0.0f}, 0x00FF00},                                      // 383 is clamped, not wrapped to 0x7f
+      {{-0.3f, 0.0f, 0.2f}, 0x330000},                                     // negative gives 0; 0.2 gives 51
+      {{0.001f, 0.002f, 0.0f}, 0x000100},                                  // 0.755 truncates to 0, 1.01 to 1
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(PackColor(k.c), k.packed) << k.c.r << " " << k.c.g << " " << k.c.b;
+  for (const Case& k : cases) EXPECT_EQ(PackColor(k.c), k.packed) << k.c.r << " " << k.c.g << " " << k.c.b;
   EXPECT_EQ(PackColor(Point3(0.5f, 0.25f, 1.0f)), 0xFF4080u);
 }
 
@@ -53,8 +50,8 @@ TEST(SceneRecord, SizeCountsTheNameAndSixValues) {
 TEST(SceneRecord, BinaryForm) {
   auto scene = SampleScene();
   const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(scene->Write(&s), 1); });
-  const std::string expected = I32(1) + I32(2) + I32(46) + Str("C:\\scenes\\car.max") + I32(0) + I32(20) +
-                               I32(30) + I32(160) + I32(0xFF4080) + I32(-1);
+  const std::string expected = I32(1) + I32(2) + I32(46) + Str("C:\\scenes\\car.max") + I32(0) + I32(20) + I32(30) +
+                               I32(160) + I32(0xFF4080) + I32(-1);
   EXPECT_EQ(bytes, expected);
 }
 

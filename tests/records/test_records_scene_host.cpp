@@ -20,8 +20,8 @@ TEST(SceneFromHost, FramesAndColours) {
       {R"({"animationRangeTicks": [-100, 1000], "ticksPerFrame": 160})", 0, 6, 30, 160, 0x0, 0x0},
       {R"({"animationRangeTicks": [-300, 0], "ticksPerFrame": 160})", -1, 0, 30, 160, 0x0, 0x0},
       // Over-bright components are clamped.
-      {R"({"frameRate": 25, "animationRange": [10, 50], "background": [1.2, 1.5, -0.5], "ambient": [1, 1, 1]})",
-       10, 50, 25, 192, 0x00FFFF, 0xFFFFFF},
+      {R"({"frameRate": 25, "animationRange": [10, 50], "background": [1.2, 1.5, -0.5], "ambient": [1, 1, 1]})", 10, 50,
+       25, 192, 0x00FFFF, 0xFFFFFF},
   };
   for (const Case& k : cases) {
     auto scene = SceneFromJson(std::string(R"({"version": 1, "scene": )") + k.scene + "}");
@@ -72,8 +72,8 @@ TEST(SceneFromHost, ValuesThatCannotBeExported) {
       {R"({"environmentMap": "Sky", "ambientAnimated": true})", {env, amb}, 0x0, 0xFFFFFFFF},
   };
   for (const Case& k : cases) {
-    auto scene = SceneFromJson(std::string(R"({"version": 1, "maps": [{"name": "Sky", "file": "sky.jpg"}], "scene": )") +
-                               k.scene + "}");
+    auto scene = SceneFromJson(
+        std::string(R"({"version": 1, "maps": [{"name": "Sky", "file": "sky.jpg"}], "scene": )") + k.scene + "}");
     ASSERT_TRUE(scene);
     MessageCapture capture;
     ZR_Scene record(scene.get());

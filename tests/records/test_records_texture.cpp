@@ -4,8 +4,8 @@
 #include "format/io.h"
 #include "records/common.h"
 #include "records/texture.h"
-#include "tests/support/test_support.h"
 #include "tests/support/records_material_samples.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -123,8 +123,9 @@ TEST(TextureRecord, EmptySlotAndColorMapFlag) {
   t.amount = 1.0f;
   t.colorMapEnable = 1;
   const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { t.Write(&s); });
-  const std::string start = CRLF("*TEXTURE\n{\n\t*MAP_NAME\t\n\t*MAP_CLASS\t\n\t*BITMAP\t\n\t*MAP_AMOUNT\t1.000000\n"
-                                 "\t*MAP_AMBIENT\n\t*MAP_TYPE\tExplicit\n");
+  const std::string start = CRLF(
+      "*TEXTURE\n{\n\t*MAP_NAME\t\n\t*MAP_CLASS\t\n\t*BITMAP\t\n\t*MAP_AMOUNT\t1.000000\n"
+      "\t*MAP_AMBIENT\n\t*MAP_TYPE\tExplicit\n");
   EXPECT_EQ(text.substr(0, start.size()), start);
   EXPECT_EQ(text.find("*BITMAP_INVERT"), std::string::npos);
   EXPECT_NE(text.find("\t*UVW_NOISE_PHASE\t0.000000\r\n\t*BITMAP_COLORMAP_ENABLE\r\n\t*BITMAP_FILTER\tPyramidal\r\n"
@@ -165,22 +166,23 @@ TEST(TextureRecord, SubMapsNestAList) {
   EXPECT_EQ(mask->Size(), 99 + 12 + 4 + 123 + 103);
   const std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { EXPECT_EQ(mask->Write(&s), 1); });
   const std::string wood = WoodPayload(kSlotGeneric);
-  const std::string expected =
-      I32(15) + I32(4) + I32(341) + Str("Mask") + Str("Mask") + Str("") + F32(0.5f) + I32(1) + I32(0) +
-      F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + I32(0) + F32(0) + I32(0) +
-      I32(0) + I32(0) + I32(1) + I32(2) +                   // the count
-      I32(14) + I32(2) + I32(230) + I32(2) +                // list header and count
-      I32(15) + I32(4) + I32(111) + wood +                  // first sub-map
-      I32(15) + I32(4) + I32(91) + Str("") + Str("") + Str("") + F32(1.0f) + std::string(72, '\0');
+  const std::string expected = I32(15) + I32(4) + I32(341) + Str("Mask") + Str("Mask") + Str("") + F32(0.5f) + I32(1) +
+                               I32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) + F32(0) +
+                               I32(0) + F32(0) + I32(0) + I32(0) + I32(0) + I32(1) + I32(2) +  // the count
+                               I32(14) + I32(2) + I32(230) + I32(2) +                          // list header and count
+                               I32(15) + I32(4) + I32(111) + wood +                            // first sub-map
+                               I32(15) + I32(4) + I32(91) + Str("") + Str("") + Str("") + F32(1.0f) +
+                               std::string(72, '\0');
   // The empty record's fields after the amount: zeros but the map channel, then a zero count.
   std::string fixed = expected;
   fixed.replace(fixed.size() - 72 + 64, 4, I32(1));
   EXPECT_EQ(bytes, fixed);
 
   const std::string text = StreamBytes(Text, [&](ZR_Stream& s) { mask->Write(&s); });
-  EXPECT_NE(text.find(CRLF("\t*BITMAP_MAP_CHANNEL\t1\n\t*TEXTURE_LIST\n\t{\n\t\t*TEXTURE_COUNT\t2\n\t\t*TEXTURE\n\t\t{\n"
-                           "\t\t\t*MAP_NAME\tWood01\n")),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(CRLF("\t*BITMAP_MAP_CHANNEL\t1\n\t*TEXTURE_LIST\n\t{\n\t\t*TEXTURE_COUNT\t2\n\t\t*TEXTURE\n\t\t{\n"
+                     "\t\t\t*MAP_NAME\tWood01\n")),
+      std::string::npos);
   EXPECT_NE(text.find(CRLF("\t\t\t*MAP_AMOUNT\t1.000000\n\t\t\t*MAP_GENERIC\n")), std::string::npos);
   EXPECT_NE(text.find(CRLF("\t\t\t*MAP_NAME\t\n\t\t\t*MAP_CLASS\t\n\t\t\t*BITMAP\t\n\t\t\t*MAP_AMOUNT\t1.000000\n"
                            "\t\t\t*MAP_AMBIENT\n")),

@@ -114,8 +114,18 @@ TEST(SdkGeom, DecompAffine) {
     Quat q;
     bool checkK;
   } cases[] = {
-      {"pure scale keeps the axis order", ScaleMatrix(Point3(2, 3, 4)) * TransMatrix(Point3(5, 6, 7)), 1, {2, 3, 4}, Quat(), true},
-      {"rotation after scale", ScaleMatrix(Point3(2, 3, 4)) * RotateZMatrix(kRight) * TransMatrix(Point3(5, 6, 7)), 1, {2, 3, 4}, turn, true},
+      {"pure scale keeps the axis order",
+       ScaleMatrix(Point3(2, 3, 4)) * TransMatrix(Point3(5, 6, 7)),
+       1,
+       {2, 3, 4},
+       Quat(),
+       true},
+      {"rotation after scale",
+       ScaleMatrix(Point3(2, 3, 4)) * RotateZMatrix(kRight) * TransMatrix(Point3(5, 6, 7)),
+       1,
+       {2, 3, 4},
+       turn,
+       true},
       // -S(2, 3, 4) * R: the mirror goes to f, the rest is a half turn about X after the turn.
       {"mirror", ScaleMatrix(Point3(-2, 3, 4)) * RotateZMatrix(kRight), -1, {2, 3, 4}, flip * turn, true},
       {"stretch off the axes", skewStretch, 1, {}, Quat(), false},

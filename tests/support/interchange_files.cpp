@@ -30,12 +30,15 @@ std::string GltfWithBuffer(std::string json, const std::string& bytes) {
 std::string OneMeshGltf(const std::string& name, const std::vector<GltfAccessor>& accessors,
                         const std::vector<uint32_t>& indices, const std::string& primitiveExtra) {
   std::string bytes, views, list, attributes;
-  auto add = [&](const std::string& data, size_t count, const std::string& type, int component, const std::string& bounds) {
+  auto add = [&](const std::string& data, size_t count, const std::string& type, int component,
+                 const std::string& bounds) {
     const size_t i = views.empty() ? 0 : size_t(std::count(views.begin(), views.end(), '{'));
-    views += std::string(views.empty() ? "" : ", ") + "{\"buffer\": 0, \"byteOffset\": " + std::to_string(bytes.size()) +
+    views += std::string(views.empty() ? "" : ", ") +
+             "{\"buffer\": 0, \"byteOffset\": " + std::to_string(bytes.size()) +
              ", \"byteLength\": " + std::to_string(data.size()) + "}";
-    list += std::string(list.empty() ? "" : ", ") + "{\"bufferView\": " + std::to_string(i) + ", \"componentType\": " +
-            std::to_string(component) + ", \"count\": " + std::to_string(count) + ", \"type\": \"" + type + "\"" + bounds + "}";
+    list += std::string(list.empty() ? "" : ", ") + "{\"bufferView\": " + std::to_string(i) +
+            ", \"componentType\": " + std::to_string(component) + ", \"count\": " + std::to_string(count) +
+            ", \"type\": \"" + type + "\"" + bounds + "}";
     bytes += data;
     return i;
   };
@@ -47,21 +50,26 @@ std::string OneMeshGltf(const std::string& name, const std::vector<GltfAccessor>
       // Positions carry their bounds (of their finite values: JSON has no others).
       float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
       for (size_t i = 0; i < a.values.size(); ++i)
-        if (std::isfinite(a.values[i])) lo[i % 3] = std::min(lo[i % 3], a.values[i]), hi[i % 3] = std::max(hi[i % 3], a.values[i]);
-      auto text = [](const float* v) { return "[" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + "]"; };
+        if (std::isfinite(a.values[i]))
+          lo[i % 3] = std::min(lo[i % 3], a.values[i]), hi[i % 3] = std::max(hi[i % 3], a.values[i]);
+      auto text = [](const float* v) {
+        return "[" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " + std::to_string(v[2]) + "]";
+      };
       bounds = ", \"min\": " + text(lo) + ", \"max\": " + text(hi);
     }
     const size_t i = add(data, a.values.size() / width, a.type, 5126, bounds);
-    if (!a.semantic.empty()) attributes += std::string(attributes.empty() ? "" : ", ") + "\"" + a.semantic + "\": " + std::to_string(i);
+    if (!a.semantic.empty())
+      attributes += std::string(attributes.empty() ? "" : ", ") + "\"" + a.semantic + "\": " + std::to_string(i);
   }
   std::string index;
   for (uint32_t v : indices) index += I32(int32_t(v));
   const size_t i = add(index, indices.size(), "SCALAR", 5125, "");
-  return GltfWithBuffer("{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"name\": \"" +
-                            name + "\", \"mesh\": 0}], \"meshes\": [{\"name\": \"" + name + "\", \"primitives\": [{\"attributes\": {" +
-                            attributes + "}, \"indices\": " + std::to_string(i) + primitiveExtra +
-                            "}]}], \"buffers\": [@BUFFER@], \"bufferViews\": [" + views + "], \"accessors\": [" + list + "]}",
-                        bytes);
+  return GltfWithBuffer(
+      "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}], \"nodes\": [{\"name\": \"" +
+          name + "\", \"mesh\": 0}], \"meshes\": [{\"name\": \"" + name + "\", \"primitives\": [{\"attributes\": {" +
+          attributes + "}, \"indices\": " + std::to_string(i) + primitiveExtra +
+          "}]}], \"buffers\": [@BUFFER@], \"bufferViews\": [" + views + "], \"accessors\": [" + list + "]}",
+      bytes);
 }
 
 std::string TranslationKeysGltf(const std::string& name, const std::vector<float>& times,
@@ -72,14 +80,18 @@ std::string TranslationKeysGltf(const std::string& name, const std::vector<float
   const auto [first, last] = std::minmax_element(times.begin(), times.end());
   const std::string timeBytes = std::to_string(times.size() * 4), count = std::to_string(times.size());
   return GltfWithBuffer(R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
-    "nodes": [{"name": ")" + name + R"("}],
+    "nodes": [{"name": ")" + name +
+                            R"("}],
     "animations": [{"samplers": [{"input": 0, "output": 1}], "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}]}],
     "buffers": [@BUFFER@],
-    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": )" + timeBytes + R"(}, {"buffer": 0, "byteOffset": )" +
-                            timeBytes + R"(, "byteLength": )" + std::to_string(translations.size() * 4) + R"(}],
-    "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" + count + R"(, "type": "SCALAR", "min": [)" +
-                            std::to_string(*first) + R"(], "max": [)" + std::to_string(*last) + R"(]},
-                  {"bufferView": 1, "componentType": 5126, "count": )" + count + R"(, "type": "VEC3"}]})",
+    "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": )" +
+                            timeBytes + R"(}, {"buffer": 0, "byteOffset": )" + timeBytes + R"(, "byteLength": )" +
+                            std::to_string(translations.size() * 4) + R"(}],
+    "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" +
+                            count + R"(, "type": "SCALAR", "min": [)" + std::to_string(*first) + R"(], "max": [)" +
+                            std::to_string(*last) + R"(]},
+                  {"bufferView": 1, "componentType": 5126, "count": )" +
+                            count + R"(, "type": "VEC3"}]})",
                         bytes);
 }
 

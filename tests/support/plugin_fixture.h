@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "host/shell/plugin_loader.h"
 #include "host/scene/scene.h"
+#include "host/shell/plugin_loader.h"
 #include "tests/support/test_support.h"
 #include "win32/host_hooks.h"
 
@@ -22,10 +22,22 @@ constexpr Interface_ID kExportOps(0x71ce5c97, 0x58de01d4);
 
 // Resource numbers, as the module's resource script has them.
 enum : int {
-  kPanelTemplate = 101, kPrefsTemplate = 102, kMiscTemplate = 103,
-  kExportScene = 1001, kExportSelected = 1003, kPreferences = 1004,
-  kText = 1006, kBinary = 1456, kBoth = 1457, kDirect3D = 1004, kWorldSpace = 1005,
-  kCopyTextures = 1011, kSubfolder = 1012, kUnits = 1020, kRemoveScaling = 1021, kUserData = 1490,
+  kPanelTemplate = 101,
+  kPrefsTemplate = 102,
+  kMiscTemplate = 103,
+  kExportScene = 1001,
+  kExportSelected = 1003,
+  kPreferences = 1004,
+  kText = 1006,
+  kBinary = 1456,
+  kBoth = 1457,
+  kDirect3D = 1004,
+  kWorldSpace = 1005,
+  kCopyTextures = 1011,
+  kSubfolder = 1012,
+  kUnits = 1020,
+  kRemoveScaling = 1021,
+  kUserData = 1490,
   // A control without an ID of its own (-1 in the script) holds 0xFFFF: a template's ID is 16 bits.
   kNoID = 0xFFFF,
 };
@@ -134,8 +146,8 @@ class PluginTest : public ::testing::Test {
     FPValue result;
     std::string error;
     EXPECT_TRUE(loader.CallFunction(kExportOps, "export",
-                                    {FPValue::String(fileName), FPValue::Int(frame), FPValue::Bool(selected)},
-                                    &result, &error))
+                                    {FPValue::String(fileName), FPValue::Int(frame), FPValue::Bool(selected)}, &result,
+                                    &error))
         << error;
     EXPECT_EQ(result.type, TYPE_BOOL);
     return result.b != 0;

@@ -43,9 +43,10 @@ inline std::string MaterialFields(const std::string& name, const std::string& cl
 // the stored text, as it stands in the file.
 inline std::string Texture(const std::string& name, const std::string& className, const std::string& bitmap,
                            int32_t count, const std::string& members, float amount = 1.0f) {
-  return Record(15, 4, Str(name) + Str(className) + bitmap + F32(amount) + I32(1) + I32(0) + Floats(9) + I32(1) +
-                           F32(0.0f) + I32(0) + I32(0) + I32(0) + I32(1) + I32(count) +
-                           (count ? Record(14, 2, I32(count) + members) : ""));
+  return Record(15, 4,
+                Str(name) + Str(className) + bitmap + F32(amount) + I32(1) + I32(0) + Floats(9) + I32(1) + F32(0.0f) +
+                    I32(0) + I32(0) + I32(0) + I32(1) + I32(count) +
+                    (count ? Record(14, 2, I32(count) + members) : ""));
 }
 
 struct ReadResult {
@@ -61,8 +62,10 @@ inline ReadResult ReadBytes(const std::string& bytes, ZR_ModelFile& model) {
   MessageCapture quiet;
   const bool ok = model.Read(path);
   std::string error = model.error;
-  if (error.rfind(path + ": ", 0) == 0) error = error.substr(path.size() + 2);
-  else if (!error.empty()) ADD_FAILURE() << "the error does not name the file: " << error;
+  if (error.rfind(path + ": ", 0) == 0)
+    error = error.substr(path.size() + 2);
+  else if (!error.empty())
+    ADD_FAILURE() << "the error does not name the file: " << error;
   return {ok, error};
 }
 

@@ -32,8 +32,9 @@ inline ZR_Texture* WoodTexture() {
 // WoodTexture's payload, in the order of the binary form.
 inline std::string WoodPayload(int32_t slot = 1) {
   return Str("Wood01") + Str("Bitmap") + Str("wood.tga") + F32(1.0f) + I32(slot) + I32(0) +  // texts .. map type
-         F32(0.5f) + F32(0) + F32(2.0f) + F32(1.0f) + F32(0) + F32(1.0f) + F32(0) + F32(1.0f) +  // offsets .. noise amount
-         F32(1.0f) + I32(1) + F32(0) +                                                        // noise size, level, phase
+         F32(0.5f) + F32(0) + F32(2.0f) + F32(1.0f) + F32(0) + F32(1.0f) + F32(0) +
+         F32(1.0f) +                          // offsets .. noise amount
+         F32(1.0f) + I32(1) + F32(0) +        // noise size, level, phase
          I32(1) + I32(0) + I32(1) + I32(2) +  // invert, colour map, filter, map channel
          I32(0);                              // no sub-maps
 }

@@ -90,7 +90,7 @@ class WindowsBuild : public ::testing::Test {
   // Exports scene with each build into folder (linux.zrf and win.zrf with their text files),
   // from the defaults, both forms at once.
   BothExports ExportWithBoth(const std::string& folder, const std::string& scene,
-                                    const std::vector<std::string>& options) const;
+                             const std::vector<std::string>& options) const;
 
   static std::string Line(std::string line, const std::vector<std::string>& args) {
     for (const std::string& a : args) line += " " + ShellQuote(a);
@@ -107,17 +107,17 @@ BothExports WindowsBuild::ExportWithBoth(const std::string& folder, const std::s
   BothExports both;
   for (int build = 0; build < 2; ++build) {
     // Both forms at once: the binary file and the text file beside it.
-    std::vector<std::string> args = {"export", scene, "-o", in(build ? "win.zrf" : "linux.zrf"), "--format", "both",
-                                     "-q", "--config-dir", in("no-prefs")};
+    std::vector<std::string> args = {"export",      scene,  "-o", in(build ? "win.zrf" : "linux.zrf"),
+                                     "--format",    "both", "-q", "--config-dir",
+                                     in("no-prefs")};
     args.insert(args.end(), options.begin(), options.end());
     // Within a time limit: a read that never ends fails as such. The Linux build with at most
     // the 4 GiB of address space the 32-bit Windows build has: a model that asks for more (such
     // as invalid/OutOfMemory.off of assimp-testmodels, 16 GB) fails in both instead of taking
     // the machine's memory.
-    const std::string line =
-        build ? "timeout 300 " + Windows(args) : "ulimit -v 4194304 && timeout 300 " + Linux(args);
-    const int raw = std::system(("cd " + ShellQuote(folder) + " && " + line + " >" + ShellQuote(in("out.txt")) +
-                                 " 2>" + ShellQuote(in("err.txt")))
+    const std::string line = build ? "timeout 300 " + Windows(args) : "ulimit -v 4194304 && timeout 300 " + Linux(args);
+    const int raw = std::system(("cd " + ShellQuote(folder) + " && " + line + " >" + ShellQuote(in("out.txt")) + " 2>" +
+                                 ShellQuote(in("err.txt")))
                                     .c_str());
     both.results[build] = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(in("out.txt")), ReadFile(in("err.txt"))};
   }
@@ -157,7 +157,7 @@ TEST_F(WindowsBuild, EveryScenesModelFilesHaveTheSameBytes) {
       EXPECT_EQ(both.differs, "");
       // Read back by each, the text form on the standard output.
       const CliResult dumps[] = {Shell(dir, Linux({"dump", dir.file("linux.zrf")})),
-                               Shell(dir, Windows({"dump", dir.file("linux.zrf")}))};
+                                 Shell(dir, Windows({"dump", dir.file("linux.zrf")}))};
       EXPECT_EQ(dumps[0].status, 0) << dumps[0].err;
       EXPECT_FALSE(dumps[0].out.empty());
       EXPECT_TRUE(dumps[1].out == dumps[0].out) << "dump differs";
@@ -281,7 +281,8 @@ std::string CrashingBox() {
 // workers), and no temporary file is left.
 TEST_F(WindowsBuild, AReaderCrashFailsThatFileOnly) {
   NeedWine();
-  if (!fs::exists("/usr/share/assimp/models/FBX/embedded_ascii/box.FBX")) GTEST_SKIP() << "skipped: no assimp-testmodels";
+  if (!fs::exists("/usr/share/assimp/models/FBX/embedded_ascii/box.FBX"))
+    GTEST_SKIP() << "skipped: no assimp-testmodels";
   WriteFile(dir.file("box.fbx"), CrashingBox());
   const std::string crashed =
       ": the interchange file reader crashed (EXCEPTION_ACCESS_VIOLATION) reading this file: it is damaged or not "
@@ -297,8 +298,9 @@ TEST_F(WindowsBuild, AReaderCrashFailsThatFileOnly) {
   EXPECT_EQ(batch.status, 1) << batch.err;
   EXPECT_EQ(WithoutWineNotes(batch.err),
             "tarvold export: " + dir.file("box.fbx") + ": failed: " + dir.file("box.fbx") + crashed);
-  ASSERT_EQ(Shell(dir, Linux({"export", showroom, "-o", dir.file("linux.zrf"), "--no-prefs", "--format", "binary"})).status,
-            0);
+  ASSERT_EQ(
+      Shell(dir, Linux({"export", showroom, "-o", dir.file("linux.zrf"), "--no-prefs", "--format", "binary"})).status,
+      0);
   EXPECT_TRUE(ReadFile(dir.file("out/showroom.zrf")) == ReadFile(dir.file("linux.zrf")));
   EXPECT_EQ(FilesBelow(dir.file("out")), std::set<std::string>{"showroom.zrf"});
 }
@@ -339,8 +341,9 @@ TEST_F(WindowsBuild, BothBuildsDrawTheSamePictures) {
   fs::copy_file(SourcePath("examples/showroom.zrf"), dir.file("showroom.zrf"));
   fs::create_directories(dir.file("textures"));
   fs::copy_file(SourcePath("examples/textures/crate.bmp"), dir.file("textures/crate.bmp"));
-  const CliResult d3d = Shell(dir, Linux({"export", SourcePath("examples/showroom.scene.json"), "-o", dir.file("d3d.zrf"),
-                                          "--format", "binary", "--d3d", "-q", "--config-dir", dir.file("no-prefs")}));
+  const CliResult d3d =
+      Shell(dir, Linux({"export", SourcePath("examples/showroom.scene.json"), "-o", dir.file("d3d.zrf"), "--format",
+                        "binary", "--d3d", "-q", "--config-dir", dir.file("no-prefs")}));
   ASSERT_EQ(d3d.status, 0) << d3d.err;
   const std::vector<std::vector<std::string>> optionSets = {
       {"showroom.zrf"},
@@ -351,7 +354,8 @@ TEST_F(WindowsBuild, BothBuildsDrawTheSamePictures) {
     SCOPED_TRACE(o);
     CliResult results[2];
     for (int build = 0; build < 2; ++build) {
-      std::vector<std::string> args = {"render", dir.file(optionSets[o][0]), "-o", dir.file(build ? "win.png" : "linux.png"), "-q"};
+      std::vector<std::string> args = {"render", dir.file(optionSets[o][0]), "-o",
+                                       dir.file(build ? "win.png" : "linux.png"), "-q"};
       args.insert(args.end(), optionSets[o].begin() + 1, optionSets[o].end());
       results[build] = Shell(dir, build ? Windows(args) : Linux(args));
     }
@@ -370,8 +374,9 @@ std::string Settings(const std::string& listing) { return listing.substr(listing
 
 TEST_F(WindowsBuild, EachBuildReadsThePreferencesTheOtherSaved) {
   NeedWine();
-  const std::vector<std::string> set = {"--format", "binary", "--d3d", "--copy-textures", "--texture-subfolder",
-                                        "maps\\wood", "--units", "centimeters", "--remove-scaling"};
+  const std::vector<std::string> set = {
+      "--format",   "binary",  "--d3d",       "--copy-textures", "--texture-subfolder",
+      "maps\\wood", "--units", "centimeters", "--remove-scaling"};
   const std::string linuxDir = dir.file("linux-cfg"), windowsDir = dir.file("windows-cfg");
   auto with = [](std::vector<std::string> args, const std::string& folder) {
     args.insert(args.begin(), {"prefs", "--config-dir", folder});
@@ -392,8 +397,10 @@ TEST_F(WindowsBuild, EachBuildReadsThePreferencesTheOtherSaved) {
   EXPECT_EQ(Settings(windowsReads.out), Settings(linuxSet.out));
   // And exports with it: the same model files.
   const std::string scene = SourcePath("examples/showroom.scene.json");
-  ASSERT_EQ(Shell(dir, Linux({"export", scene, "-o", dir.file("linux.zrf"), "-q", "--config-dir", windowsDir})).status, 0);
-  ASSERT_EQ(Shell(dir, Windows({"export", scene, "-o", dir.file("win.zrf"), "-q", "--config-dir", linuxDir})).status, 0);
+  ASSERT_EQ(Shell(dir, Linux({"export", scene, "-o", dir.file("linux.zrf"), "-q", "--config-dir", windowsDir})).status,
+            0);
+  ASSERT_EQ(Shell(dir, Windows({"export", scene, "-o", dir.file("win.zrf"), "-q", "--config-dir", linuxDir})).status,
+            0);
   EXPECT_TRUE(ReadFile(dir.file("win.zrf")) == ReadFile(dir.file("linux.zrf")));
   EXPECT_EQ(ReadFile(dir.file("win.zrf")).substr(0, 3), "ZRI");  // binary, as saved
 }
@@ -405,9 +412,9 @@ TEST_F(WindowsBuild, TheWineScriptTakesARelativePrefix) {
   fs::path build = fs::absolute(windows).lexically_normal();
   if (build.filename().empty()) build = build.parent_path();
   const std::string name = build.filename().string();
-  const CliResult r = Shell(dir, "cd " + ShellQuote(build.parent_path().string()) + " && " +
-                                   ShellQuote(SourcePath("scripts/wine.sh")) + " " + ShellQuote(name + "/wine") + " " +
-                                   ShellQuote(name + "/tarvold.exe") + " --version");
+  const CliResult r =
+      Shell(dir, "cd " + ShellQuote(build.parent_path().string()) + " && " + ShellQuote(SourcePath("scripts/wine.sh")) +
+                     " " + ShellQuote(name + "/wine") + " " + ShellQuote(name + "/tarvold.exe") + " --version");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, std::string("tarvold ") + TARVOLD_VERSION + " (model file format version 3)\n");
 }
@@ -451,8 +458,8 @@ PeFacts ReadPe(const TempDir& dir, const std::string& dll) {
 TEST_F(WindowsBuild, ModulesExportExactlyWhatTheirHostLooksUp) {
   if (!OnPath("i686-w64-mingw32-objdump")) GTEST_SKIP() << "skipped: no i686-w64-mingw32-objdump";
   // The system's DLLs, and the host's; no C++ runtime of MinGW (libstdc++, libgcc, winpthread).
-  const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "comdlg32.dll", "comctl32.dll", "msvcrt.dll",
-                                         "tarvold_host.dll"};
+  const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "comdlg32.dll",
+                                         "comctl32.dll", "msvcrt.dll", "tarvold_host.dll"};
   const struct {
     const char* file;
     std::set<std::string> exports;

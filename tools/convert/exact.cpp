@@ -20,7 +20,9 @@ bool SameValue(float a, float b) {
   return xe - x == ye - y && std::memcmp(x, y, size_t(xe - x)) == 0;
 }
 
-bool SameRow(const Point3& a, const Point3& b) { return SameValue(a.x, b.x) && SameValue(a.y, b.y) && SameValue(a.z, b.z); }
+bool SameRow(const Point3& a, const Point3& b) {
+  return SameValue(a.x, b.x) && SameValue(a.y, b.y) && SameValue(a.z, b.z);
+}
 
 bool ComparingAsText() { return asText; }
 

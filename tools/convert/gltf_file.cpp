@@ -9,8 +9,8 @@
 
 #include <tiny_gltf.h>  // Debian's libtinygltf: declarations here, the writer in the library
 
-#include "records/geoobject.h"
 #include "model/model_file.h"
+#include "records/geoobject.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -117,7 +117,8 @@ class Writer {
     }
     if (mat.contains("maps"))
       for (const auto& [slot, _] : mat["maps"].items())
-        if (slot != "diffuse") notes.push_back("material \"" + g.name + "\": its " + slot + " map is not written to glTF");
+        if (slot != "diffuse")
+          notes.push_back("material \"" + g.name + "\": its " + slot + " map is not written to glTF");
     out.materials.push_back(g);
     return int(out.materials.size() - 1);
   }
@@ -192,7 +193,8 @@ class Writer {
             uvs.insert(uvs.end(), {uv[0].get<float>(), 1.0f - uv[1].get<float>()});
           }
           if (hasColour) {
-            const Json& c = object["vertexColors"]["vertices"][object["vertexColors"]["faces"][f][size_t(k)].get<size_t>()];
+            const Json& c =
+                object["vertexColors"]["vertices"][object["vertexColors"]["faces"][f][size_t(k)].get<size_t>()];
             colours.insert(colours.end(), {c[0].get<float>(), c[1].get<float>(), c[2].get<float>()});
           }
         }
@@ -202,11 +204,14 @@ class Writer {
       p.material = material;
       p.attributes["POSITION"] = Accessor(positions, 3, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, true);
       p.attributes["NORMAL"] = Accessor(normals, 3, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, false);
-      if (hasUv) p.attributes["TEXCOORD_0"] = Accessor(uvs, 2, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, false);
-      if (hasColour) p.attributes["COLOR_0"] = Accessor(colours, 3, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, false);
+      if (hasUv)
+        p.attributes["TEXCOORD_0"] = Accessor(uvs, 2, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, false);
+      if (hasColour)
+        p.attributes["COLOR_0"] = Accessor(colours, 3, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, false);
       mesh.primitives.push_back(p);
     }
-    if (object.contains("mapChannels")) notes.push_back("mesh \"" + record->name.value_or("") + "\": mapping channels 2 and up are not written to glTF");
+    if (object.contains("mapChannels"))
+      notes.push_back("mesh \"" + record->name.value_or("") + "\": mapping channels 2 and up are not written to glTF");
     out.meshes.push_back(mesh);
     return int(out.meshes.size() - 1);
   }
@@ -255,7 +260,8 @@ class Writer {
       if (l.type == "spot") {
         constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
         l.spot.outerConeAngle = object.value("falloff", 45.0) * kRadiansPerDegree / 2.0;
-        l.spot.innerConeAngle = std::min(l.spot.outerConeAngle, object.value("hotspot", 43.0) * kRadiansPerDegree / 2.0);
+        l.spot.innerConeAngle =
+            std::min(l.spot.outerConeAngle, object.value("hotspot", 43.0) * kRadiansPerDegree / 2.0);
       }
       out.lights.push_back(l);
       tinygltf::Value::Object ext;
@@ -274,9 +280,12 @@ class Writer {
       g.camera = int(out.cameras.size() - 1);
     } else if (type == "helper") {
       const std::string cls = object.value("class", "");
-      if (cls == "point") g.extras = Extras("attachment", node.value("userProps", ""));
-      else if (cls == "dataTag") g.extras = Extras("dataTag", node.value("userProps", ""));
-      else if (cls != "dummy") notes.push_back("node \"" + g.name + "\": a " + cls + " helper is written as a plain node");
+      if (cls == "point")
+        g.extras = Extras("attachment", node.value("userProps", ""));
+      else if (cls == "dataTag")
+        g.extras = Extras("dataTag", node.value("userProps", ""));
+      else if (cls != "dummy")
+        notes.push_back("node \"" + g.name + "\": a " + cls + " helper is written as a plain node");
     }
     const int index = int(out.nodes.size());
     out.nodes.push_back(g);

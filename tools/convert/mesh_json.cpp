@@ -36,11 +36,13 @@ void Build(Mesh& mesh, const ZR_Mesh& m, const std::vector<int32_t>& hostFaces, 
   mesh = Mesh();
   mesh.setNumVerts(m.vertexCount);
   for (int v = 0; v < m.vertexCount; ++v)
-    mesh.verts[size_t(v)] = Point3(m.vertices[size_t(v) * 3], m.vertices[size_t(v) * 3 + 1], m.vertices[size_t(v) * 3 + 2]);
+    mesh.verts[size_t(v)] =
+        Point3(m.vertices[size_t(v) * 3], m.vertices[size_t(v) * 3 + 1], m.vertices[size_t(v) * 3 + 2]);
   mesh.setNumFaces(m.faceCount);
   for (int f = 0; f < m.faceCount; ++f) {
     Face& face = mesh.faces[size_t(f)];
-    face.setVerts(DWORD(hostFaces[size_t(f) * 3]), DWORD(hostFaces[size_t(f) * 3 + 1]), DWORD(hostFaces[size_t(f) * 3 + 2]));
+    face.setVerts(DWORD(hostFaces[size_t(f) * 3]), DWORD(hostFaces[size_t(f) * 3 + 1]),
+                  DWORD(hostFaces[size_t(f) * 3 + 2]));
     face.setSmGroup(groups[size_t(f)]);
   }
   for (int v = 0; v < m.vertexCount; ++v)
@@ -63,8 +65,10 @@ std::vector<Corner> Differences(Mesh& mesh, const ZR_Mesh& m) {
 Json Triples(const int32_t* corners, int count, int stride, bool mirrored) {
   Json faces = Json::array();
   for (int f = 0; f < count; ++f, corners += stride) {
-    if (mirrored) faces.push_back(Json::array({corners[2], corners[1], corners[0]}));
-    else faces.push_back(Json::array({corners[0], corners[1], corners[2]}));
+    if (mirrored)
+      faces.push_back(Json::array({corners[2], corners[1], corners[0]}));
+    else
+      faces.push_back(Json::array({corners[0], corners[1], corners[2]}));
   }
   return faces;
 }
@@ -84,13 +88,16 @@ std::string MeshProblem(const ZR_Mesh& m) {
       for (int k = 0; k < 3; ++k) {
         const int32_t v = c[size_t(f) * size_t(stride) + size_t(k)];
         if (v < 0 || v >= limit)
-          return "face " + std::to_string(f) + " names " + what + " " + std::to_string(v) + " of " + std::to_string(limit);
+          return "face " + std::to_string(f) + " names " + what + " " + std::to_string(v) + " of " +
+                 std::to_string(limit);
       }
     return {};
   };
   std::string p = corners(m.faces.data(), m.faceCount, 4, m.vertexCount, "vertex");
-  if (p.empty() && m.texVertexCount != 0) p = corners(m.texFaces.data(), m.faceCount, 3, m.texVertexCount, "texture vertex");
-  if (p.empty() && m.colorVertexCount != 0) p = corners(m.colorFaces.data(), m.faceCount, 3, m.colorVertexCount, "colour");
+  if (p.empty() && m.texVertexCount != 0)
+    p = corners(m.texFaces.data(), m.faceCount, 3, m.texVertexCount, "texture vertex");
+  if (p.empty() && m.colorVertexCount != 0)
+    p = corners(m.colorFaces.data(), m.faceCount, 3, m.colorVertexCount, "colour");
   for (const ZR_MapChannel& c : m.channels)
     if (p.empty())
       p = corners(m.channelFaces.data() + size_t(c.firstFace) * 3, c.faceCount, 3, c.vertexCount,
@@ -159,7 +166,8 @@ Json MeshJson(const ZR_Mesh& m, bool mirrored, std::string& problem) {
   std::vector<std::vector<Corner>> all(size_t(m.vertexCount));  // every corner at each vertex
   for (int f = 0; f < nf; ++f)
     for (int c = 0; c < 3; ++c)
-      if (const int v = m.faces[size_t(f) * 4 + size_t(c)]; v >= 0 && v < m.vertexCount) all[size_t(v)].push_back({f, c});
+      if (const int v = m.faces[size_t(f) * 4 + size_t(c)]; v >= 0 && v < m.vertexCount)
+        all[size_t(v)].push_back({f, c});
   bool tooMany = false;
   // A face taken for flat whose normal is what a smoothed neighbour needs is in a group after
   // all (the two can print alike in the text form): tried again without it.
@@ -177,7 +185,8 @@ Json MeshJson(const ZR_Mesh& m, bool mirrored, std::string& problem) {
     for (const auto& corners : at)
       for (size_t i = 1; i < corners.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-          if (SameRow(NormalAt(m, corners[i].face, corners[i].corner + 1), NormalAt(m, corners[j].face, corners[j].corner + 1))) {
+          if (SameRow(NormalAt(m, corners[i].face, corners[i].corner + 1),
+                      NormalAt(m, corners[j].face, corners[j].corner + 1))) {
             parent[size_t(Find(parent, corners[i].face))] = Find(parent, corners[j].face);
             break;
           }

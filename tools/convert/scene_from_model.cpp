@@ -15,10 +15,10 @@
 #include "havok/simulation.h"
 #include "havok/solver.h"
 #include "havok/wheel.h"
+#include "model/model_file.h"
 #include "records/camera.h"
 #include "records/geoobject.h"
 #include "records/light.h"
-#include "model/model_file.h"
 #include "records/userdata.h"
 #include "sdk/geom.h"
 #include "tools/convert/exact.h"
@@ -28,8 +28,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* kSlotKeys[12] = {"ambient",  "diffuse", "specular",    "shininess", "shininessStrength", "selfIllum",
-                                       "opacity",  "filterColor", "bump", "reflection", "refraction", "displacement"};
+constexpr const char* kSlotKeys[12] = {"ambient",    "diffuse",     "specular",    "shininess", "shininessStrength",
+                                       "selfIllum",  "opacity",     "filterColor", "bump",      "reflection",
+                                       "refraction", "displacement"};
 
 double Wide(float f) { return double(f); }
 
@@ -88,7 +89,7 @@ struct Node {
   // What its transform must give: its transform relative to its parent, or its world transform.
   std::optional<Matrix3> relative, world;
   Matrix3 local{1};
-  std::string label;  // the record it comes from, for notes
+  std::string label;       // the record it comes from, for notes
   bool ownRecord = false;  // a record of the walk stands for it (so its place in the tree is fixed)
 };
 
@@ -154,14 +155,18 @@ class Builder {
 void Builder::Scene(Json& doc) {
   const ZR_Scene& s = m.scene;
   Json scene = Json::object();
-  if (s.fileName) scene["fileName"] = *s.fileName;
-  else notes.push_back("*SCENE: the file name is absent; the scene gives an empty one");
+  if (s.fileName)
+    scene["fileName"] = *s.fileName;
+  else
+    notes.push_back("*SCENE: the file name is absent; the scene gives an empty one");
   scene["frameRate"] = s.frameSpeed;
   scene["ticksPerFrame"] = s.ticksPerFrame;
   scene["animationRange"] = Json::array({s.firstFrame, s.lastFrame});
   scene["background"] = Colour(s.background);
-  if (s.ambient == 0xFFFFFFFF) scene["ambientAnimated"] = true;
-  else scene["ambient"] = Colour(s.ambient);
+  if (s.ambient == 0xFFFFFFFF)
+    scene["ambientAnimated"] = true;
+  else
+    scene["ambient"] = Colour(s.ambient);
   doc["scene"] = scene;
 }
 
@@ -174,7 +179,8 @@ std::string Builder::Map(const ZR_Texture& t) {
   if (!bitmap) {
     // A sub-map takes slot 12 only below a map of class (0, 0).
     bool ownerNone = false;
-    for (const ZR_Object* r = t.textures.head; r; r = r->next) ownerNone |= static_cast<const ZR_Texture*>(r)->slot == kSlotOwnerNone;
+    for (const ZR_Object* r = t.textures.head; r; r = r->next)
+      ownerNone |= static_cast<const ZR_Texture*>(r)->slot == kSlotOwnerNone;
     map["class"] = "other";
     map["classId"] = ownerNone ? Json::array({0, 0}) : Json::array({0x7a57ffff, 0x7a57});
     map["className"] = t.className.value_or("");
@@ -190,8 +196,10 @@ std::string Builder::Map(const ZR_Texture& t) {
   } else if (bitmap) {
     Json uv = Json::object();
     static constexpr const char* kMappings[] = {"explicit", "spherical", "cylindrical", "shrinkwrap", "screen"};
-    if (t.mapType >= 0 && t.mapType <= 4) uv["mapping"] = kMappings[t.mapType];
-    else notes.push_back("map \"" + name + "\": mapping " + std::to_string(t.mapType) + " cannot be given");
+    if (t.mapType >= 0 && t.mapType <= 4)
+      uv["mapping"] = kMappings[t.mapType];
+    else
+      notes.push_back("map \"" + name + "\": mapping " + std::to_string(t.mapType) + " cannot be given");
     uv["uOffset"] = Wide(t.uOffset);
     uv["vOffset"] = Wide(t.vOffset);
     uv["uTiling"] = Wide(t.uTiling);
@@ -218,8 +226,10 @@ std::string Builder::Map(const ZR_Texture& t) {
   for (const ZR_Object* r = t.textures.head; r; r = r->next) {
     const auto* sub = static_cast<const ZR_Texture*>(r);
     // An empty sub-map slot is a record without a name or class.
-    if (sub->className && sub->className->empty() && sub->name && sub->name->empty()) subs.push_back(nullptr);
-    else subs.push_back(Map(*sub));
+    if (sub->className && sub->className->empty() && sub->name && sub->name->empty())
+      subs.push_back(nullptr);
+    else
+      subs.push_back(Map(*sub));
   }
   if (!subs.empty()) map["subMaps"] = subs;
   maps.push_back(map);
@@ -255,9 +265,9 @@ std::string Builder::Material(const ZR_Material& mat) {
     j["opacityFalloff"] = Wide(mat.xpFalloff);
     j["selfIllum"] = Wide(mat.selfIllum);
     j["shading"] = mat.shading >= ZRID_CONSTANT && mat.shading <= ZRID_BLINN ? mat.shading - ZRID_CONSTANT : 4;
-    static constexpr std::pair<int32_t, const char*> kFlags[] = {{kMtlTwoSided, "twoSided"}, {kMtlWire, "wire"},
-                                                                 {kMtlWireUnits, "wireUnits"}, {kMtlFaceMap, "faceMap"},
-                                                                 {kMtlSoften, "soften"}, {kMtlFalloffOut, "falloffOut"}};
+    static constexpr std::pair<int32_t, const char*> kFlags[] = {
+        {kMtlTwoSided, "twoSided"}, {kMtlWire, "wire"},     {kMtlWireUnits, "wireUnits"},
+        {kMtlFaceMap, "faceMap"},   {kMtlSoften, "soften"}, {kMtlFalloffOut, "falloffOut"}};
     for (const auto& [bit, key] : kFlags)
       if (mat.flags & bit) j[key] = true;
     // Record 1 filter, 2 subtractive, 3 additive; the host's 0 subtractive, 1 additive, 2 filter.
@@ -276,13 +286,15 @@ std::string Builder::Material(const ZR_Material& mat) {
   }
   if (!slots.empty()) j["maps"] = slots;
   Json subs = Json::array();
-  for (const ZR_Object* r = mat.subMaterials.head; r; r = r->next) subs.push_back(Material(*static_cast<const ZR_Material*>(r)));
+  for (const ZR_Object* r = mat.subMaterials.head; r; r = r->next)
+    subs.push_back(Material(*static_cast<const ZR_Material*>(r)));
   if (!subs.empty()) j["subMaterials"] = subs;
   materials.push_back(j);
   return name;
 }
 
-int Builder::WalkNode(const ZR_Object& record, int index, const std::optional<std::string>& parentName, bool parentKnown) {
+int Builder::WalkNode(const ZR_Object& record, int index, const std::optional<std::string>& parentName,
+                      bool parentKnown) {
   const std::string name = record.name.value_or("");
   if (parentKnown) {
     // Its parent is on the open path (the walk is depth first); a parent without a record of its
@@ -312,7 +324,8 @@ int Builder::WalkNode(const ZR_Object& record, int index, const std::optional<st
       }
     }
   }
-  if (NodeNamed(name) >= 0) notes.push_back(Label(record, index) + ": a second node of this name is not possible in a scene file");
+  if (NodeNamed(name) >= 0)
+    notes.push_back(Label(record, index) + ": a second node of this name is not possible in a scene file");
   if (!parentKnown) {
     // A record that does not name its parent stands as high as the walk's order allows: below
     // the open nodes that later records name as their parents, top-level when there are none.
@@ -338,7 +351,8 @@ void Builder::Geometry(const ZR_GeoObject& g, int index) {
   n.shadeVertexColors = g.shadeVertexColors != 0;
   n.backfaceCull = g.mesh.backfaceCull != 0;
   const ZR_Mesh& mesh = g.mesh;
-  if (mesh.materialRef >= 0 && size_t(mesh.materialRef) < topMaterials.size()) n.material = topMaterials[size_t(mesh.materialRef)];
+  if (mesh.materialRef >= 0 && size_t(mesh.materialRef) < topMaterials.size())
+    n.material = topMaterials[size_t(mesh.materialRef)];
   if (mesh.vertexCount == 0 && mesh.faceCount == 0) {
     n.object = {{"type", "helper"}, {"class", "dummy"}};
     return;
@@ -369,8 +383,10 @@ void Builder::Light(const ZR_Light& l, int index) {
   nodes[size_t(i)].relative = FromRecord(l.nodeTM.tm);
   static constexpr const char* kKinds[] = {"omni", "spot", "directional", "ambient"};
   Json o = {{"type", "light"}};
-  if (l.lightType >= 0 && l.lightType <= 3) o["kind"] = kKinds[l.lightType];
-  else notes.push_back(Label(l, index) + ": light type " + std::to_string(l.lightType) + " cannot be given");
+  if (l.lightType >= 0 && l.lightType <= 3)
+    o["kind"] = kKinds[l.lightType];
+  else
+    notes.push_back(Label(l, index) + ": light type " + std::to_string(l.lightType) + " cannot be given");
   o["color"] = Colour(l.color);
   o["intensity"] = Wide(l.intensity);
   o["aspect"] = Wide(l.aspect);
@@ -409,16 +425,19 @@ void Builder::UserData(const ZR_UserDataNode& u, int index) {
 
 void Builder::World(const ZR_HavokSimulation& s, Json& doc) {
   physicsWorld = true;
-  Json block3 = {{"39", Wide(s.tolerance)}, {"41", Wide(s.worldScale)}, {"53", int(s.useFastSubspace)},
-                 {"40", s.resolver},         {"35", int(s.includeDrag)}, {"36", Wide(s.linearDrag)},
-                 {"37", Wide(s.angularDrag)}, {"47", int(s.includeDeactivator)}, {"48", Wide(s.shortFrequency)},
-                 {"49", Wide(s.longFrequency)}, {"50", Wide(s.updatesPerTimeStep)}};
+  Json block3 = {{"39", Wide(s.tolerance)},         {"41", Wide(s.worldScale)},
+                 {"53", int(s.useFastSubspace)},    {"40", s.resolver},
+                 {"35", int(s.includeDrag)},        {"36", Wide(s.linearDrag)},
+                 {"37", Wide(s.angularDrag)},       {"47", int(s.includeDeactivator)},
+                 {"48", Wide(s.shortFrequency)},    {"49", Wide(s.longFrequency)},
+                 {"50", Wide(s.updatesPerTimeStep)}};
   Json utility = {{"class", "physicsWorld"},
                   {"paramBlocks", {{"1", {{"14", Vec(s.gravity, 3)}}}, {"3", block3}}},
                   {"collisionGroups", std::max(0, s.collisionPairCount)}};
   if (s.collisionPairCount < 0)
-    notes.push_back("*ZRID_HAVOK_SIMOBJECT: the physics module was missing at the export (-1 collision groups): "
-                    "export with --plugin-dir naming a folder without havokplugins.dlu to write -1 again");
+    notes.push_back(
+        "*ZRID_HAVOK_SIMOBJECT: the physics module was missing at the export (-1 collision groups): "
+        "export with --plugin-dir naming a folder without havokplugins.dlu to write -1 again");
   doc["utilities"] = Json::array({utility});
 }
 
@@ -439,7 +458,9 @@ void Builder::Body(const ZR_HavokRigidBody& b, int parent) {
   if (!n.relative && n.parent >= 0) n.relative.reset();
   // The physical properties are the node's user properties; defaults are left out.
   std::string props;
-  auto line = [&](const char* key, const std::string& value) { props += (props.empty() ? "" : "\r\n") + std::string(key) + " = " + value; };
+  auto line = [&](const char* key, const std::string& value) {
+    props += (props.empty() ? "" : "\r\n") + std::string(key) + " = " + value;
+  };
   if (b.mass != 0.0f) line("Mass", FloatText(b.mass));
   if (b.elasticity != 0.3f) line("Ellasticity", FloatText(b.elasticity));
   if (b.friction != 0.3f) line("Friction", FloatText(b.friction));
@@ -459,8 +480,8 @@ void Builder::Body(const ZR_HavokRigidBody& b, int parent) {
   }
   for (const ZR_Object* r = b.children.head; r; r = r->next) Body(*static_cast<const ZR_HavokRigidBody*>(r), i);
   if (int(n.children.size()) != b.numberOfChildren)
-    notes.push_back("the rigid body \"" + name + "\": " + std::to_string(b.numberOfChildren) + " children in the file, " +
-                    std::to_string(n.children.size()) + " in the scene");
+    notes.push_back("the rigid body \"" + name + "\": " + std::to_string(b.numberOfChildren) +
+                    " children in the file, " + std::to_string(n.children.size()) + " in the scene");
 }
 
 void Builder::Collection(const ZR_HavokRBCollection& c) {
@@ -476,7 +497,8 @@ void Builder::Collection(const ZR_HavokRBCollection& c) {
   }
   // The exporter writes the host's solver type 2 as 0 and 3 as 1.
   const int solver = c.solverType == 0 ? 2 : c.solverType == 1 ? 3 : c.solverType;
-  Json o = {{"type", "helper"}, {"class", "rigidBodyCollection"},
+  Json o = {{"type", "helper"},
+            {"class", "rigidBodyCollection"},
             {"paramBlocks", {{"0", {{"0", {{"nodes", bodies}}}}}, {"1", {{"1", solver}}}}}};
   Json pairs = Json::array();
   for (const ZR_Object* r = c.disabledPairs.head; r; r = r->next) {
@@ -498,24 +520,31 @@ std::string Builder::Constraint(const ZR_Object& r) {
   Node& n = nodes[size_t(i)];
   n.relative = FromRecord(j.nodeTM.tm);
   n.label = std::string(ZR_TypeName(r.type)) + " \"" + name + "\"";
-  auto node = [](const std::optional<std::string>& body) { return body ? Json{{"node", *body}} : Json{{"node", nullptr}}; };
+  auto node = [](const std::optional<std::string>& body) {
+    return body ? Json{{"node", *body}} : Json{{"node", nullptr}};
+  };
   Json block = Json::object();
   const char* cls = "pointToPoint";
   switch (r.type) {
     case ZRID_HAVOK_HINGE_CONSTRAINT: {
       const auto& h = static_cast<const ZR_HavokHingeConstraint&>(r);
       cls = "hinge";
-      block = {{"0", node(j.body1Name)}, {"1", node(j.body2Name)}, {"8", j.body2Name ? 1 : 0}, {"2", int(h.isLimited)},
-               {"4", Wide(h.friction)}, {"9", Wide(h.angleLimits[0] / kHavokDegToRad)},
+      block = {{"0", node(j.body1Name)},
+               {"1", node(j.body2Name)},
+               {"8", j.body2Name ? 1 : 0},
+               {"2", int(h.isLimited)},
+               {"4", Wide(h.friction)},
+               {"9", Wide(h.angleLimits[0] / kHavokDegToRad)},
                {"10", Wide(h.angleLimits[1] / kHavokDegToRad)}};
       break;
     }
     case ZRID_HAVOK_WHEEL_CONSTRAINT: {
       const auto& w = static_cast<const ZR_HavokWheelConstraint&>(r);
       cls = "wheel";
-      block = {{"0", node(j.body1Name)}, {"14", j.body1Name ? 1 : 0}, {"1", node(j.body2Name)},
-               {"5", Wide(w.suspensionLimits[0])}, {"6", Wide(w.suspensionLimits[1])},
-               {"7", Wide(w.suspensionFriction)}, {"8", Wide(w.angularSpeed)}, {"9", Wide(w.gain)}};
+      block = {{"0", node(j.body1Name)},           {"14", j.body1Name ? 1 : 0},
+               {"1", node(j.body2Name)},           {"5", Wide(w.suspensionLimits[0])},
+               {"6", Wide(w.suspensionLimits[1])}, {"7", Wide(w.suspensionFriction)},
+               {"8", Wide(w.angularSpeed)},        {"9", Wide(w.gain)}};
       break;
     }
     case ZRID_HAVOK_LIMITEDPTTOPT: {
@@ -548,9 +577,15 @@ void Builder::Solver(const ZR_HavokConstraintSolver& s, int index) {
 void Builder::Dashpot(const ZR_HavokDashpot& d, int index) {
   const int i = WalkNode(d, index, std::nullopt, false);
   nodes[size_t(i)].relative = FromRecord(d.nodeTM.tm);
-  auto node = [](const std::optional<std::string>& body) { return body ? Json{{"node", *body}} : Json{{"node", nullptr}}; };
-  Json block = {{"5", d.type == ZRID_HAVOK_LINEAR_DASHPOT ? 0 : 1}, {"0", node(d.body1Name)}, {"1", node(d.body2Name)},
-                {"6", d.body2Name ? 1 : 0}, {"3", Wide(d.strength)}, {"4", Wide(d.damping)},
+  auto node = [](const std::optional<std::string>& body) {
+    return body ? Json{{"node", *body}} : Json{{"node", nullptr}};
+  };
+  Json block = {{"5", d.type == ZRID_HAVOK_LINEAR_DASHPOT ? 0 : 1},
+                {"0", node(d.body1Name)},
+                {"1", node(d.body2Name)},
+                {"6", d.body2Name ? 1 : 0},
+                {"3", Wide(d.strength)},
+                {"4", Wide(d.damping)},
                 {"10", int(d.allowInterpenetrations)}};
   pivots.emplace_back(i, d.name.value_or("") + ".Pivot");
   nodes[size_t(i)].object = {{"type", "helper"}, {"class", "dashpot"}, {"paramBlocks", {{"0", block}}}};
@@ -584,7 +619,9 @@ void Builder::SolveTransforms() {
       // to give its world transform, and the relative one is checked.
       auto world = [&](const Matrix3& L) { return WorldOf(i, L); };
       const int missed = SolveRows(*n.world, *n.world * toParent, world, n.local, toParent);
-      if (missed) notes.push_back(n.label + ": " + std::to_string(missed) + " rows of its world transform cannot be given exactly");
+      if (missed)
+        notes.push_back(n.label + ": " + std::to_string(missed) +
+                        " rows of its world transform cannot be given exactly");
       auto agree = [&](const Matrix3& L) {
         const Matrix3 r = WorldOf(i, L) * toParent, w = WorldOf(i, L);
         for (int row = 0; row < 4; ++row)
@@ -594,15 +631,19 @@ void Builder::SolveTransforms() {
       if (n.relative && !agree(n.local)) {
         // In the text form the two are rounded apart: the relative one solved may give both.
         Matrix3 other;
-        SolveRows(*n.relative, *n.relative, [&](const Matrix3& L) { return WorldOf(i, L) * toParent; }, other);
-        if (agree(other)) n.local = other;
-        else notes.push_back(n.label + ": its transform and its world transform as a rigid body do not agree");
+        SolveRows(
+            *n.relative, *n.relative, [&](const Matrix3& L) { return WorldOf(i, L) * toParent; }, other);
+        if (agree(other))
+          n.local = other;
+        else
+          notes.push_back(n.label + ": its transform and its world transform as a rigid body do not agree");
       }
     } else if (n.relative) {
       auto relative = [&](const Matrix3& L) { return WorldOf(i, L) * toParent; };
       // The local transform is what the relative one is, up to the products' rounding.
       const int missed = SolveRows(*n.relative, *n.relative, relative, n.local);
-      if (missed) notes.push_back(n.label + ": " + std::to_string(missed) + " rows of its transform cannot be given exactly");
+      if (missed)
+        notes.push_back(n.label + ": " + std::to_string(missed) + " rows of its transform cannot be given exactly");
     }
   }
 }
@@ -631,7 +672,8 @@ Json Builder::Run() {
   Json doc = Json::object();
   doc["version"] = 1;
   Scene(doc);
-  for (const ZR_Object* r = m.materials.head; r; r = r->next) topMaterials.push_back(Material(*static_cast<const ZR_Material*>(r)));
+  for (const ZR_Object* r = m.materials.head; r; r = r->next)
+    topMaterials.push_back(Material(*static_cast<const ZR_Material*>(r)));
   int index = 0;
   for (const ZR_Object* r = m.objects.head; r; r = r->next, ++index)
     if (r->type == ZRID_GEOMOBJECT)
@@ -644,16 +686,32 @@ Json Builder::Run() {
         Geometry(*static_cast<const ZR_GeoObject*>(r), index);
         meshes.emplace_back(open.back(), static_cast<const ZR_GeoObject*>(r));
         break;
-      case ZRID_LIGHT: Light(*static_cast<const ZR_Light*>(r), index); break;
-      case ZRID_CAMERA: Camera(*static_cast<const ZR_Camera*>(r), index); break;
+      case ZRID_LIGHT:
+        Light(*static_cast<const ZR_Light*>(r), index);
+        break;
+      case ZRID_CAMERA:
+        Camera(*static_cast<const ZR_Camera*>(r), index);
+        break;
       case ZRID_ATTACHMENTPT:
-      case ZRID_DATA_TAG: UserData(*static_cast<const ZR_UserDataNode*>(r), index); break;
-      case ZRID_HAVOK_SIMOBJECT: World(*static_cast<const ZR_HavokSimulation*>(r), doc); break;
-      case ZRID_HAVOK_RBCOLLECTION: Collection(*static_cast<const ZR_HavokRBCollection*>(r)); break;
-      case ZRID_HAVOK_CONSTRAINTSOLVER: Solver(*static_cast<const ZR_HavokConstraintSolver*>(r), index); break;
+      case ZRID_DATA_TAG:
+        UserData(*static_cast<const ZR_UserDataNode*>(r), index);
+        break;
+      case ZRID_HAVOK_SIMOBJECT:
+        World(*static_cast<const ZR_HavokSimulation*>(r), doc);
+        break;
+      case ZRID_HAVOK_RBCOLLECTION:
+        Collection(*static_cast<const ZR_HavokRBCollection*>(r));
+        break;
+      case ZRID_HAVOK_CONSTRAINTSOLVER:
+        Solver(*static_cast<const ZR_HavokConstraintSolver*>(r), index);
+        break;
       case ZRID_HAVOK_LINEAR_DASHPOT:
-      case ZRID_HAVOK_ANGULAR_DASHPOT: Dashpot(*static_cast<const ZR_HavokDashpot*>(r), index); break;
-      default: notes.push_back(Label(*r, index) + ": records of this type cannot be given in a scene file"); break;
+      case ZRID_HAVOK_ANGULAR_DASHPOT:
+        Dashpot(*static_cast<const ZR_HavokDashpot*>(r), index);
+        break;
+      default:
+        notes.push_back(Label(*r, index) + ": records of this type cannot be given in a scene file");
+        break;
     }
   }
   AddTargets();

@@ -11,10 +11,10 @@
 #include "havok/simulation.h"
 #include "havok/solver.h"
 #include "havok/wheel.h"
+#include "model/model_file.h"
 #include "records/camera.h"
 #include "records/direct3d.h"
 #include "records/geoobject.h"
-#include "model/model_file.h"
 #include "records/userdata.h"
 #include "tools/convert/exact.h"
 
@@ -52,7 +52,8 @@ bool UndoTransform(float tm[4][3]) {
           std::memcpy(trial, g, sizeof trial);
           float& v = trial[r][c];
           for (int k = 0; k < std::abs(step); ++k)
-            v = std::nextafter(v, step > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+            v = std::nextafter(
+                v, step > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
           const double d = Distance(trial, target);
           if (d < best) {
             best = d;
@@ -93,16 +94,25 @@ class Undo {
         break;
       }
       case ZRID_ATTACHMENTPT:
-      case ZRID_DATA_TAG: Transform(static_cast<ZR_UserDataNode*>(r)->nodeTM.tm, label); break;
-      case ZRID_HAVOK_SIMOBJECT: SwapYZ(static_cast<ZR_HavokSimulation*>(r)->gravity); break;
-      case ZRID_HAVOK_RBCOLLECTION: Bodies(static_cast<ZR_HavokRBCollection*>(r)->rigidBodies); break;
+      case ZRID_DATA_TAG:
+        Transform(static_cast<ZR_UserDataNode*>(r)->nodeTM.tm, label);
+        break;
+      case ZRID_HAVOK_SIMOBJECT:
+        SwapYZ(static_cast<ZR_HavokSimulation*>(r)->gravity);
+        break;
+      case ZRID_HAVOK_RBCOLLECTION:
+        Bodies(static_cast<ZR_HavokRBCollection*>(r)->rigidBodies);
+        break;
       case ZRID_HAVOK_CONSTRAINTSOLVER:
         for (ZR_Object* c = static_cast<ZR_HavokConstraintSolver*>(r)->constraints.head; c; c = c->next)
           Joint(static_cast<ZR_HavokJoint*>(c), label);
         break;
       case ZRID_HAVOK_LINEAR_DASHPOT:
-      case ZRID_HAVOK_ANGULAR_DASHPOT: Joint(static_cast<ZR_HavokJoint*>(r), label); break;
-      default: break;
+      case ZRID_HAVOK_ANGULAR_DASHPOT:
+        Joint(static_cast<ZR_HavokJoint*>(r), label);
+        break;
+      default:
+        break;
     }
   }
 
@@ -150,8 +160,11 @@ class Undo {
         SwapYZ(d->point2);
         break;
       }
-      case ZRID_HAVOK_ANGULAR_DASHPOT: SwapYZ(static_cast<ZR_HavokAngularDashpot*>(j)->rotation); break;
-      default: break;
+      case ZRID_HAVOK_ANGULAR_DASHPOT:
+        SwapYZ(static_cast<ZR_HavokAngularDashpot*>(j)->rotation);
+        break;
+      default:
+        break;
     }
   }
 
@@ -164,5 +177,6 @@ void UndoDirect3D(ZR_ModelFile& model, std::vector<std::string>& notes) {
   Undo undo(notes);
   int index = 0;
   for (ZR_Object* r = model.objects.head; r; r = r->next, ++index)
-    undo.Record(r, std::string(ZR_TypeName(r->type)) + " \"" + r->name.value_or("") + "\" (object " + std::to_string(index) + ")");
+    undo.Record(r, std::string(ZR_TypeName(r->type)) + " \"" + r->name.value_or("") + "\" (object " +
+                       std::to_string(index) + ")");
 }

@@ -6,11 +6,14 @@ const std::vector<InformationKind>& InformationKinds() {
   static const std::vector<InformationKind> kinds = {
       {"missing-bitmap", "a bitmap or texture file that is not there, or is a folder or no file at all"},
       {"bitmap-collision", "two different bitmaps of one file name for one copy"},
-      {"unmapped-texture", "a texture of a kind without a map slot, a second one of a kind, or one whose slot is taken"},
-      {"dropped-data", "what a model file holds that the model cannot (bones, morph targets, later animations, points "
-                       "and lines, numbers that are not finite, ...)"},
-      {"approximated", "what is read as the nearest thing the model has (area lights as omni lights, cameras "
-                       "without a field of view, unknown \"tarvold\" kinds)"},
+      {"unmapped-texture",
+       "a texture of a kind without a map slot, a second one of a kind, or one whose slot is taken"},
+      {"dropped-data",
+       "what a model file holds that the model cannot (bones, morph targets, later animations, points "
+       "and lines, numbers that are not finite, ...)"},
+      {"approximated",
+       "what is read as the nearest thing the model has (area lights as omni lights, cameras "
+       "without a field of view, unknown \"tarvold\" kinds)"},
       {"scene-globals", "an environment map, an animated background colour or ambient light"},
       {"physics-world", "a physics set-up without the world settings utility"},
       {"preferences", "a preferences file that cannot be read (the defaults are used)"},

@@ -143,4 +143,3 @@ std::string StandardOutputProblem(const OutputRequest& o, const ExportSettings& 
   if (o.preview) return "-o -: a preview picture needs the model's file name";
   return {};
 }
-

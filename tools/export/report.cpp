@@ -29,8 +29,8 @@ unsigned long long Bytes(const SceneResult& result) {
 }
 
 std::string Counts(const SceneResult& result) {
-  return std::string(ChoiceName(FormatChoices(), result.format)) + ", " +
-         Plural(result.records, "record", "records") + ", " + Plural(result.materials, "material", "materials");
+  return std::string(ChoiceName(FormatChoices(), result.format)) + ", " + Plural(result.records, "record", "records") +
+         ", " + Plural(result.materials, "material", "materials");
 }
 
 }  // namespace

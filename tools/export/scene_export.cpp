@@ -25,9 +25,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* UnitName(int system, bool plural) {
-  static constexpr const char* kNames[][2] = {{"inch", "inches"},           {"foot", "feet"},
-                                              {"mile", "miles"},            {"millimeter", "millimeters"},
-                                              {"centimeter", "centimeters"}, {"meter", "meters"}};
+  static constexpr const char* kNames[][2] = {{"inch", "inches"},
+                                              {"foot", "feet"},
+                                              {"mile", "miles"},
+                                              {"millimeter", "millimeters"},
+                                              {"centimeter", "centimeters"},
+                                              {"meter", "meters"}};
   return system >= 0 && system < 6 ? kNames[system][plural] : "unit";
 }
 
@@ -144,7 +147,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, I
   }
   result.inputs = scene->readFiles;
   result.lookedFor = scene->missingFiles;
-  if (const std::string why = TooLarge(job, *scene); !why.empty()) return Fail(result, kExitUsage, job.scene + ": " + why);
+  if (const std::string why = TooLarge(job, *scene); !why.empty())
+    return Fail(result, kExitUsage, job.scene + ": " + why);
   scene->SetConfigDir(job.configDir);
   scene->MakeCurrent();
   result.sceneUnit = SceneUnit(*scene);
@@ -200,9 +204,7 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, I
   for (size_t i = 0; i < report.copiedBitmaps.size(); ++i)
     result.copies.push_back({report.copiedBitmaps[i], FileSize(report.copiedBitmaps[i]), report.copiedSources[i]});
   // The model file that could not be written or put in place, and why.
-  auto writeFailure = [&] {
-    return toStandardOutput ? "the standard output: " + report.failure : report.Failure();
-  };
+  auto writeFailure = [&] { return toStandardOutput ? "the standard output: " + report.failure : report.Failure(); };
   if (!ok && report.outOfMemory) return OutOfMemory(job, result);
   if (!ok) return Fail(result, kExitFailed, writeFailure());
   // Ended by a signal: the files that were there stay.
@@ -211,7 +213,8 @@ void Export(const SceneJob& job, const SceneLoader& load, SceneResult& result, I
     return Drop(exporter, result, toStandardOutput,
                 std::to_string(report.bitmapWriteErrors) +
                     (report.bitmapWriteErrors == 1 ? " bitmap copy" : " bitmap copies") + " could not be written");
-  if (job.strict && information.count > 0) return Drop(exporter, result, toStandardOutput, "--strict: " + information.Text());
+  if (job.strict && information.count > 0)
+    return Drop(exporter, result, toStandardOutput, "--strict: " + information.Text());
   const size_t messagesBefore = report.messages.size();
   const bool committed = exporter.CommitModelFiles(report);
   for (size_t i = messagesBefore; i < report.messages.size(); ++i)

@@ -43,8 +43,8 @@ int ExportAndReport(const SceneJob& asked, const SceneLoader& load, std::FILE* r
     // The reader ran out of memory within the budget (Assimp says so in its own words).
     if (!scene && job.memoryLimited && error &&
         (error->find("bad_alloc") != std::string::npos || error->find("not enough memory") != std::string::npos))
-      *error = path + ": the file needs more than " + MemorySize(job.memoryBudget) +
-               " of memory to read (--max-memory)";
+      *error =
+          path + ": the file needs more than " + MemorySize(job.memoryBudget) + " of memory to read (--max-memory)";
     return scene;
   };
   const SceneResult result = ExportScene(job, reading);
@@ -90,8 +90,7 @@ SceneResult ResultOfWorker(const std::string& scene, const platform::WorkerOutpu
 
 bool ExportInCopy(const SceneJob& job, const SceneLoader& load, SceneResult& result) {
   platform::WorkerOutput output;
-  if (!platform::RunInCopy([&](std::FILE* report) { return ExportAndReport(job, load, report); }, output))
-    return false;
+  if (!platform::RunInCopy([&](std::FILE* report) { return ExportAndReport(job, load, report); }, output)) return false;
   result = ResultOfWorker(job.scene, output);
   return true;
 }

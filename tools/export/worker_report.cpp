@@ -69,20 +69,34 @@ bool DecodeResult(const std::string& text, SceneResult& r) {
   };
   for (const auto& [key, value] : fields) {
     const int number = std::atoi(value.c_str());
-    if (key == "status") r.status = number;
-    else if (key == "failure") r.failure = value;
-    else if (key == "messages") r.messages = value;
-    else if (key == "records") r.records = number;
-    else if (key == "materials") r.materials = number;
-    else if (key == "format") r.format = number;
-    else if (key == "file") r.files.push_back(file(value));
-    else if (key == "copy") r.copies.push_back(file(value));
-    else if (key == "from" && !r.copies.empty()) r.copies.back().from = value;
-    else if (key == "bitmap") r.bitmaps.push_back(value);
-    else if (key == "input") r.inputs.push_back(value);
-    else if (key == "looked-for") r.lookedFor.push_back(value);
-    else if (key == "factor") r.unitFactor = std::strtod(value.c_str(), nullptr);
-    else if (key == "unit") r.sceneUnit = value;
+    if (key == "status")
+      r.status = number;
+    else if (key == "failure")
+      r.failure = value;
+    else if (key == "messages")
+      r.messages = value;
+    else if (key == "records")
+      r.records = number;
+    else if (key == "materials")
+      r.materials = number;
+    else if (key == "format")
+      r.format = number;
+    else if (key == "file")
+      r.files.push_back(file(value));
+    else if (key == "copy")
+      r.copies.push_back(file(value));
+    else if (key == "from" && !r.copies.empty())
+      r.copies.back().from = value;
+    else if (key == "bitmap")
+      r.bitmaps.push_back(value);
+    else if (key == "input")
+      r.inputs.push_back(value);
+    else if (key == "looked-for")
+      r.lookedFor.push_back(value);
+    else if (key == "factor")
+      r.unitFactor = std::strtod(value.c_str(), nullptr);
+    else if (key == "unit")
+      r.sceneUnit = value;
   }
   return true;
 }
@@ -98,10 +112,14 @@ Progress ProgressOf(const std::string& text) {
   Fields(text, fields);  // those before a cut
   Progress progress;
   for (const auto& [key, value] : fields) {
-    if (key == "reading") progress.reading = true;
-    else if (key == "limit") progress.readLimit = value;
-    else if (key == "read") progress.reading = false;
-    else if (key == "temporary") progress.temporaries.push_back(value);
+    if (key == "reading")
+      progress.reading = true;
+    else if (key == "limit")
+      progress.readLimit = value;
+    else if (key == "read")
+      progress.reading = false;
+    else if (key == "temporary")
+      progress.temporaries.push_back(value);
   }
   return progress;
 }

@@ -31,12 +31,16 @@ std::string Number(double v) {
 // The parent-relative transform of a record that has one (rows: axes, translation).
 const float (*TransformOf(const ZR_Object* r))[3] {
   switch (r->type) {
-    case ZRID_GEOMOBJECT: return static_cast<const ZR_GeoObject*>(r)->nodeTM.tm;
+    case ZRID_GEOMOBJECT:
+      return static_cast<const ZR_GeoObject*>(r)->nodeTM.tm;
     case ZRID_LIGHT:
-    case ZRID_CAMERA: return static_cast<const ZR_TargetedNode*>(r)->nodeTM.tm;
+    case ZRID_CAMERA:
+      return static_cast<const ZR_TargetedNode*>(r)->nodeTM.tm;
     case ZRID_ATTACHMENTPT:
-    case ZRID_DATA_TAG: return static_cast<const ZR_UserDataNode*>(r)->nodeTM.tm;
-    default: return nullptr;
+    case ZRID_DATA_TAG:
+      return static_cast<const ZR_UserDataNode*>(r)->nodeTM.tm;
+    default:
+      return nullptr;
   }
 }
 

@@ -10,19 +10,26 @@ const char* ModelTypeName(int32_t type) {
 
 const char* ShadingName(int32_t shading) {
   switch (shading) {
-    case ZRID_CONSTANT: return "Constant";
-    case ZRID_PHONG: return "Phong";
-    case ZRID_METAL: return "Metal";
-    case ZRID_BLINN: return "Blinn";
-    case ZRID_OTHER: return "Other";
-    default: return nullptr;
+    case ZRID_CONSTANT:
+      return "Constant";
+    case ZRID_PHONG:
+      return "Phong";
+    case ZRID_METAL:
+      return "Metal";
+    case ZRID_BLINN:
+      return "Blinn";
+    case ZRID_OTHER:
+      return "Other";
+    default:
+      return nullptr;
   }
 }
 
 const char* SlotName(int32_t slot) {
-  static constexpr const char* kSlots[] = {"ambient",  "diffuse", "specular",      "shininess",  "shininess strength",
-                                           "self-illumination", "opacity", "filter colour", "bump", "reflection",
-                                           "refraction", "displacement", "map", "sub-map"};
+  static constexpr const char* kSlots[] = {
+      "ambient",           "diffuse",      "specular",      "shininess", "shininess strength",
+      "self-illumination", "opacity",      "filter colour", "bump",      "reflection",
+      "refraction",        "displacement", "map",           "sub-map"};
   return slot >= 0 && slot <= 13 ? kSlots[slot] : "unknown slot";
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-const char* ModelTypeName(int32_t type);  // "Basic Model", or "unknown"
+const char* ModelTypeName(int32_t type);   // "Basic Model", or "unknown"
 const char* ShadingName(int32_t shading);  // "Blinn", or none
 const char* SlotName(int32_t slot);        // "diffuse", "sub-map", or "unknown slot"
 

@@ -11,7 +11,9 @@ std::vector<TreeNode> BuildTree(const ZR_ObjectList& objects, std::vector<size_t
   std::vector<TreeNode> nodes;
   std::vector<TreeNode> members;  // the solvers' constraints, placed after the records
   const size_t records = size_t(objects.CountLinks());
-  auto at = [&](size_t position) -> TreeNode& { return position < records ? nodes[position] : members[position - records]; };
+  auto at = [&](size_t position) -> TreeNode& {
+    return position < records ? nodes[position] : members[position - records];
+  };
   std::unordered_map<std::string, size_t> latest;  // name -> the last record so far that has it
   int index = 0;
   for (const ZR_Object* r = objects.head; r; r = r->next, ++index) {

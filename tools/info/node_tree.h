@@ -11,11 +11,11 @@
 
 struct TreeNode {
   const ZR_Object* record;
-  int index;                      // position in the object list (a constraint: its solver's)
-  std::vector<size_t> children;   // positions in the tree's nodes
-  bool missingParent = false;     // names a parent that is not before it in the file
-  long long parent = -1;          // position of its parent in the tree's nodes, or -1
-  int member = -1;                // a solver's constraint: its position in the solver's list
+  int index;                     // position in the object list (a constraint: its solver's)
+  std::vector<size_t> children;  // positions in the tree's nodes
+  bool missingParent = false;    // names a parent that is not before it in the file
+  long long parent = -1;         // position of its parent in the tree's nodes, or -1
+  int member = -1;               // a solver's constraint: its position in the solver's list
 };
 
 // The records in file order (node i is record i), then the solvers' constraints; roots gets

@@ -50,11 +50,12 @@ std::string WorldSummary(const ZR_Object& record, const MaterialTable&) {
 
 void WorldDetails(const ZR_Object& record, Json& entry) {
   const auto& world = static_cast<const ZR_HavokSimulation&>(record);
-  entry["world"] = {{"gravity", {TextFloat(world.gravity[0]), TextFloat(world.gravity[1]), TextFloat(world.gravity[2])}},
-                    {"worldScale", TextFloat(world.worldScale)},
-                    {"tolerance", TextFloat(world.tolerance)},
-                    {"resolver", world.resolver},
-                    {"collisionGroups", world.collisionPairCount}};
+  entry["world"] = {
+      {"gravity", {TextFloat(world.gravity[0]), TextFloat(world.gravity[1]), TextFloat(world.gravity[2])}},
+      {"worldScale", TextFloat(world.worldScale)},
+      {"tolerance", TextFloat(world.tolerance)},
+      {"resolver", world.resolver},
+      {"collisionGroups", world.collisionPairCount}};
 }
 
 std::string CollectionSummary(const ZR_Object& record, const MaterialTable&) {

@@ -28,7 +28,8 @@ std::string MeshSummary(const ZR_Object& record, const MaterialTable& materials)
   if (mesh.texVertexCount > 0) text += ", " + Plural(mesh.texVertexCount, "texture vertex", "texture vertices");
   if (!mesh.channels.empty()) {
     text += ", map channels";
-    for (size_t i = 0; i < mesh.channels.size(); ++i) text += (i ? ", " : " ") + std::to_string(mesh.channels[i].channel);
+    for (size_t i = 0; i < mesh.channels.size(); ++i)
+      text += (i ? ", " : " ") + std::to_string(mesh.channels[i].channel);
   }
   if (mesh.colorVertexCount > 0) text += ", " + Plural(mesh.colorVertexCount, "vertex colour", "vertex colours");
   if (mesh.materialRef < 0) {
@@ -110,14 +111,10 @@ struct Description {
 };
 
 constexpr Description kDescriptions[] = {
-    {InfoKind::Mesh, MeshSummary, MeshDetails},
-    {InfoKind::Light, LightSummary, LightDetails},
-    {InfoKind::Camera, CameraSummary, CameraDetails},
-    {InfoKind::UserData, UserDataSummary, UserDataDetails},
-    {InfoKind::World, WorldSummary, WorldDetails},
-    {InfoKind::Collection, CollectionSummary, CollectionDetails},
-    {InfoKind::Solver, SolverSummary, SolverDetails},
-    {InfoKind::Joint, JointSummary, JointDetails},
+    {InfoKind::Mesh, MeshSummary, MeshDetails},       {InfoKind::Light, LightSummary, LightDetails},
+    {InfoKind::Camera, CameraSummary, CameraDetails}, {InfoKind::UserData, UserDataSummary, UserDataDetails},
+    {InfoKind::World, WorldSummary, WorldDetails},    {InfoKind::Collection, CollectionSummary, CollectionDetails},
+    {InfoKind::Solver, SolverSummary, SolverDetails}, {InfoKind::Joint, JointSummary, JointDetails},
 };
 
 // The kind of every record type that has a description.

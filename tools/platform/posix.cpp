@@ -217,8 +217,10 @@ void Supervise(size_t count, int parallel, const Starter& start, const std::func
     for (const pollfd& p : fds) {
       if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
       for (Running& r : running) {
-        if (r.out == p.fd) Drain(r.out, r.output.out);
-        else if (r.err == p.fd) Drain(r.err, r.output.err);
+        if (r.out == p.fd)
+          Drain(r.out, r.output.out);
+        else if (r.err == p.fd)
+          Drain(r.err, r.output.err);
       }
     }
     // A worker whose pipes are both at their end has ended (or soon will).

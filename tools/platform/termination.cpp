@@ -16,7 +16,8 @@ namespace platform {
 namespace {
 
 constexpr int kSignals[] = {
-    SIGINT, SIGTERM,
+    SIGINT,
+    SIGTERM,
 #if defined(SIGHUP)
     SIGHUP,
 #endif

@@ -29,8 +29,8 @@ struct Running {
 
 std::string SystemMessage(DWORD code) {
   char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = text ? text : "error " + std::to_string(code);
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
@@ -146,8 +146,8 @@ bool OpenPipe(HANDLE& read, HANDLE& write, std::string& problem) {
 
 // Starts program with the command line and the standard handles given (inheritable), in the
 // workers' job; false (with problem) when it cannot be started.
-bool Start(const std::string& program, std::string commandLine, HANDLE in, HANDLE out, HANDLE err,
-           HANDLE& process, std::string& problem) {
+bool Start(const std::string& program, std::string commandLine, HANDLE in, HANDLE out, HANDLE err, HANDLE& process,
+           std::string& problem) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -156,8 +156,8 @@ bool Start(const std::string& program, std::string commandLine, HANDLE in, HANDL
   startup.hStdError = err;
   PROCESS_INFORMATION info{};
   // Started suspended, so that it runs only once it is in the job.
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                      nullptr, &startup, &info)) {
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &info)) {
     problem = program + " could not be started: " + SystemMessage(GetLastError());
     return false;
   }
@@ -268,8 +268,8 @@ bool RunWorkers(const std::vector<std::vector<std::string>>& jobs, int parallel,
       CloseHandle(outWrite);
       return false;
     }
-    HANDLE none = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE none =
+        CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     const bool started = Start(program, line, none, outWrite, errWrite, r.process, r.output.problem);
     // Only the worker holds the write ends now: its end is the pipes' end. (The next worker
     // starts after these are closed, so it inherits none of them.)

@@ -410,7 +410,7 @@ bool DialogFont(HWND dialog, std::string* typeface, int* pointSize) {
 
 RECT DialogUnitsToPixels(HWND, RECT units) {
   return ::DialogUnitsToPixels(short(units.left), short(units.top), short(units.right - units.left),
-                             short(units.bottom - units.top));
+                               short(units.bottom - units.top));
 }
 
 // The stand-in platform has no screen, so there is no one to answer but the host, and it sees
@@ -507,7 +507,8 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
   if (!dlg) return FALSE;
   for (HWND c : dlg->children) {
     Window* w = Find(c);
-    if (w->id >= first && w->id <= last && IsClass(w, "Button")) w->check = w->id == check ? BST_CHECKED : BST_UNCHECKED;
+    if (w->id >= first && w->id <= last && IsClass(w, "Button"))
+      w->check = w->id == check ? BST_CHECKED : BST_UNCHECKED;
   }
   return TRUE;
 }
@@ -556,7 +557,8 @@ BOOL GetWindowRect(HWND h, LPRECT rect) {
   if (!w || !rect) return FALSE;
   RECT r = w->rect;
   // A child's rectangle is moved by its parents' positions to screen coordinates.
-  for (Window* p = (w->style & WS_CHILD) ? Find(w->parent) : nullptr; p; p = (p->style & WS_CHILD) ? Find(p->parent) : nullptr) {
+  for (Window* p = (w->style & WS_CHILD) ? Find(w->parent) : nullptr; p;
+       p = (p->style & WS_CHILD) ? Find(p->parent) : nullptr) {
     r.left += p->rect.left;
     r.right += p->rect.left;
     r.top += p->rect.top;

@@ -82,12 +82,12 @@ constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOZORDER = 0x0004;
 
 extern "C" {
-WINAPI_EXPORT HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                                      DLGPROC lpDialogFunc, LPARAM dwInitParam);
+WINAPI_EXPORT HWND CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                                      LPARAM dwInitParam);
 // Shows the dialog modally: returns the value given to EndDialog, or -1 when the dialog
 // cannot be created. The host's modal driver acts as the user (see win32::SetModalDriver).
-WINAPI_EXPORT INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-                                      DLGPROC lpDialogFunc, LPARAM dwInitParam);
+WINAPI_EXPORT INT_PTR DialogBoxParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                                      LPARAM dwInitParam);
 WINAPI_EXPORT BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 WINAPI_EXPORT BOOL DestroyWindow(HWND hWnd);
 WINAPI_EXPORT BOOL IsWindow(HWND hWnd);
@@ -170,15 +170,14 @@ WINAPI_EXPORT INT_PTR DialogBoxIndirect(const DialogResource& tmpl, HWND parent,
 // resources with WIN32_MODULE_RESOURCES, and WIN32_MODULE_ENTRY (in one source of the module)
 // calls its entry point when the module is loaded and again when it is unloaded.
 #define WIN32_MODULE_RESOURCES extern "C" WINAPI_EXPORT const win32::ModuleResources Win32ModuleResources
-#define WIN32_MODULE_ENTRY(entry)                                                         \
-  namespace {                                                                             \
-  struct Win32ModuleEntry {                                                               \
-    HINSTANCE self = nullptr;                                                             \
-    Win32ModuleEntry() {                                                                  \
-      self = win32::ModuleHandleOf(this);                                                 \
-      entry(self, DLL_PROCESS_ATTACH, nullptr);                                           \
-    }                                                                                     \
-    ~Win32ModuleEntry() { entry(self, DLL_PROCESS_DETACH, nullptr); }                     \
-  } win32ModuleEntry;                                                                     \
+#define WIN32_MODULE_ENTRY(entry)                                     \
+  namespace {                                                         \
+  struct Win32ModuleEntry {                                           \
+    HINSTANCE self = nullptr;                                         \
+    Win32ModuleEntry() {                                              \
+      self = win32::ModuleHandleOf(this);                             \
+      entry(self, DLL_PROCESS_ATTACH, nullptr);                       \
+    }                                                                 \
+    ~Win32ModuleEntry() { entry(self, DLL_PROCESS_DETACH, nullptr); } \
+  } win32ModuleEntry;                                                 \
   }
-

@@ -55,12 +55,22 @@ extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD dis
     const bool reads = access & GENERIC_READ, writes = access & GENERIC_WRITE;
     flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
     switch (disposition) {
-      case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-      case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-      case OPEN_EXISTING: break;
-      case OPEN_ALWAYS: flags |= O_CREAT; break;
-      case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-      default: return FailHandle(ERROR_INVALID_PARAMETER);
+      case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+      case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+      case OPEN_EXISTING:
+        break;
+      case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+      case TRUNCATE_EXISTING:
+        flags |= O_TRUNC;
+        break;
+      default:
+        return FailHandle(ERROR_INVALID_PARAMETER);
     }
     const fs::path p = Native(name);
     struct stat before;
@@ -136,10 +146,14 @@ extern "C" BOOL CloseHandle(HANDLE h) {
 
 extern "C" HANDLE GetStdHandle(DWORD which) {
   switch (which) {
-    case STD_INPUT_HANDLE: return HandleOf(STDIN_FILENO);
-    case STD_OUTPUT_HANDLE: return HandleOf(STDOUT_FILENO);
-    case STD_ERROR_HANDLE: return HandleOf(STDERR_FILENO);
-    default: return FailHandle(ERROR_INVALID_HANDLE);
+    case STD_INPUT_HANDLE:
+      return HandleOf(STDIN_FILENO);
+    case STD_OUTPUT_HANDLE:
+      return HandleOf(STDOUT_FILENO);
+    case STD_ERROR_HANDLE:
+      return HandleOf(STDERR_FILENO);
+    default:
+      return FailHandle(ERROR_INVALID_HANDLE);
   }
 }
 

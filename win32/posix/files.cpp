@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 

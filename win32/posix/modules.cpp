@@ -24,8 +24,7 @@ extern "C" HMODULE LoadLibraryA(LPCSTR name) {
     if (c == '\\') c = '/';
   // A host that names its plug-in folder gets modules from there alone: a module of that name
   // left in whatever folder the host runs in is never loaded (and run) by accident.
-  if (file.find('/') == std::string::npos)
-    file = (searchPath().empty() ? std::string(".") : searchPath()) + "/" + file;
+  if (file.find('/') == std::string::npos) file = (searchPath().empty() ? std::string(".") : searchPath()) + "/" + file;
   return static_cast<HMODULE>(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 

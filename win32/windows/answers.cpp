@@ -64,16 +64,18 @@ void Press(HWND dialog, int id) {
 // The MB_ type of a shown message box, from its buttons and its icon.
 UINT MessageBoxType(HWND box) {
   auto has = [box](int id) { return GetDlgItem(box, id) != nullptr; };
-  UINT type = has(IDYES) ? (has(IDCANCEL) ? MB_YESNOCANCEL : MB_YESNO)
-              : has(IDABORT) ? MB_ABORTRETRYIGNORE
-              : has(IDRETRY) ? MB_RETRYCANCEL
+  UINT type = has(IDYES)      ? (has(IDCANCEL) ? MB_YESNOCANCEL : MB_YESNO)
+              : has(IDABORT)  ? MB_ABORTRETRYIGNORE
+              : has(IDRETRY)  ? MB_RETRYCANCEL
               : has(IDCANCEL) ? MB_OKCANCEL
                               : MB_OK;
   const auto icon = reinterpret_cast<HICON>(SendDlgItemMessageA(box, kMessageBoxIcon, STM_GETICON, 0, 0));
   const struct {
     LPCSTR name;
     UINT type;
-  } icons[] = {{IDI_HAND, MB_ICONHAND}, {IDI_QUESTION, MB_ICONQUESTION}, {IDI_EXCLAMATION, MB_ICONEXCLAMATION},
+  } icons[] = {{IDI_HAND, MB_ICONHAND},
+               {IDI_QUESTION, MB_ICONQUESTION},
+               {IDI_EXCLAMATION, MB_ICONEXCLAMATION},
                {IDI_ASTERISK, MB_ICONASTERISK}};
   for (const auto& i : icons)
     if (icon && icon == LoadIconA(nullptr, i.name)) type |= i.type;

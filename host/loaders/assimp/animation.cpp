@@ -51,7 +51,8 @@ V Sample(const Track<V>& track, double t, const V& rest) {
   if (track.empty()) return rest;
   if (t <= track.front().first) return track.front().second;
   if (t >= track.back().first) return track.back().second;
-  const auto next = std::upper_bound(track.begin(), track.end(), t, [](double x, const auto& k) { return x < k.first; });
+  const auto next =
+      std::upper_bound(track.begin(), track.end(), t, [](double x, const auto& k) { return x < k.first; });
   const auto prev = next - 1;
   const double span = next->first - prev->first;
   return span > 0 ? Mix(prev->second, next->second, float((t - prev->first) / span)) : next->second;
@@ -66,9 +67,12 @@ void BuildKeys(Context& c, const aiNodeAnim& channel, double ticksPerSecond, con
   aiVector3D restScale, restPosition;
   aiQuaternion restRotation;
   rest.Decompose(restScale, restRotation, restPosition);
-  const Track<Point3> positions = TrackOf(c, channel, channel.mPositionKeys, channel.mNumPositionKeys, ticksPerUnit, ToPoint);
-  const Track<Quat> rotations = TrackOf(c, channel, channel.mRotationKeys, channel.mNumRotationKeys, ticksPerUnit, ToQuat);
-  const Track<Point3> scales = TrackOf(c, channel, channel.mScalingKeys, channel.mNumScalingKeys, ticksPerUnit, ToPoint);
+  const Track<Point3> positions =
+      TrackOf(c, channel, channel.mPositionKeys, channel.mNumPositionKeys, ticksPerUnit, ToPoint);
+  const Track<Quat> rotations =
+      TrackOf(c, channel, channel.mRotationKeys, channel.mNumRotationKeys, ticksPerUnit, ToQuat);
+  const Track<Point3> scales =
+      TrackOf(c, channel, channel.mScalingKeys, channel.mNumScalingKeys, ticksPerUnit, ToPoint);
   std::vector<TimeValue> times;
   for (const auto& k : positions) times.push_back(TimeValue(std::llround(k.first)));
   for (const auto& k : rotations) times.push_back(TimeValue(std::llround(k.first)));

@@ -44,8 +44,10 @@ std::string Notes::Text() const {
 }
 
 std::set<std::string> Notes::Classes() const {
-  static const std::set<std::string> missing = {"texture files not found", "embedded textures that are not in the file"};
-  static const std::set<std::string> unmapped = {"textures of kinds without a map slot", "textures whose map slot is taken",
+  static const std::set<std::string> missing = {"texture files not found",
+                                                "embedded textures that are not in the file"};
+  static const std::set<std::string> unmapped = {"textures of kinds without a map slot",
+                                                 "textures whose map slot is taken",
                                                  "second and later textures of a kind"};
   static const std::set<std::string> approximated = {
       "area lights (read as omni lights)", "lights of no known kind (read as omni lights)",
@@ -53,8 +55,10 @@ std::set<std::string> Notes::Classes() const {
       "\"tarvold\" keys of lights and cameras, not used", "unknown \"tarvold\" kinds (read as plain nodes)"};
   std::set<std::string> classes;
   for (const std::string& kind : kinds)
-    classes.insert(missing.count(kind) ? "missing-bitmap" : unmapped.count(kind) ? "unmapped-texture"
-                   : approximated.count(kind) ? "approximated" : "dropped-data");
+    classes.insert(missing.count(kind)        ? "missing-bitmap"
+                   : unmapped.count(kind)     ? "unmapped-texture"
+                   : approximated.count(kind) ? "approximated"
+                                              : "dropped-data");
   return classes;
 }
 
@@ -87,7 +91,8 @@ std::string Lower(std::string s) {
 }
 
 Matrix3 HostMatrix(const aiMatrix4x4& m) {
-  return Matrix3(Point3(m.a1, m.b1, m.c1), Point3(m.a2, m.b2, m.c2), Point3(m.a3, m.b3, m.c3), Point3(m.a4, m.b4, m.c4));
+  return Matrix3(Point3(m.a1, m.b1, m.c1), Point3(m.a2, m.b2, m.c2), Point3(m.a3, m.b3, m.c3),
+                 Point3(m.a4, m.b4, m.c4));
 }
 
 bool Finite(const aiMatrix4x4& m) {
@@ -135,13 +140,43 @@ std::string Trim(const std::string& s) {
 
 // Properties the FBX importer keeps of every node: the file format's own, not the artist's.
 bool FbxOwnProperty(const std::string& key) {
-  static const char* const kOwn[] = {
-      "IsNull", "DefaultAttributeIndex", "InheritType", "ScalingMax", "ScalingMin", "RotationActive", "currentUVSet",
-      "ViewFrustum", "ResolutionMode", "ForegroundTransparent", "BackgroundMode", "AspectW", "AspectH", "MaxHandle",
-      "RotationOrder", "Show", "Visibility", "Visibility Inheritance", "Freeze", "LODBox", "Lcl Translation",
-      "Lcl Rotation", "Lcl Scaling", "PreRotation", "PostRotation", "RotationOffset", "RotationPivot",
-      "ScalingOffset", "ScalingPivot", "GeometricTranslation", "GeometricRotation", "GeometricScaling",
-      "TranslationActive", "ScalingActive", "Primary Visibility", "Casts Shadows", "Receive Shadows"};
+  static const char* const kOwn[] = {"IsNull",
+                                     "DefaultAttributeIndex",
+                                     "InheritType",
+                                     "ScalingMax",
+                                     "ScalingMin",
+                                     "RotationActive",
+                                     "currentUVSet",
+                                     "ViewFrustum",
+                                     "ResolutionMode",
+                                     "ForegroundTransparent",
+                                     "BackgroundMode",
+                                     "AspectW",
+                                     "AspectH",
+                                     "MaxHandle",
+                                     "RotationOrder",
+                                     "Show",
+                                     "Visibility",
+                                     "Visibility Inheritance",
+                                     "Freeze",
+                                     "LODBox",
+                                     "Lcl Translation",
+                                     "Lcl Rotation",
+                                     "Lcl Scaling",
+                                     "PreRotation",
+                                     "PostRotation",
+                                     "RotationOffset",
+                                     "RotationPivot",
+                                     "ScalingOffset",
+                                     "ScalingPivot",
+                                     "GeometricTranslation",
+                                     "GeometricRotation",
+                                     "GeometricScaling",
+                                     "TranslationActive",
+                                     "ScalingActive",
+                                     "Primary Visibility",
+                                     "Casts Shadows",
+                                     "Receive Shadows"};
   for (const char* own : kOwn)
     if (key == own) return true;
   return false;
@@ -206,12 +241,24 @@ void Walk(const Context& c, const aiMetadata* meta, const std::string& prefix, i
       }
     }
     switch (e.mType) {
-      case AI_BOOL: props.Line(key, *static_cast<const bool*>(e.mData) ? "true" : "false"); break;
-      case AI_INT32: props.Line(key, std::to_string(*static_cast<const int32_t*>(e.mData))); break;
-      case AI_UINT64: props.Line(key, std::to_string(*static_cast<const uint64_t*>(e.mData))); break;
-      case AI_FLOAT: props.Line(key, Number(*static_cast<const float*>(e.mData))); break;
-      case AI_DOUBLE: props.Line(key, Number(*static_cast<const double*>(e.mData))); break;
-      case AI_AISTRING: props.Line(key, static_cast<const aiString*>(e.mData)->C_Str()); break;
+      case AI_BOOL:
+        props.Line(key, *static_cast<const bool*>(e.mData) ? "true" : "false");
+        break;
+      case AI_INT32:
+        props.Line(key, std::to_string(*static_cast<const int32_t*>(e.mData)));
+        break;
+      case AI_UINT64:
+        props.Line(key, std::to_string(*static_cast<const uint64_t*>(e.mData)));
+        break;
+      case AI_FLOAT:
+        props.Line(key, Number(*static_cast<const float*>(e.mData)));
+        break;
+      case AI_DOUBLE:
+        props.Line(key, Number(*static_cast<const double*>(e.mData)));
+        break;
+      case AI_AISTRING:
+        props.Line(key, static_cast<const aiString*>(e.mData)->C_Str());
+        break;
       case AI_AIVECTOR3D: {
         const auto* v = static_cast<const aiVector3D*>(e.mData);
         props.Line(key, Number(v->x) + " " + Number(v->y) + " " + Number(v->z));
@@ -222,7 +269,8 @@ void Walk(const Context& c, const aiMetadata* meta, const std::string& prefix, i
         Walk(c, inner, key + ".", depth + 1, IsList(*inner, meta->mKeys[i]), props);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

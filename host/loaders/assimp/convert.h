@@ -75,7 +75,12 @@ class NameTable {
 
 struct Context {
   Context(const aiScene& ai, InterchangeScene& scene, Format format, std::string sourceDir, std::string stem)
-      : ai(ai), scene(scene), format(format), sourceDir(std::move(sourceDir)), stem(std::move(stem)), names(ai.mRootNode) {}
+      : ai(ai),
+        scene(scene),
+        format(format),
+        sourceDir(std::move(sourceDir)),
+        stem(std::move(stem)),
+        names(ai.mRootNode) {}
   const aiScene& ai;
   InterchangeScene& scene;
   Format format;
@@ -83,8 +88,8 @@ struct Context {
   std::string stem;       // the source file's name without folders and extension
   Notes notes;
   NameTable names;
-  std::vector<Mtl*> materials;                       // per Assimp material, made on first use
-  std::map<std::vector<unsigned>, Mtl*> multis;      // per list of Assimp materials
+  std::vector<Mtl*> materials;                   // per Assimp material, made on first use
+  std::map<std::vector<unsigned>, Mtl*> multis;  // per list of Assimp materials
   struct Embedded {
     std::string file;  // where it was written, "" when it could not be
     std::string name;  // its file name

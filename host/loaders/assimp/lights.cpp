@@ -55,10 +55,18 @@ Object* LightFor(Context& c, const aiLight& light, const aiNode& node, Matrix3& 
   LightState& s = made->state;
   const std::string name = light.mName.C_Str();
   switch (light.mType) {
-    case aiLightSource_DIRECTIONAL: s.type = DIRECT_LGT; break;
-    case aiLightSource_SPOT: s.type = SPOT_LGT; break;
-    case aiLightSource_AMBIENT: s.type = AMBIENT_LGT; break;
-    case aiLightSource_POINT: s.type = OMNI_LGT; break;
+    case aiLightSource_DIRECTIONAL:
+      s.type = DIRECT_LGT;
+      break;
+    case aiLightSource_SPOT:
+      s.type = SPOT_LGT;
+      break;
+    case aiLightSource_AMBIENT:
+      s.type = AMBIENT_LGT;
+      break;
+    case aiLightSource_POINT:
+      s.type = OMNI_LGT;
+      break;
     case aiLightSource_AREA:
       s.type = OMNI_LGT;
       c.notes.Add("area lights (read as omni lights)", name);
@@ -113,7 +121,8 @@ Object* CameraFor(Context& c, const aiCamera& camera, Matrix3& frame, float& tar
   float fov = camera.mHorizontalFOV;
   const float aspect = camera.mAspect;
   // Assimp gives a glTF camera's vertical angle times the aspect ratio.
-  if (c.format == Format::Gltf && aspect > 0 && std::isfinite(aspect)) fov = 2.0f * std::atan(aspect * std::tan(fov / aspect / 2.0f));
+  if (c.format == Format::Gltf && aspect > 0 && std::isfinite(aspect))
+    fov = 2.0f * std::atan(aspect * std::tan(fov / aspect / 2.0f));
   if (!(fov > 0.0f && fov < PI)) {
     c.notes.Add("cameras without a field of view (orthographic; read with 45 degrees)", camera.mName.C_Str());
     fov = DegToRad(45.0f);

@@ -1,11 +1,11 @@
 // Interchange model files (glTF, FBX, OBJ, COLLADA, 3DS and the rest Assimp reads) into a live
 // scene: the file's conventions (axes, units, frame rate) here, its parts in the files beside.
-#include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <assimp/Importer.hpp>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -58,11 +58,20 @@ bool MetaNumber(const aiMetadata* meta, const char* key, double& out) {
     const aiMetadataEntry& e = meta->mValues[i];
     if (!e.mData) return false;
     switch (e.mType) {
-      case AI_INT32: out = *static_cast<const int32_t*>(e.mData); return true;
-      case AI_UINT64: out = double(*static_cast<const uint64_t*>(e.mData)); return true;
-      case AI_FLOAT: out = *static_cast<const float*>(e.mData); return true;
-      case AI_DOUBLE: out = *static_cast<const double*>(e.mData); return true;
-      default: return false;
+      case AI_INT32:
+        out = *static_cast<const int32_t*>(e.mData);
+        return true;
+      case AI_UINT64:
+        out = double(*static_cast<const uint64_t*>(e.mData));
+        return true;
+      case AI_FLOAT:
+        out = *static_cast<const float*>(e.mData);
+        return true;
+      case AI_DOUBLE:
+        out = *static_cast<const double*>(e.mData);
+        return true;
+      default:
+        return false;
     }
   }
   return false;
@@ -257,7 +266,8 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   if (!extension.empty()) stem.resize(stem.size() - extension.size());
   auto scene = std::make_unique<InterchangeScene>();
   const std::string given = std::filesystem::path(path).lexically_normal().string();
-  for (auto [from, to] : {std::pair{&files->opened, &scene->readFiles}, std::pair{&files->missing, &scene->missingFiles}})
+  for (auto [from, to] :
+       {std::pair{&files->opened, &scene->readFiles}, std::pair{&files->missing, &scene->missingFiles}})
     for (const std::string& file : *from)
       if (std::filesystem::path(file).lexically_normal().string() != given) to->push_back(file);
   try {

@@ -39,11 +39,15 @@ bool GetInt(const aiMaterial& m, const char* key, unsigned type, unsigned index,
 // Assimp's shading models as the standard material's (0 constant, 1 phong, 2 metal, 3 blinn).
 int Shading(int model) {
   switch (model) {
-    case aiShadingMode_Flat: return 0;
+    case aiShadingMode_Flat:
+      return 0;
     case aiShadingMode_Gouraud:
-    case aiShadingMode_Phong: return 1;
-    case aiShadingMode_CookTorrance: return 2;
-    default: return 3;
+    case aiShadingMode_Phong:
+      return 1;
+    case aiShadingMode_CookTorrance:
+      return 2;
+    default:
+      return 3;
   }
 }
 
@@ -54,10 +58,10 @@ struct SlotOf {
   int slot;
 };
 constexpr SlotOf kSlots[] = {
-    {aiTextureType_DIFFUSE, 1},      {aiTextureType_BASE_COLOR, 1}, {aiTextureType_SPECULAR, 2},
-    {aiTextureType_AMBIENT, 0},      {aiTextureType_EMISSIVE, 5},   {aiTextureType_EMISSION_COLOR, 5},
-    {aiTextureType_NORMALS, 8},      {aiTextureType_HEIGHT, 8},     {aiTextureType_SHININESS, 3},
-    {aiTextureType_OPACITY, 6},      {aiTextureType_REFLECTION, 9}, {aiTextureType_DISPLACEMENT, 11},
+    {aiTextureType_DIFFUSE, 1}, {aiTextureType_BASE_COLOR, 1}, {aiTextureType_SPECULAR, 2},
+    {aiTextureType_AMBIENT, 0}, {aiTextureType_EMISSIVE, 5},   {aiTextureType_EMISSION_COLOR, 5},
+    {aiTextureType_NORMALS, 8}, {aiTextureType_HEIGHT, 8},     {aiTextureType_SHININESS, 3},
+    {aiTextureType_OPACITY, 6}, {aiTextureType_REFLECTION, 9}, {aiTextureType_DISPLACEMENT, 11},
 };
 
 bool IsFile(const std::string& path) {
@@ -177,7 +181,8 @@ const Context::Embedded& EmbeddedFile(Context& c, const aiTexture& t, int index)
   const std::string hint = Lower(SafeFileName(t.achFormatHint));
   size_t dot = name.rfind('.');
   std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  std::string extension = dot == std::string::npos ? "." + (hint.empty() ? std::string("bin") : hint) : name.substr(dot);
+  std::string extension =
+      dot == std::string::npos ? "." + (hint.empty() ? std::string("bin") : hint) : name.substr(dot);
   if (!compressed) extension = ".tga";
   // Within the length of a file name, with room for a number.
   constexpr size_t kLongest = 200;
@@ -286,7 +291,8 @@ void FillMaps(Context& c, const aiMaterial& m, MtlValues& v) {
   for (const SlotOf& s : kSlots) {
     const unsigned count = m.GetTextureCount(s.type);
     if (!count) continue;
-    if (count > 1) c.notes.Add("second and later textures of a kind", v.name + " (" + aiTextureTypeToString(s.type) + ")");
+    if (count > 1)
+      c.notes.Add("second and later textures of a kind", v.name + " (" + aiTextureTypeToString(s.type) + ")");
     aiString path;
     m.GetTexture(s.type, 0, &path);
     if (v.slots[s.slot].map) {
@@ -321,7 +327,8 @@ Mtl* MaterialFor(Context& c, unsigned i) {
   auto mtl = std::make_unique<StandardMtl>();
   MtlValues& v = mtl->v;
   aiString name;
-  v.name = m.Get(AI_MATKEY_NAME, name) == AI_SUCCESS && name.length ? name.C_Str() : "Material #" + std::to_string(i + 1);
+  v.name =
+      m.Get(AI_MATKEY_NAME, name) == AI_SUCCESS && name.length ? name.C_Str() : "Material #" + std::to_string(i + 1);
   if (!GetColor(m, AI_MATKEY_COLOR_DIFFUSE, v.diffuse)) GetColor(m, AI_MATKEY_BASE_COLOR, v.diffuse);
   if (!GetColor(m, AI_MATKEY_COLOR_AMBIENT, v.ambient)) v.ambient = v.diffuse;  // the ambient locked to the diffuse
   GetColor(m, AI_MATKEY_COLOR_SPECULAR, v.specular);
@@ -332,7 +339,8 @@ Mtl* MaterialFor(Context& c, unsigned i) {
   float opacity;
   if (GetFloat(m, AI_MATKEY_OPACITY, opacity)) v.transparency = Clamp01(1.0f - opacity);
   Color emissive;
-  if (GetColor(m, AI_MATKEY_COLOR_EMISSIVE, emissive)) v.selfIllum = Clamp01(std::max({emissive.r, emissive.g, emissive.b}));
+  if (GetColor(m, AI_MATKEY_COLOR_EMISSIVE, emissive))
+    v.selfIllum = Clamp01(std::max({emissive.r, emissive.g, emissive.b}));
   int flag = 0;
   if (GetInt(m, AI_MATKEY_TWOSIDED, flag)) v.twoSided = flag != 0;
   if (GetInt(m, AI_MATKEY_ENABLE_WIREFRAME, flag)) v.wire = flag != 0;

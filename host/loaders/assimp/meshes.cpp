@@ -107,7 +107,8 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
     if (!m->mVertices || !m->mFaces) continue;
     for (unsigned v = 0; v < m->mNumVertices; ++v)
       if (!Finite(m->mVertices[v]))
-        throw LoadError("mesh \"" + name + "\": the position of vertex " + std::to_string(v) + " is not a finite number");
+        throw LoadError("mesh \"" + name + "\": the position of vertex " + std::to_string(v) +
+                        " is not a finite number");
     size_t triangles = 0;
     bool named[2] = {};  // the mesh among "points and lines", among "faces that are not triangles"
     for (unsigned f = 0; f < m->mNumFaces; ++f) {
@@ -117,7 +118,8 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
         continue;
       }
       const bool polygon = face.mNumIndices >= 3;
-      if (!std::exchange(named[polygon], true)) c.notes.Add(polygon ? "faces that are not triangles" : "points and lines", name);
+      if (!std::exchange(named[polygon], true))
+        c.notes.Add(polygon ? "faces that are not triangles" : "points and lines", name);
     }
     if (!triangles) continue;
     parts.push_back(m);
@@ -202,7 +204,7 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   };
   for (unsigned s = 0; s < AI_MAX_NUMBER_OF_TEXTURECOORDS && int(s) + 1 < MAX_MESHMAPS; ++s) {
     if (!uvSets[s]) continue;
-    channel(int(s) + 1, 0.0f, [s](const aiMesh& m, unsigned v, float (&key)[3]) {
+    channel(int(s) + 1, 0.0f, [s](const aiMesh& m, unsigned v, float(&key)[3]) {
       if (!m.mTextureCoords[s]) return;
       const aiVector3D& t = m.mTextureCoords[s][v];
       key[0] = t.x, key[1] = t.y, key[2] = m.mNumUVComponents[s] > 2 ? t.z : 0.0f;
@@ -210,7 +212,7 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   }
   if (colours) {
     // White where a mesh has no colours: the colours multiply the material's.
-    channel(0, 1.0f, [](const aiMesh& m, unsigned v, float (&key)[3]) {
+    channel(0, 1.0f, [](const aiMesh& m, unsigned v, float(&key)[3]) {
       if (!m.mColors[0]) return;
       const aiColor4D& col = m.mColors[0][v];
       key[0] = col.r, key[1] = col.g, key[2] = col.b;

@@ -40,8 +40,7 @@ void Turn(Transform& t, const Matrix3& a, const Matrix3* after) {
   for (TransformKey& k : t.keys) {
     const Point3 s = k.scale;
     k.scale = Point3();
-    for (int i = 0; i < 3; ++i)
-      k.scale += Point3(std::fabs(a[i].x), std::fabs(a[i].y), std::fabs(a[i].z)) * s[i];
+    for (int i = 0; i < 3; ++i) k.scale += Point3(std::fabs(a[i].x), std::fabs(a[i].y), std::fabs(a[i].z)) * s[i];
     k.position = VectorTransform(a, k.position);
     k.rotation = qBack * k.rotation * qa;
     if (after) {
@@ -99,9 +98,11 @@ class Builder {
     } else {
       Visit(root, top, 1, nullptr);
     }
-    for (const auto& [nodeName, channel] : channels) c.notes.Add("animation channels of nodes that are not in the file", nodeName);
+    for (const auto& [nodeName, channel] : channels)
+      c.notes.Add("animation channels of nodes that are not in the file", nodeName);
     for (const auto& [lightName, light] : lights) c.notes.Add("lights of nodes that are not in the file", lightName);
-    for (const auto& [cameraName, camera] : cameras) c.notes.Add("cameras of nodes that are not in the file", cameraName);
+    for (const auto& [cameraName, camera] : cameras)
+      c.notes.Add("cameras of nodes that are not in the file", cameraName);
     SetRange();
   }
 
@@ -138,7 +139,8 @@ class Builder {
     }
     if (!any) return;
     const long long tpf = c.scene.ticksPerFrame;
-    const long long first = (long long)std::floor(double(lo) / double(tpf)), last = (long long)std::ceil(double(hi) / double(tpf));
+    const long long first = (long long)std::floor(double(lo) / double(tpf)),
+                    last = (long long)std::ceil(double(hi) / double(tpf));
     c.scene.animRange = Interval(TimeValue(std::max<long long>(first * tpf, INT_MIN / tpf * tpf)),
                                  TimeValue(std::min<long long>(last * tpf, INT_MAX / tpf * tpf)));
   }
@@ -168,8 +170,10 @@ void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* aft
     BuildKeys(c, *channel, ticksPerSecond, n.mTransformation, node->transform);
   else
     node->transform.matrix = HostMatrix(n.mTransformation);
-  if (axes) Turn(node->transform, *axes, after);
-  else if (after) Turn(node->transform, Matrix3(1), after);
+  if (axes)
+    Turn(node->transform, *axes, after);
+  else if (after)
+    Turn(node->transform, Matrix3(1), after);
   std::string kind;
   node->userProps = UserProps(c, n.mMetaData, kind);
   PlaceObject(n, node, Take(lights, source), Take(cameras, source), kind);
@@ -177,7 +181,8 @@ void Builder::Visit(const aiNode& n, Node* parent, int depth, const Matrix3* aft
     if (n.mChildren[i]) Visit(*n.mChildren[i], node, depth + 1, nullptr);
 }
 
-void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, const aiCamera* camera, const std::string& kind) {
+void Builder::PlaceObject(const aiNode& n, Node* node, const aiLight* light, const aiCamera* camera,
+                          const std::string& kind) {
   if (light || camera) {
     if (!kind.empty()) c.notes.Add("\"tarvold\" keys of lights and cameras, not used", node->name);
     Matrix3 frame(1);

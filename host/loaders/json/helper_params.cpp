@@ -25,10 +25,14 @@ const HelperParams kHelperParams[] = {
 
 const char* KindName(Param::Kind kind) {
   switch (kind) {
-    case Param::Number: return "a number";
-    case Param::Point: return "a point [x, y, z]";
-    case Param::NodeRef: return "a node {\"node\": NAME}";
-    case Param::NodeTable: return "a node table {\"nodes\": [...]}";
+    case Param::Number:
+      return "a number";
+    case Param::Point:
+      return "a point [x, y, z]";
+    case Param::NodeRef:
+      return "a node {\"node\": NAME}";
+    case Param::NodeTable:
+      return "a node table {\"nodes\": [...]}";
   }
   return "a value";
 }
@@ -46,7 +50,8 @@ std::optional<HelperParamError> CheckPhysicsHelperParams(const Class_ID& helperC
       for (ParamID id : *ids) {
         const auto param = block->second->params.find(id);
         if (param == block->second->params.end() || param->second.kind == kind) continue;
-        return HelperParamError{id, std::string("is read as ") + KindName(kind) + ", got " + KindName(param->second.kind)};
+        return HelperParamError{id,
+                                std::string("is read as ") + KindName(kind) + ", got " + KindName(param->second.kind)};
       }
     }
   }

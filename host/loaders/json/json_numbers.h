@@ -35,7 +35,8 @@ TARVOLD_JSON_INLINE int Digits8(const char* q, uint64_t& value) {
   uint64_t v = (w - 0x3030303030303030ull) << (8 * (8 - n));
   v = v * 10 + (v >> 8);
   v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
   value = v;
   return n;
 }

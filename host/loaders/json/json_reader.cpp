@@ -170,9 +170,12 @@ void JsonReader::Literal(const char* word) {
 JsonKind JsonReader::Peek() {
   SkipSpace();
   switch (*p) {
-    case '{': return JsonKind::Object;
-    case '[': return JsonKind::Array;
-    case '"': return JsonKind::String;
+    case '{':
+      return JsonKind::Object;
+    case '[':
+      return JsonKind::Array;
+    case '"':
+      return JsonKind::String;
     case 't':
     case 'f':
       Literal(*p == 't' ? "true" : "false");
@@ -262,7 +265,9 @@ std::string_view JsonReader::DecodeString(const char* q) {
     unsigned v = 0;
     for (int i = 0; i < 4; ++i) {
       const char c = h[i];
-      const unsigned d = IsDigit(c) ? unsigned(c - '0') : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? unsigned((c | 0x20) - 'a' + 10) : 99;
+      const unsigned d = IsDigit(c)                               ? unsigned(c - '0')
+                         : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? unsigned((c | 0x20) - 'a' + 10)
+                                                                  : 99;
       if (d == 99) Unexpected(h + i, "four hexadecimal digits after \\u");
       v = v * 16 + d;
     }
@@ -301,11 +306,14 @@ std::string_view JsonReader::DecodeString(const char* q) {
       if (e != 'u') Unexpected(q + 1, "an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u)");
       unsigned cp = hex(q + 2);
       q += 6;
-      if (cp >= 0xDC00 && cp <= 0xDFFF) Fail(q - 6, "invalid string: a low surrogate \\u" + std::string(q - 4, 4) + " without a high one before it");
+      if (cp >= 0xDC00 && cp <= 0xDFFF)
+        Fail(q - 6, "invalid string: a low surrogate \\u" + std::string(q - 4, 4) + " without a high one before it");
       if (cp >= 0xD800 && cp <= 0xDBFF) {
-        if (q[0] != '\\' || q[1] != 'u') Fail(q, "invalid string: a high surrogate must be followed by \\u and a low one");
+        if (q[0] != '\\' || q[1] != 'u')
+          Fail(q, "invalid string: a high surrogate must be followed by \\u and a low one");
         const unsigned low = hex(q + 2);
-        if (low < 0xDC00 || low > 0xDFFF) Fail(q, "invalid string: a high surrogate must be followed by \\u and a low one");
+        if (low < 0xDC00 || low > 0xDFFF)
+          Fail(q, "invalid string: a high surrogate must be followed by \\u and a low one");
         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         q += 6;
       }
@@ -330,9 +338,12 @@ std::string_view JsonReader::DecodeString(const char* q) {
       // Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing beyond U+10FFFF.
       int n = 0;
       unsigned char lo = 0x80, hi = 0xBF;
-      if (c >= 0xC2 && c <= 0xDF) n = 2;
-      else if (c >= 0xE0 && c <= 0xEF) n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-      else if (c >= 0xF0 && c <= 0xF4) n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+      if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+      else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+      else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
       if (n == 0) Fail(q, "invalid string: ill-formed UTF-8 " + Describe(char(c)));
       for (int i = 1; i < n; ++i) {
         const unsigned char b = static_cast<unsigned char>(q[i]);
@@ -414,10 +425,18 @@ void JsonReader::Skip() {
         BeginArray();
         open.push_back('[');
         break;
-      case JsonKind::String: ScanString(); break;
-      case JsonKind::Number: Number(number); break;
-      case JsonKind::Boolean: Boolean(); break;
-      case JsonKind::Null: Null(); break;
+      case JsonKind::String:
+        ScanString();
+        break;
+      case JsonKind::Number:
+        Number(number);
+        break;
+      case JsonKind::Boolean:
+        Boolean();
+        break;
+      case JsonKind::Null:
+        Null();
+        break;
     }
     while (!open.empty() && !(open.back() == '{' ? NextKey() : NextItem())) open.pop_back();
     if (open.empty()) return;

@@ -71,8 +71,8 @@ struct JsonSyntaxError {
 struct JsonNumber {
   enum Kind : uint8_t { Unsigned, Signed, Float } kind = Unsigned;
   double value = 0;
-  uint64_t u = 0;  // Unsigned
-  int64_t i = 0;   // Signed
+  uint64_t u = 0;    // Unsigned
+  int64_t i = 0;     // Signed
   std::string text;  // as written
   bool IsInteger() const { return kind != Float; }
 };
@@ -125,7 +125,7 @@ class JsonReader {
   [[noreturn]] void Fail(const char* at, const std::string& what) const;
   [[noreturn]] void Unexpected(const char* at, const char* expected) const;
   void SkipSpace();
-  bool Refill();  // keeps the text from p on; false at the end of the source
+  bool Refill();              // keeps the text from p on; false at the end of the source
   void Ensure(size_t bytes);  // at least that many bytes after p, unless the text ends first
   void CountLines(const char* begin, const char* end);
   // Line and column (from 1) of a byte offset, read again from the start of the text.
@@ -150,7 +150,7 @@ class JsonReader {
   uint64_t lineStart = 0;    // offset of the first byte of the line buffer[0] is in
   bool fresh = false;        // an object or array was just begun
   std::string key;
-  std::string scratch;       // strings with escapes, decoded
+  std::string scratch;             // strings with escapes, decoded
   std::string* capture = nullptr;  // Capture's text so far
   const char* captureFrom = nullptr;
 };

@@ -11,8 +11,20 @@ namespace host {
 using NameTable = std::span<const char* const>;
 
 // Object "type"s, in the order of ObjectType.
-enum ObjectType { kMeshType, kBoxType, kSphereType, kCylinderType, kPlaneType, kShapeType, kLightType, kCameraType, kHelperType, kGenericType };
-inline constexpr const char* kObjectTypes[] = {"mesh", "box", "sphere", "cylinder", "plane", "shape", "light", "camera", "helper", "generic"};
+enum ObjectType {
+  kMeshType,
+  kBoxType,
+  kSphereType,
+  kCylinderType,
+  kPlaneType,
+  kShapeType,
+  kLightType,
+  kCameraType,
+  kHelperType,
+  kGenericType
+};
+inline constexpr const char* kObjectTypes[] = {"mesh",  "box",   "sphere", "cylinder", "plane",
+                                               "shape", "light", "camera", "helper",   "generic"};
 
 // Lights: "kind" in light-state type order (their class names are the catalogue's).
 inline constexpr const char* kLightKinds[] = {"omni", "spot", "directional", "ambient"};
@@ -38,8 +50,9 @@ inline constexpr const char* kUnitSystems[] = {"inches", "feet", "miles", "milli
 
 // Materials: "class", the map slots in host order, "shading", "transparencyType".
 inline constexpr const char* kMaterialClasses[] = {"standard", "multi", "other"};
-inline constexpr const char* kMapSlotNames[] = {"ambient", "diffuse", "specular", "shininess", "shininessStrength", "selfIllum",
-                                                "opacity", "filterColor", "bump", "reflection", "refraction", "displacement"};
+inline constexpr const char* kMapSlotNames[] = {
+    "ambient", "diffuse",     "specular", "shininess",  "shininessStrength", "selfIllum",
+    "opacity", "filterColor", "bump",     "reflection", "refraction",        "displacement"};
 inline constexpr const char* kShadings[] = {"constant", "phong", "metal", "blinn"};
 inline constexpr const char* kTransparencyTypes[] = {"subtractive", "additive", "filter"};
 

@@ -12,20 +12,23 @@ void Register(const Loader& loader, std::map<std::string, Named<T>, std::less<>>
               T* item, const std::string& path, const char* kind) {
   auto [it, fresh] = byName.emplace(name, Named<T>{item, path});
   if (!fresh)
-    loader.Fail(Child(path, "name"), std::string("duplicate ") + kind + " name " + Quoted(name) + " (first at " + it->second.path + ")");
+    loader.Fail(Child(path, "name"),
+                std::string("duplicate ") + kind + " name " + Quoted(name) + " (first at " + it->second.path + ")");
 }
 
 }  // namespace
 
 template <class T>
-void Loader::Resolve(const NameList& list, std::vector<T*>& out, void (Loader::*ref)(const std::string&, const std::string&, T**)) {
+void Loader::Resolve(const NameList& list, std::vector<T*>& out,
+                     void (Loader::*ref)(const std::string&, const std::string&, T**)) {
   out.assign(list.names.size(), nullptr);
   for (size_t i = 0; i < list.names.size(); ++i)
     if (list.names[i].second) (this->*ref)(list.names[i].first, Item(list.path, i), &out[i]);
 }
 
 void Loader::LoadMap(JsonReader& in, const std::string& path) {
-  static constexpr const char* kKeys[] = {"name", "class", "classId", "className", "file", "uvGen", "invert", "colorMap", "filter", "subMaps"};
+  static constexpr const char* kKeys[] = {"name",  "class",  "classId",  "className", "file",
+                                          "uvGen", "invert", "colorMap", "filter",    "subMaps"};
   static constexpr const char* kBitmapKeys[] = {"file", "uvGen", "invert", "colorMap", "filter"};
   Members m(*this, in, path, kKeys);
   // The class may come last: the values are gathered, then the map is made.
@@ -93,13 +96,14 @@ void Loader::LoadMap(JsonReader& in, const std::string& path) {
 }
 
 void Loader::LoadUVGen(JsonReader& in, const std::string& path, HostUVGen& g) const {
-  static constexpr const char* kKeys[] = {"mapping",     "uOffset",   "vOffset",    "uTiling",     "vTiling",
-                                          "angle",       "blur",      "blurOffset", "noiseAmount", "noiseSize",
+  static constexpr const char* kKeys[] = {"mapping",     "uOffset",    "vOffset",    "uTiling",     "vTiling",
+                                          "angle",       "blur",       "blurOffset", "noiseAmount", "noiseSize",
                                           "noiseLevels", "noisePhase", "mapChannel"};
-  const std::pair<const char*, float*> floats[] = {
-      {"uOffset", &g.uOffset}, {"vOffset", &g.vOffset}, {"uTiling", &g.uTiling},         {"vTiling", &g.vTiling},
-      {"angle", &g.angle},     {"blur", &g.blur},       {"blurOffset", &g.blurOffset}, {"noiseAmount", &g.noiseAmount},
-      {"noiseSize", &g.noiseSize}, {"noisePhase", &g.noisePhase}};
+  const std::pair<const char*, float*> floats[] = {{"uOffset", &g.uOffset},       {"vOffset", &g.vOffset},
+                                                   {"uTiling", &g.uTiling},       {"vTiling", &g.vTiling},
+                                                   {"angle", &g.angle},           {"blur", &g.blur},
+                                                   {"blurOffset", &g.blurOffset}, {"noiseAmount", &g.noiseAmount},
+                                                   {"noiseSize", &g.noiseSize},   {"noisePhase", &g.noisePhase}};
   Members m(*this, in, path, kKeys);
   while (m.Next()) {
     const std::string p = m.Path();
@@ -118,19 +122,21 @@ void Loader::LoadUVGen(JsonReader& in, const std::string& path, HostUVGen& g) co
 }
 
 void Loader::LoadMaterial(JsonReader& in, const std::string& path) {
-  static constexpr const char* kKeys[] = {"name",       "class",          "classId",   "className",  "ambient",
-                                          "diffuse",    "specular",       "shininess", "shininessStrength",
-                                          "transparency", "wireSize",     "opacityFalloff", "selfIllum", "shading",
-                                          "twoSided",   "wire",           "wireUnits", "faceMap",    "soften",
-                                          "falloffOut", "transparencyType", "maps",    "subMaterials"};
+  static constexpr const char* kKeys[] = {
+      "name",      "class",      "classId",           "className",    "ambient",     "diffuse",
+      "specular",  "shininess",  "shininessStrength", "transparency", "wireSize",    "opacityFalloff",
+      "selfIllum", "shading",    "twoSided",          "wire",         "wireUnits",   "faceMap",
+      "soften",    "falloffOut", "transparencyType",  "maps",         "subMaterials"};
   Members m(*this, in, path, kKeys);
   MtlValues v;
-  const std::pair<const char*, Color*> colours[] = {{"ambient", &v.ambient}, {"diffuse", &v.diffuse}, {"specular", &v.specular}};
+  const std::pair<const char*, Color*> colours[] = {
+      {"ambient", &v.ambient}, {"diffuse", &v.diffuse}, {"specular", &v.specular}};
   const std::pair<const char*, float*> floats[] = {
       {"shininess", &v.shininess}, {"shininessStrength", &v.shininessStrength}, {"transparency", &v.transparency},
       {"wireSize", &v.wireSize},   {"opacityFalloff", &v.opacityFalloff},       {"selfIllum", &v.selfIllum}};
-  const std::pair<const char*, bool*> flags[] = {{"twoSided", &v.twoSided}, {"wire", &v.wire},     {"wireUnits", &v.wireUnits},
-                                                 {"faceMap", &v.faceMap},   {"soften", &v.soften}, {"falloffOut", &v.falloffOut}};
+  const std::pair<const char*, bool*> flags[] = {{"twoSided", &v.twoSided},   {"wire", &v.wire},
+                                                 {"wireUnits", &v.wireUnits}, {"faceMap", &v.faceMap},
+                                                 {"soften", &v.soften},       {"falloffOut", &v.falloffOut}};
   int kind = 0;
   std::string className;
   Class_ID classId;
@@ -248,7 +254,8 @@ void Loader::CheckNesting() const {
         const std::string subs = mapsByName.at(t->GetName()).path + ".subMaps";
         int height = 1;
         for (int i = 0; i < t->NumSubTexmaps(); ++i)
-          if (Texmap* s = t->GetSubTexmap(i)) height = std::max(height, 1 + map(s, Item(subs, size_t(i)), depth + 1, what));
+          if (Texmap* s = t->GetSubTexmap(i))
+            height = std::max(height, 1 + map(s, Item(subs, size_t(i)), depth + 1, what));
         seen[t] = State{false, height};
         return height;
       };
@@ -258,10 +265,12 @@ void Loader::CheckNesting() const {
     const std::string at = mtlsByName.at(m->GetName()).path;
     int height = 1;
     for (int i = 0; i < m->NumSubMtls(); ++i)
-      if (Mtl* s = m->GetSubMtl(i)) height = std::max(height, 1 + mtl(s, Item(at + ".subMaterials", size_t(i)), depth + 1));
+      if (Mtl* s = m->GetSubMtl(i))
+        height = std::max(height, 1 + mtl(s, Item(at + ".subMaterials", size_t(i)), depth + 1));
     for (int i = 0; i < m->NumSubTexmaps() && i < int(std::size(kMapSlotNames)); ++i)
       if (Texmap* t = m->GetSubTexmap(i))
-        height = std::max(height, 1 + map(t, at + ".maps." + kMapSlotNames[i] + ".map", depth + 1, "materials and their maps"));
+        height = std::max(height,
+                          1 + map(t, at + ".maps." + kMapSlotNames[i] + ".map", depth + 1, "materials and their maps"));
     seen[m] = State{false, height};
     return height;
   };

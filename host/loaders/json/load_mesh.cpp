@@ -57,12 +57,13 @@ std::string CountMismatch(size_t entries, size_t expected, const char* one, cons
 
 // Every corner of the faces at path is one of nv vertices.
 template <class FaceT>
-void CheckCorners(const Loader& loader, const std::string& path, const std::vector<FaceT>& faces, DWORD (FaceT::*corners)[3],
-                  size_t nv) {
+void CheckCorners(const Loader& loader, const std::string& path, const std::vector<FaceT>& faces,
+                  DWORD (FaceT::*corners)[3], size_t nv) {
   for (size_t i = 0; i < faces.size(); ++i)
     for (DWORD c : faces[i].*corners)
       if (c >= nv)
-        loader.Fail(Item(path, i), "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
+        loader.Fail(Item(path, i),
+                    "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
 }
 
 }  // namespace
@@ -76,7 +77,8 @@ void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>
     const int n = in.NextNumberTuple(d, 3);
     if (n == JsonReader::kEnd) break;
     Point3& p = points.Add();
-    if (n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 && (n < 3 || std::fabs(d[2]) <= 3.4e38))
+    if (n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 &&
+        (n < 3 || std::fabs(d[2]) <= 3.4e38))
       p = Point3(float(d[0]), float(d[1]), n == 3 ? float(d[2]) : 0.0f);
     else if (n >= 0)
       p = TuplePoint(d, n, minCount, Item(path, i), PointShape(minCount));
@@ -91,8 +93,10 @@ void Loader::SlowCorners(JsonReader& in, const std::string& path, DWORD out[3]) 
   std::vector<std::string> texts;
   const size_t n = Elements(in, 3, texts);
   if (n != 3)
-    Fail(path, "a face has 3 vertex indices, got " + (kind == JsonKind::Array ? std::to_string(n) : std::string(TypeName(kind))));
-  Replay(texts, path, [&](JsonReader& r, const std::string& ip, size_t c) { out[c] = DWORD(Int(r, ip, 0, 0xFFFFFFFFll)); });
+    Fail(path, "a face has 3 vertex indices, got " +
+                   (kind == JsonKind::Array ? std::to_string(n) : std::string(TypeName(kind))));
+  Replay(texts, path,
+         [&](JsonReader& r, const std::string& ip, size_t c) { out[c] = DWORD(Int(r, ip, 0, 0xFFFFFFFFll)); });
 }
 
 template <class FaceT, class CornersOf>
@@ -165,12 +169,14 @@ void Loader::LoadChannel(JsonReader& in, const std::string& path, Mesh& mesh, in
     if (m.Is("vertices"))
       Points(in, m.Path(), map.tv, channel == 0 ? 3 : 2);  // colours [r, g, b]; [u, v] or [u, v, w]
     else
-      Corners(in, m.Path(), map.tf, [](TVFace& f) { return f.t; }, state.faces ? mesh.faces.size() : 0);
+      Corners(
+          in, m.Path(), map.tf, [](TVFace& f) { return f.t; }, state.faces ? mesh.faces.size() : 0);
   }
   if (!m.Has("vertices")) Fail(path, "missing required key \"vertices\"");
   if (!m.Has("faces")) Fail(path, "missing required key \"faces\"");
   const std::string fp = Child(path, "faces");
-  if (state.faces && map.tf.size() != mesh.faces.size()) Fail(fp, CountMismatch(map.tf.size(), mesh.faces.size(), "face", "faces"));
+  if (state.faces && map.tf.size() != mesh.faces.size())
+    Fail(fp, CountMismatch(map.tf.size(), mesh.faces.size(), "face", "faces"));
   CheckCorners(*this, fp, map.tf, &TVFace::t, map.tv.size());
   if (!state.faces) state.channels.emplace_back(channel, path);
 }
@@ -198,7 +204,8 @@ void Loader::LoadMesh(JsonReader& in, const std::string& path, const std::string
     EachMember(in, p, [&](const std::string& k, const std::string& cp) {
       int channel = -1;
       if (!k.empty() && k.size() <= 2 && k.find_first_not_of("0123456789") == std::string::npos) channel = std::stoi(k);
-      if (channel < 0 || channel >= MAX_MESHMAPS) Fail(cp, "a map channel is a number from 0 to " + std::to_string(MAX_MESHMAPS - 1));
+      if (channel < 0 || channel >= MAX_MESHMAPS)
+        Fail(cp, "a map channel is a number from 0 to " + std::to_string(MAX_MESHMAPS - 1));
       LoadChannel(in, cp, mesh, channel, state);
     });
   } else {
@@ -232,7 +239,8 @@ void Loader::FinishMesh(const std::string& path, Mesh& mesh, MeshState& state) c
     if (n != nf) Fail(Child(cp, "faces"), CountMismatch(n, nf, "face", "faces"));
   }
   if (const auto& normals = state.specifiedNormals) {
-    if (normals->size() != nv) Fail(Child(path, "specifiedNormals"), CountMismatch(normals->size(), nv, "vertex", "vertices"));
+    if (normals->size() != nv)
+      Fail(Child(path, "specifiedNormals"), CountMismatch(normals->size(), nv, "vertex", "vertices"));
     for (size_t i = 0; i < nv; ++i)
       if ((*normals)[i]) mesh.setSpecifiedNormal(int(i), *(*normals)[i]);
   }

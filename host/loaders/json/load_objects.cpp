@@ -10,20 +10,22 @@ namespace host {
 namespace {
 
 // The keys of each object type, in ObjectType order.
-constexpr const char* kMeshKeys[] = {"type", "paramBlocks", "vertices", "faces", "smoothingGroups", "materialIds", "uv",
-                                     "mapChannels", "vertexColors", "specifiedNormals"};
+constexpr const char* kMeshKeys[] = {"type",        "paramBlocks", "vertices",    "faces",        "smoothingGroups",
+                                     "materialIds", "uv",          "mapChannels", "vertexColors", "specifiedNormals"};
 constexpr const char* kBoxKeys[] = {"type", "paramBlocks", "size", "segments"};
 constexpr const char* kSphereKeys[] = {"type", "paramBlocks", "radius", "segments"};
 constexpr const char* kCylinderKeys[] = {"type", "paramBlocks", "radius", "height", "segments"};
 constexpr const char* kPlaneKeys[] = {"type", "paramBlocks", "size", "segments"};
 constexpr const char* kShapeKeys[] = {"type", "paramBlocks"};
-constexpr const char* kLightKeys[] = {"type", "paramBlocks", "kind", "color", "intensity", "hotspot", "falloff", "aspect",
-                                      "farAttenuation", "shadows", "on", "spotShape", "targetDistance"};
-constexpr const char* kCameraKeys[] = {"type", "paramBlocks", "fov", "manualClip", "hither", "yon", "environmentRange", "targetDistance"};
+constexpr const char* kLightKeys[] = {"type",    "paramBlocks", "kind",          "color",          "intensity",
+                                      "hotspot", "falloff",     "aspect",        "farAttenuation", "shadows",
+                                      "on",      "spotShape",   "targetDistance"};
+constexpr const char* kCameraKeys[] = {"type", "paramBlocks",      "fov",           "manualClip", "hither",
+                                       "yon",  "environmentRange", "targetDistance"};
 constexpr const char* kHelperKeys[] = {"type", "paramBlocks", "class", "classId", "className", "disabledPairs"};
 constexpr const char* kGenericKeys[] = {"type", "paramBlocks", "superClass", "classId", "className"};
 constexpr NameTable kTypeKeys[] = {kMeshKeys,  kBoxKeys,   kSphereKeys, kCylinderKeys, kPlaneKeys,
-                                  kShapeKeys, kLightKeys, kCameraKeys, kHelperKeys,   kGenericKeys};
+                                   kShapeKeys, kLightKeys, kCameraKeys, kHelperKeys,   kGenericKeys};
 
 }  // namespace
 
@@ -36,20 +38,37 @@ class ObjectLoader {
   void Type(JsonReader& in, const std::string& p) {
     type = L.Choice(in, p, kObjectTypes, false);
     switch (type) {
-      case kMeshType: mesh = std::make_unique<MeshObject>(); break;
-      case kShapeType: shape = std::make_unique<ShapeObject>(); break;
+      case kMeshType:
+        mesh = std::make_unique<MeshObject>();
+        break;
+      case kShapeType:
+        shape = std::make_unique<ShapeObject>();
+        break;
       case kLightType:
         light = std::make_unique<HostLight>();
         light->state.hotsize = 43.0f, light->state.fallsize = 45.0f;
         break;
-      case kCameraType: camera = std::make_unique<HostCamera>(); break;
-      case kHelperType: helper = std::make_unique<HostHelper>(Class_ID()); break;
-      case kGenericType: break;
+      case kCameraType:
+        camera = std::make_unique<HostCamera>();
+        break;
+      case kHelperType:
+        helper = std::make_unique<HostHelper>(Class_ID());
+        break;
+      case kGenericType:
+        break;
       // The procedural kinds' defaults.
-      case kBoxType: procedural.size = Point3(25.0f, 25.0f, 25.0f), procedural.segments = 1; break;
-      case kSphereType: procedural.radius = 25.0f, procedural.segments = 16; break;
-      case kCylinderType: procedural.radius = 15.0f, procedural.height = 25.0f, procedural.segments = 18; break;
-      case kPlaneType: procedural.size = Point3(50.0f, 50.0f, 0.0f), procedural.segments = 1; break;
+      case kBoxType:
+        procedural.size = Point3(25.0f, 25.0f, 25.0f), procedural.segments = 1;
+        break;
+      case kSphereType:
+        procedural.radius = 25.0f, procedural.segments = 16;
+        break;
+      case kCylinderType:
+        procedural.radius = 15.0f, procedural.height = 25.0f, procedural.segments = 18;
+        break;
+      case kPlaneType:
+        procedural.size = Point3(50.0f, 50.0f, 0.0f), procedural.segments = 1;
+        break;
     }
   }
   bool Typed() const { return type >= 0; }
@@ -67,15 +86,21 @@ class ObjectLoader {
       return;
     }
     switch (type) {
-      case kMeshType: return L.LoadMesh(in, path, key, mesh->mesh, meshState);
+      case kMeshType:
+        return L.LoadMesh(in, path, key, mesh->mesh, meshState);
       case kBoxType:
       case kSphereType:
       case kCylinderType:
-      case kPlaneType: return Procedural(in, key, p);
-      case kLightType: return Light(in, key, p);
-      case kCameraType: return Camera(in, key, p);
-      case kHelperType: return Helper(in, key, p);
-      case kGenericType: return Generic(in, key, p);
+      case kPlaneType:
+        return Procedural(in, key, p);
+      case kLightType:
+        return Light(in, key, p);
+      case kCameraType:
+        return Camera(in, key, p);
+      case kHelperType:
+        return Helper(in, key, p);
+      case kGenericType:
+        return Generic(in, key, p);
     }
   }
 
@@ -94,7 +119,9 @@ class ObjectLoader {
         L.CountGeometry(path, LeastMeshBytes(mesh->mesh.getNumVerts(), mesh->mesh.getNumFaces()), false);
         keep(std::move(mesh));
         break;
-      case kShapeType: keep(std::move(shape)); break;
+      case kShapeType:
+        keep(std::move(shape));
+        break;
       case kLightType: {
         LightState& s = light->state;
         s.shadow = light->shadowMethod != 0;
@@ -103,11 +130,14 @@ class ObjectLoader {
         break;
       }
       case kCameraType:
-        if (!(fov > 0.0f && fov < 180.0f)) L.Fail(Child(path, "fov"), DumpDouble(fov) + " out of range (0 to 180 degrees)");
+        if (!(fov > 0.0f && fov < 180.0f))
+          L.Fail(Child(path, "fov"), DumpDouble(fov) + " out of range (0 to 180 degrees)");
         camera->state.fov = DegToRad(fov);
         keep(std::move(camera));
         break;
-      case kHelperType: keep(FinishHelper()); break;
+      case kHelperType:
+        keep(FinishHelper());
+        break;
       case kGenericType: {
         if (!has("superClass")) L.Fail(path, "missing required key \"superClass\"");
         if (!has("classId")) L.Fail(path, "missing required key \"classId\"");
@@ -148,10 +178,12 @@ class ObjectLoader {
       procedural.height = L.Positive(in, p);
     } else if (type == kBoxType) {
       procedural.size = L.Vec(in, p);
-      if (procedural.size.x <= 0 || procedural.size.y <= 0 || procedural.size.z <= 0) L.Fail(p, "sizes must be greater than 0");
+      if (procedural.size.x <= 0 || procedural.size.y <= 0 || procedural.size.z <= 0)
+        L.Fail(p, "sizes must be greater than 0");
     } else {
       float wl[2];
-      L.Tuple(in, p, 2, 2, "expected [width, length]", [&](JsonReader& r, const std::string& ip, size_t i) { wl[i] = L.Float(r, ip); });
+      L.Tuple(in, p, 2, 2, "expected [width, length]",
+              [&](JsonReader& r, const std::string& ip, size_t i) { wl[i] = L.Float(r, ip); });
       if (wl[0] <= 0 || wl[1] <= 0) L.Fail(p, "sizes must be greater than 0");
       procedural.size = Point3(wl[0], wl[1], 0.0f);
     }
@@ -159,8 +191,11 @@ class ObjectLoader {
 
   void Light(JsonReader& in, const std::string& key, const std::string& p) {
     LightState& s = light->state;
-    const std::pair<const char*, float*> floats[] = {{"intensity", &s.intens}, {"hotspot", &s.hotsize}, {"falloff", &s.fallsize},
-                                                     {"aspect", &s.aspect},    {"targetDistance", &light->targetDistance}};
+    const std::pair<const char*, float*> floats[] = {{"intensity", &s.intens},
+                                                     {"hotspot", &s.hotsize},
+                                                     {"falloff", &s.fallsize},
+                                                     {"aspect", &s.aspect},
+                                                     {"targetDistance", &light->targetDistance}};
     if (key == "kind") {
       s.type = L.Choice(in, p, kLightKinds, false);
     } else if (key == "color") {
@@ -220,9 +255,13 @@ class ObjectLoader {
       HostHelper* h = helper.get();
       L.Each(in, p, [&](JsonReader& r, const std::string& ip, size_t i) {
         h->disabledPairs.push_back({nullptr, nullptr});
-        L.Tuple(r, ip, 2, 2, "expected a pair of node names [\"A\", \"B\"]", [&](JsonReader& e, const std::string& ep, size_t side) {
-          L.NodeRef(e, ep, [h, i, side](Node* n) { (side ? h->disabledPairs[i].second : h->disabledPairs[i].first) = n; }, false);
-        });
+        L.Tuple(r, ip, 2, 2, "expected a pair of node names [\"A\", \"B\"]",
+                [&](JsonReader& e, const std::string& ep, size_t side) {
+                  L.NodeRef(
+                      e, ep,
+                      [h, i, side](Node* n) { (side ? h->disabledPairs[i].second : h->disabledPairs[i].first) = n; },
+                      false);
+                });
       });
     }
   }
@@ -249,7 +288,8 @@ class ObjectLoader {
       // Objects of these super classes are lights and cameras to the exporter: they need their kinds' state.
       if (superClass == LIGHT_CLASS_ID || superClass == CAMERA_CLASS_ID) {
         const char* kind = superClass == LIGHT_CLASS_ID ? "light" : "camera";
-        L.Fail(p, std::string("a generic object cannot have the ") + kind + " super class: use \"type\": \"" + kind + "\"");
+        L.Fail(p, std::string("a generic object cannot have the ") + kind + " super class: use \"type\": \"" + kind +
+                      "\"");
       }
     } else if (key == "classId") {
       classId = L.ClassId(in, p);
@@ -307,7 +347,8 @@ Object* Loader::LoadObject(JsonReader& in, const std::string& path) {
 
 void Loader::LoadBlocks(JsonReader& in, const std::string& path, ObjectExtras& extras) {
   auto number = [&](const std::string& key, const std::string& p, long long hi) {
-    if (key.empty() || key.size() > 5 || key.find_first_not_of("0123456789") != std::string::npos || std::stoll(key) > hi)
+    if (key.empty() || key.size() > 5 || key.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoll(key) > hi)
       Fail(p, "expected a number from 0 to " + std::to_string(hi) + " as the key");
     return int(std::stoll(key));
   };
@@ -328,7 +369,8 @@ void Loader::LoadBlocks(JsonReader& in, const std::string& path, ObjectExtras& e
 void Loader::LoadParam(JsonReader& in, const std::string& path, Param& param) {
   const JsonKind kind = in.Peek();
   auto wrong = [&] {
-    Fail(path, std::string("expected a number, a point [x, y, z], {\"node\": NAME} or {\"nodes\": [...]}, got ") + TypeName(kind));
+    Fail(path, std::string("expected a number, a point [x, y, z], {\"node\": NAME} or {\"nodes\": [...]}, got ") +
+                   TypeName(kind));
   };
   if (kind == JsonKind::Number || kind == JsonKind::Boolean) {
     param.number = kind == JsonKind::Boolean ? (in.Boolean() ? 1.0 : 0.0) : Num(in, path);
@@ -365,12 +407,14 @@ void Loader::LoadParam(JsonReader& in, const std::string& path, Param& param) {
     if (node) {
       param.kind = Param::NodeRef;
       param.nodes.assign(1, nullptr);
-      NodeRef(r, p, [&param](Node* n) { param.nodes[0] = n; }, true);
+      NodeRef(
+          r, p, [&param](Node* n) { param.nodes[0] = n; }, true);
     } else {
       param.kind = Param::NodeTable;
       Each(r, p, [&](JsonReader& e, const std::string& ip, size_t i) {
         param.nodes.push_back(nullptr);
-        NodeRef(e, ip, [&param, i](Node* n) { param.nodes[i] = n; }, true);
+        NodeRef(
+            e, ip, [&param, i](Node* n) { param.nodes[i] = n; }, true);
       });
     }
   }

@@ -22,16 +22,24 @@ std::string Child(const std::string& path, std::string_view key) {
 
 std::string Item(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 const char* TypeName(JsonKind kind) {
   switch (kind) {
-    case JsonKind::Null: return "null";
-    case JsonKind::Boolean: return "a boolean";
-    case JsonKind::Number: return "a number";
-    case JsonKind::String: return "a string";
-    case JsonKind::Array: return "an array";
-    case JsonKind::Object: return "an object";
+    case JsonKind::Null:
+      return "null";
+    case JsonKind::Boolean:
+      return "a boolean";
+    case JsonKind::Number:
+      return "a number";
+    case JsonKind::String:
+      return "a string";
+    case JsonKind::Array:
+      return "an array";
+    case JsonKind::Object:
+      return "an object";
   }
   return "a value";
 }
@@ -61,9 +69,12 @@ std::string DumpDouble(double v) {
 
 std::string Dump(const JsonNumber& n) {
   switch (n.kind) {
-    case JsonNumber::Unsigned: return std::to_string(n.u);
-    case JsonNumber::Signed: return std::to_string(n.i);
-    default: return DumpDouble(n.value);
+    case JsonNumber::Unsigned:
+      return std::to_string(n.u);
+    case JsonNumber::Signed:
+      return std::to_string(n.i);
+    default:
+      return DumpDouble(n.value);
   }
 }
 
@@ -212,9 +223,12 @@ void Loader::Tuple(JsonReader& in, const std::string& path, size_t minCount, siz
   Replay(texts, path, element);
 }
 
-const char* PointShape(size_t minCount) { return minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]"; }
+const char* PointShape(size_t minCount) {
+  return minCount == 3 ? "expected [x, y, z]" : "expected [u, v] or [u, v, w]";
+}
 
-Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::string& path, const char* sizeError) const {
+Point3 Loader::TuplePoint(const double* d, int n, size_t minCount, const std::string& path,
+                          const char* sizeError) const {
   if (size_t(n) < minCount) Fail(path, sizeError);
   Point3 p;
   for (int i = 0; i < n; ++i) {
@@ -229,7 +243,8 @@ Point3 Loader::Numbers(JsonReader& in, const std::string& path, size_t minCount,
   const int n = in.NumberTuple(d, 3);
   if (n >= 0) return TuplePoint(d, n, minCount, path, sizeError);
   Point3 p;
-  Tuple(in, path, minCount, 3, sizeError, [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
+  Tuple(in, path, minCount, 3, sizeError,
+        [&](JsonReader& r, const std::string& ip, size_t i) { p[int(i)] = Float(r, ip); });
   return p;
 }
 
@@ -339,15 +354,16 @@ void Loader::Load(JsonReader& in) {
   const long long tpf = scene.ticksPerFrame, maxFrame = INT_MAX / tpf;
   for (KeyedTransform& k : keyed)
     for (size_t i = 0; i < k.frames.size(); ++i)
-      k.transform->keys[i].time = TimeValue(InRange(k.frames[i], Child(Item(k.keysPath, i), "frame"), -maxFrame, maxFrame) * tpf);
+      k.transform->keys[i].time =
+          TimeValue(InRange(k.frames[i], Child(Item(k.keysPath, i), "frame"), -maxFrame, maxFrame) * tpf);
   for (auto& resolve : pending) resolve();
   CheckNesting();
 }
 
 void Loader::LoadScene(JsonReader& in, const std::string& path) {
-  static constexpr const char* kKeys[] = {"fileName",   "frameRate",          "ticksPerFrame", "animationRange",
-                                          "animationRangeTicks", "currentFrame", "background", "backgroundAnimated",
-                                          "ambient",    "ambientAnimated",    "environmentMap", "units"};
+  static constexpr const char* kKeys[] = {
+      "fileName",   "frameRate",          "ticksPerFrame", "animationRange",  "animationRangeTicks", "currentFrame",
+      "background", "backgroundAnimated", "ambient",       "ambientAnimated", "environmentMap",      "units"};
   Members m(*this, in, path, kKeys);
   // Frames depend on the ticks per frame, which may come later in the object.
   int ticksPerFrame = 0;
@@ -415,9 +431,9 @@ void Loader::LoadScene(JsonReader& in, const std::string& path) {
 
 void Loader::LoadNode(JsonReader& in, const std::string& path, Node* parent, int depth) {
   if (depth > kMaxNodeDepth) Fail(path, "nodes nest deeper than " + std::to_string(kMaxNodeDepth) + " levels");
-  static constexpr const char* kKeys[] = {"name",     "object",       "transform",         "objectOffset",
-                                          "material", "target",       "selected",          "userProps",
-                                          "shadeVertexColors", "vertexColors", "backfaceCull", "children"};
+  static constexpr const char* kKeys[] = {"name",         "object",   "transform", "objectOffset",      "material",
+                                          "target",       "selected", "userProps", "shadeVertexColors", "vertexColors",
+                                          "backfaceCull", "children"};
   Members m(*this, in, path, kKeys);
   // The node joins its parent at once, so that its children follow it whatever the order of its keys.
   Node* node = scene.NewNode("");
@@ -442,10 +458,13 @@ void Loader::LoadNode(JsonReader& in, const std::string& path, Node* parent, int
       else
         MtlRef(Str(in, p), p, &node->material);
     } else if (m.Is("target")) {
-      NodeRef(in, p, [this, node, p](Node* n) {
-        if (n == node) Fail(p, "a node cannot be its own target");
-        node->target = n;
-      }, true);
+      NodeRef(
+          in, p,
+          [this, node, p](Node* n) {
+            if (n == node) Fail(p, "a node cannot be its own target");
+            node->target = n;
+          },
+          true);
     } else if (m.Is("selected")) {
       node->selected = Bool(in, p);
     } else if (m.Is("shadeVertexColors")) {
@@ -477,14 +496,19 @@ void Loader::LoadUserProps(JsonReader& in, const std::string& path, std::string&
     if (key.find('\0') != std::string::npos) Fail(p, "a text cannot hold a NUL character (\\u0000)");
     std::string value;
     switch (const JsonKind v = in.Peek()) {
-      case JsonKind::String: value = Str(in, p, SIZE_MAX); break;
-      case JsonKind::Boolean: value = in.Boolean() ? "true" : "false"; break;
+      case JsonKind::String:
+        value = Str(in, p, SIZE_MAX);
+        break;
+      case JsonKind::Boolean:
+        value = in.Boolean() ? "true" : "false";
+        break;
       // Whole numbers as a JSON library keeps them, the others as they are written (2.50, 1e3).
       case JsonKind::Number:
         in.Number(n);
         value = n.IsInteger() ? Dump(n) : n.text;
         break;
-      default: WrongType(v, p, "a string, a number or a boolean");
+      default:
+        WrongType(v, p, "a string, a number or a boolean");
     }
     if (value.find_first_of("\r\n") != std::string::npos) Fail(p, "a value cannot hold a line break");
     if (!out.empty()) out += "\r\n";
@@ -533,7 +557,8 @@ Matrix3 Loader::LoadMatrix(JsonReader& in, const std::string& path) const {
 Quat Loader::LoadRotation(JsonReader& in, const std::string& path) const {
   static constexpr const char* kExpected = "a rotation {\"axis\", \"angle\"}, {\"euler\"} or {\"quat\"}";
   // The keys of the other forms stand here to be refused as such.
-  static constexpr const char* kKeys[] = {"euler", "quat", "axis", "angle", "matrix", "keys", "position", "rotation", "scale"};
+  static constexpr const char* kKeys[] = {"euler", "quat",     "axis",     "angle", "matrix",
+                                          "keys",  "position", "rotation", "scale"};
   Members m(*this, in, path, kKeys, kExpected);
   Forms forms(*this, path);
   Quat result;
@@ -546,11 +571,13 @@ Quat Loader::LoadRotation(JsonReader& in, const std::string& path) const {
     if (m.Is("euler")) {
       forms.Whole(p, "euler");
       const Point3 e = Vec(in, p);
-      result = Quat(RotateXMatrix(DegToRad(e.x)) * RotateYMatrix(DegToRad(e.y)) * RotateZMatrix(DegToRad(e.z))).Normalize();
+      result =
+          Quat(RotateXMatrix(DegToRad(e.x)) * RotateYMatrix(DegToRad(e.y)) * RotateZMatrix(DegToRad(e.z))).Normalize();
     } else if (m.Is("quat")) {
       forms.Whole(p, "quat");
       float q[4];
-      Tuple(in, p, 4, 4, "expected [x, y, z, w]", [&](JsonReader& r, const std::string& ip, size_t i) { q[i] = Float(r, ip); });
+      Tuple(in, p, 4, 4, "expected [x, y, z, w]",
+            [&](JsonReader& r, const std::string& ip, size_t i) { q[i] = Float(r, ip); });
       if (q[0] == 0 && q[1] == 0 && q[2] == 0 && q[3] == 0) Fail(p, "a rotation quaternion cannot be zero");
       result = Quat(q[0], q[1], q[2], q[3]).Normalize();
     } else {
@@ -592,7 +619,8 @@ void Loader::LoadPRS(JsonReader& in, const std::string& path, TransformKey& key,
 
 void Loader::LoadTransform(JsonReader& in, const std::string& path, Transform& t) {
   // The keys of the rotation forms stand here to be refused as such.
-  static constexpr const char* kKeys[] = {"matrix", "keys", "position", "rotation", "scale", "euler", "quat", "axis", "angle"};
+  static constexpr const char* kKeys[] = {"matrix", "keys", "position", "rotation", "scale",
+                                          "euler",  "quat", "axis",     "angle"};
   Members m(*this, in, path, kKeys);
   Forms forms(*this, path);
   TransformKey key;
@@ -643,7 +671,8 @@ std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::st
     Loader(file, *scene).Load(in);
     return scene;
   } catch (const JsonSyntaxError& e) {
-    return fail("line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": invalid JSON: " + e.what);
+    return fail("line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
+                ": invalid JSON: " + e.what);
   } catch (const LoadError& e) {
     if (error) *error = e.what();
     return nullptr;

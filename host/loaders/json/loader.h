@@ -101,9 +101,9 @@ class BlockPool {
 // in any order.
 struct PerFaceList {
   bool given = false;
-  bool applied = false;        // to the faces as it was read
+  bool applied = false;  // to the faces as it was read
   size_t count = 0;
-  std::vector<DWORD> values;   // read before the faces, for them
+  std::vector<DWORD> values;  // read before the faces, for them
 };
 struct MeshState {
   bool vertices = false, faces = false;
@@ -165,7 +165,8 @@ class Loader {
   void MtlRef(const std::string& name, const std::string& path, Mtl** out);
   NameList Names(JsonReader& in, const std::string& path) const;
   template <class T>
-  void Resolve(const NameList& list, std::vector<T*>& out, void (Loader::*ref)(const std::string&, const std::string&, T**));
+  void Resolve(const NameList& list, std::vector<T*>& out,
+               void (Loader::*ref)(const std::string&, const std::string&, T**));
 
  private:
   void LoadScene(JsonReader& in, const std::string& path);
@@ -217,7 +218,7 @@ class Loader {
   std::map<std::string, Named<Texmap>, std::less<>> mapsByName;
   std::map<std::string, Named<Mtl>, std::less<>> mtlsByName;
   std::unordered_map<std::string, std::pair<Node*, std::string>> nodesByName;  // node, where given
-  std::vector<std::function<void()>> pending;  // reference resolution, in file order
+  std::vector<std::function<void()>> pending;                                  // reference resolution, in file order
   // Keyed transforms: their frames become ticks once the scene's ticks per frame are known.
   struct KeyedTransform {
     Transform* transform;

@@ -2,10 +2,10 @@
 
 #ifdef TARVOLD_WITH_ASSIMP
 
-#include <assimp/Exporter.hpp>
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kFormats[][2] = {{".obj", "obj"}, {".fbx", "fbxa"}, {".dae", "collada"}};
 
 // Adds the entries of m to flat, those of nested metadata under "parent.key".
-void Flatten(const aiMetadata& m, const std::string& prefix, std::vector<std::pair<std::string, aiMetadataEntry>>& flat) {
+void Flatten(const aiMetadata& m, const std::string& prefix,
+             std::vector<std::pair<std::string, aiMetadataEntry>>& flat) {
   for (unsigned i = 0; i < m.mNumProperties; ++i) {
     const std::string key = prefix + m.mKeys[i].C_Str();
     const aiMetadataEntry& e = m.mValues[i];
@@ -39,14 +40,30 @@ void FlattenMetadata(aiNode* node) {
     for (unsigned i = 0; i < flat.size(); ++i) {
       const aiMetadataEntry& e = flat[i].second;
       switch (e.mType) {
-        case AI_BOOL: made->Set(i, flat[i].first, *static_cast<bool*>(e.mData)); break;
-        case AI_INT32: made->Set(i, flat[i].first, *static_cast<int32_t*>(e.mData)); break;
-        case AI_UINT64: made->Set(i, flat[i].first, *static_cast<uint64_t*>(e.mData)); break;
-        case AI_FLOAT: made->Set(i, flat[i].first, *static_cast<float*>(e.mData)); break;
-        case AI_DOUBLE: made->Set(i, flat[i].first, *static_cast<double*>(e.mData)); break;
-        case AI_AISTRING: made->Set(i, flat[i].first, *static_cast<aiString*>(e.mData)); break;
-        case AI_AIVECTOR3D: made->Set(i, flat[i].first, *static_cast<aiVector3D*>(e.mData)); break;
-        default: made->Set(i, flat[i].first, aiString("")); break;
+        case AI_BOOL:
+          made->Set(i, flat[i].first, *static_cast<bool*>(e.mData));
+          break;
+        case AI_INT32:
+          made->Set(i, flat[i].first, *static_cast<int32_t*>(e.mData));
+          break;
+        case AI_UINT64:
+          made->Set(i, flat[i].first, *static_cast<uint64_t*>(e.mData));
+          break;
+        case AI_FLOAT:
+          made->Set(i, flat[i].first, *static_cast<float*>(e.mData));
+          break;
+        case AI_DOUBLE:
+          made->Set(i, flat[i].first, *static_cast<double*>(e.mData));
+          break;
+        case AI_AISTRING:
+          made->Set(i, flat[i].first, *static_cast<aiString*>(e.mData));
+          break;
+        case AI_AIVECTOR3D:
+          made->Set(i, flat[i].first, *static_cast<aiVector3D*>(e.mData));
+          break;
+        default:
+          made->Set(i, flat[i].first, aiString(""));
+          break;
       }
     }
     delete node->mMetaData;

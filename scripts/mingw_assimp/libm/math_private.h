@@ -9,12 +9,24 @@
 #define __glibc_unlikely(c) __builtin_expect(!!(c), 0)
 #endif
 #ifndef __always_inline
-#define __always_inline __inline __attribute__ ((__always_inline__))
+#define __always_inline __inline __attribute__((__always_inline__))
 #endif
 
 // The bits of a float.
 #include <stdint.h>
 #include <string.h>
-#define GET_FLOAT_WORD(i, d) do { float __gf = (d); uint32_t __gu; memcpy (&__gu, &__gf, 4); (i) = __gu; } while (0)
-#define SET_FLOAT_WORD(d, i) do { uint32_t __su = (i); float __sf; memcpy (&__sf, &__su, 4); (d) = __sf; } while (0)
-float __atanf (float);
+#define GET_FLOAT_WORD(i, d) \
+  do {                       \
+    float __gf = (d);        \
+    uint32_t __gu;           \
+    memcpy(&__gu, &__gf, 4); \
+    (i) = __gu;              \
+  } while (0)
+#define SET_FLOAT_WORD(d, i) \
+  do {                       \
+    uint32_t __su = (i);     \
+    float __sf;              \
+    memcpy(&__sf, &__su, 4); \
+    (d) = __sf;              \
+  } while (0)
+float __atanf(float);
