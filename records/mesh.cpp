@@ -6,6 +6,7 @@
 
 #include "format/io.h"
 #include "format/messages.h"
+#include "format/pieces.h"
 #include "format/settings.h"
 #include "records/common.h"
 #include "records/material.h"
@@ -18,6 +19,8 @@ constexpr int32_t kMeshVersion = 4;
 constexpr int kFirstChannel = 2;
 constexpr int kLastChannel = 98;
 constexpr const char* kWriteError = "Error Writing ZR_Mesh Data";
+// The fewest faces whose normals a thread of its own turns.
+constexpr size_t kFacesPerRange = 1 << 14;
 
 using Corners = int[3];
 constexpr Corners kForward = {0, 1, 2};
@@ -124,12 +127,17 @@ void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Matrix
     return length > 0.0f && std::isfinite(length) ? w / length : v;
   };
   out.normals.clear();
-  const int faceCount = mesh.getNumFaces();
-  float* p = Extend(out.normals, size_t(faceCount) * 12);
-  for (int f = 0; f < faceCount; ++f) {
-    p = PutPoint(p, turned(mesh.getFaceNormal(f)));
-    for (int c : corner) p = PutPoint(p, turned(ZR_VertexNormal(mesh, int(mesh.faces[size_t(f)].v[c]), f)));
-  }
+  const size_t faceCount = size_t(std::max(mesh.getNumFaces(), 0));
+  float* normals = Extend(out.normals, faceCount * 12);
+  // A face's normals are read from the host's mesh and written to the face's own twelve values
+  // alone: a large mesh is turned in ranges of faces on several threads.
+  ForEachRange(faceCount, kFacesPerRange, [&](size_t begin, size_t end) {
+    float* p = normals + 12 * begin;
+    for (size_t f = begin; f < end; ++f) {
+      p = PutPoint(p, turned(mesh.getFaceNormal(int(f))));
+      for (int c : corner) p = PutPoint(p, turned(ZR_VertexNormal(mesh, int(mesh.faces[f].v[c]), int(f))));
+    }
+  });
 }
 
 void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {
