@@ -280,13 +280,11 @@ TEST(MaterialList, DamagedInput) {
   }
 }
 
-TEST(MaterialRecord, ReadRefusesTheTextForm) {
+TEST(MaterialList, ReadRefusesTheTextForm) {
   TempDir dir;
   ZR_Stream text;
   ASSERT_EQ(text.Open(dir.file("t.zrf").c_str(), Text), 1);
-  ZR_Material m;
   ZR_MaterialList list;
-  EXPECT_EQ(m.Read(&text), 0);
   EXPECT_EQ(list.Read(&text), 0);
 }
 

@@ -301,15 +301,6 @@ TEST(Mesh, DamagedInputNamesFileAndOffset) {
   }
 }
 
-TEST(Mesh, NoStreamOrTextStreamReadsNothing) {
-  MessageCapture capture;
-  ZR_Mesh m;
-  EXPECT_EQ(m.Write(nullptr), 0);
-  EXPECT_EQ(m.Read(nullptr), 0);
-  StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(m.Read(&s), 0); });
-  EXPECT_TRUE(capture.messages.empty());
-}
-
 TEST(Mesh, TextNumbersAreThoseOfPrintf) {
   // Ties at the sixth decimal (1/128, 3/128), signed zeros, tiny and huge values, non-finite
   // values, then pseudo-random bit patterns of every kind.

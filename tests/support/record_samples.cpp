@@ -157,25 +157,32 @@ void FillBody(ZR_HavokRigidBody& b, const char* name, float x) {
   Place(b.nodeTM, name, x);
 }
 
-// A body with one child body.
-std::unique_ptr<ZR_HavokRigidBody> BodyWithChild() {
+// A body with two child bodies, the first with one of its own.
+std::unique_ptr<ZR_HavokRigidBody> BodyWithChildren() {
   auto body = std::make_unique<ZR_HavokRigidBody>();
   FillBody(*body, "Chassis", 1);
-  auto* child = new ZR_HavokRigidBody;
-  FillBody(*child, "Wheel", 3);
-  child->isPlane = 1;
-  body->children.Append(child);
-  body->numberOfChildren = 1;
+  auto* wheel = new ZR_HavokRigidBody;
+  FillBody(*wheel, "Wheel", 3);
+  auto* hub = new ZR_HavokRigidBody;
+  FillBody(*hub, "Hub", 4);
+  hub->isPlane = 1;
+  wheel->children.Append(hub);
+  wheel->numberOfChildren = 1;
+  auto* door = new ZR_HavokRigidBody;
+  FillBody(*door, "Door", 5);
+  body->children.Append(wheel);
+  body->children.Append(door);
+  body->numberOfChildren = 2;
   return body;
 }
 
-std::unique_ptr<ZR_Object> RigidBody() { return BodyWithChild(); }
+std::unique_ptr<ZR_Object> RigidBody() { return BodyWithChildren(); }
 
 std::unique_ptr<ZR_Object> Collection() {
   auto r = std::make_unique<ZR_HavokRBCollection>();
   r->SetName("Rig");
   r->solverType = 2;
-  r->rigidBodies.Append(BodyWithChild().release());
+  r->rigidBodies.Append(BodyWithChildren().release());
   auto* pair = new ZR_HavokCollisionPair;
   SetText(pair->firstName, pair->firstNameLength, "Chassis");
   SetText(pair->secondName, pair->secondNameLength, "Wheel");
