@@ -94,7 +94,7 @@ TEST_P(RecordProtocol, ReadFromATextStreamFailsSilently) {
 
 // Every length short of the whole record: the read fails, the stream keeps the failure, and
 // the record reports it, in a message or the debugger output. A message that tells more than
-// "Error Reading <record> Data" names the file first.
+// "Error Reading ZR_<record> Data" names the file first.
 TEST_P(RecordProtocol, ACutAtEveryByteIsRefused) {
   const std::string bytes = BinaryOf(*record);
   const size_t from = GetParam().readsItsType ? 0 : 4;
@@ -107,7 +107,7 @@ TEST_P(RecordProtocol, ACutAtEveryByteIsRefused) {
     EXPECT_TRUE(stream.ReadFailed());
     EXPECT_FALSE(capture.messages.empty() && capture.debug.empty());
     for (const auto& m : capture.messages) {
-      EXPECT_EQ(m.text.rfind("Error Reading ", 0), 0u) << m.text;
+      EXPECT_EQ(m.text.rfind("Error Reading ZR_", 0), 0u) << m.text;
       const size_t more = m.text.find(" Data (");
       if (more == std::string::npos)
         EXPECT_EQ(m.text.substr(m.text.size() - 5), " Data") << m.text;

@@ -1,5 +1,7 @@
 #include "tests/support/record_samples.h"
 
+#include <string>
+
 #include "format/messages.h"
 #include "havok/collection.h"
 #include "havok/dashpot.h"
@@ -19,6 +21,7 @@
 #include "records/scene.h"
 #include "records/texture.h"
 #include "records/userdata.h"
+#include "tests/support/records_material_samples.h"
 
 namespace {
 
@@ -42,26 +45,10 @@ std::unique_ptr<ZR_Object> NodeTM() {
   return r;
 }
 
-// One triangle with a texture face, a vertex colour and its normals.
-void FillTriangle(ZR_Mesh& m) {
-  m.vertexCount = 3;
-  m.faceCount = 1;
-  m.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  m.faces = {0, 1, 2, 3};
-  m.texVertexCount = 3;
-  m.texVertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  m.texFaces = {0, 1, 2};
-  m.colorVertexCount = 1;
-  m.colorVertices = {1, 0, 0.5f};
-  m.colorFaces = {0, 0, 0};
-  m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-  m.materialRef = 2;
-  m.backfaceCull = 1;
-}
-
 std::unique_ptr<ZR_Object> Mesh() {
   auto r = std::make_unique<ZR_Mesh>();
   FillTriangle(*r);
+  r->backfaceCull = 1;
   return r;
 }
 
@@ -75,12 +62,17 @@ std::unique_ptr<ZR_Object> GeoObject() {
   return r;
 }
 
+// Named name, with a target named name.Target.
+void Target(ZR_TargetedNode& r, const std::string& name) {
+  r.SetName(name.c_str());
+  Place(r.nodeTM, name.c_str());
+  r.hasTarget = 1;
+  Place(r.targetTM, (name + ".Target").c_str(), 7);
+}
+
 std::unique_ptr<ZR_Object> Camera() {
   auto r = std::make_unique<ZR_Camera>();
-  r->SetName("Cam01");
-  Place(r->nodeTM, "Cam01");
-  r->hasTarget = 1;
-  Place(r->targetTM, "Cam01.Target", 7);
+  Target(*r, "Cam01");
   r->manualClip = 1;
   r->hither = 1.5f;
   r->yon = 1000;
@@ -93,10 +85,7 @@ std::unique_ptr<ZR_Object> Camera() {
 
 std::unique_ptr<ZR_Object> Light() {
   auto r = std::make_unique<ZR_Light>();
-  r->SetName("Spot01");
-  Place(r->nodeTM, "Spot01");
-  r->hasTarget = 1;
-  Place(r->targetTM, "Spot01.Target", 7);
+  Target(*r, "Spot01");
   r->lightType = 1;
   r->shadows = 2;
   r->useLight = 1;
@@ -286,54 +275,17 @@ std::unique_ptr<ZR_Object> AngularDashpot() {
   return r;
 }
 
-ZR_Texture* NewTexture(const char* name, const char* bitmap) {
-  auto* t = new ZR_Texture;
-  t->SetName(name);
-  SetText(t->className, t->classNameLength, "Bitmap");
-  SetText(t->bitmap, t->bitmapLength, bitmap);
-  t->amount = 0.75f;
-  t->slot = 1;
-  t->mapType = 2;
-  t->uOffset = 0.5f, t->vOffset = 0.25f, t->uTiling = 2, t->vTiling = 3, t->angle = 0.125f;
-  t->blur = 1, t->blurOffset = 0.5f;
-  t->noiseAmount = 1, t->noiseSize = 2, t->noiseLevel = 3, t->noisePhase = 0.5f;
-  t->invert = 1;
-  t->colorMapEnable = 1;
-  t->filter = 1;
-  t->mapChannel = 2;
-  return t;
-}
-
-// A map with one sub-map.
-ZR_Texture* NewMask() {
-  ZR_Texture* mask = NewTexture("Mask", "mask.tga");
-  mask->textures.Append(NewTexture("Wood", "wood.tga"));
-  return mask;
-}
-
 // Without sub-maps: a map whose sub-map list fails keeps what it read and leaves the failure
 // to the stream (and so to the reader of the file), which the material's sample shows.
-std::unique_ptr<ZR_Object> Texture() { return std::unique_ptr<ZR_Object>(NewTexture("Wood", "wood.tga")); }
+std::unique_ptr<ZR_Object> Texture() { return std::unique_ptr<ZR_Object>(WoodTexture()); }
 
-ZR_Material* NewMaterial(const char* name) {
-  auto* m = new ZR_Material;
-  m->SetName(name);
-  SetText(m->className, m->classNameLength, "Standard");
-  m->flags = kMtlTwoSided | kMtlFaceMap;
-  m->ambient = 0x102030, m->diffuse = 0x405060, m->specular = 0x708090;
-  m->shine = 0.25f, m->shineStrength = 0.5f, m->transparency = 0.125f, m->wireSize = 2;
-  m->shading = ZRID_BLINN;
-  m->xpFalloff = 0.5f;
-  m->selfIllum = 0.25f;
-  m->xpType = 1;
-  return m;
-}
-
-// A material with a map and a sub-material.
+// A material whose map has a sub-map, with a sub-material.
 std::unique_ptr<ZR_Object> Material() {
-  std::unique_ptr<ZR_Material> m(NewMaterial("Paint"));
-  m->textures.Append(NewMask());
-  m->subMaterials.Append(NewMaterial("Chrome"));
+  std::unique_ptr<ZR_Material> m(WoodMaterial());
+  static_cast<ZR_Texture*>(m->textures.head)->textures.Append(WoodTexture());
+  ZR_Material* sub = WoodMaterial();
+  sub->SetName("Chrome");
+  m->subMaterials.Append(sub);
   return m;
 }
 
@@ -388,6 +340,26 @@ const RecordSample kSamples[] = {
 };
 
 }  // namespace
+
+void FillTriangle(ZR_Mesh& m) {
+  m.vertexCount = 3;
+  m.faceCount = 1;
+  m.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  m.faces = {0, 1, 2, 3};
+  m.texVertexCount = 3;
+  m.texVertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  m.texFaces = {0, 1, 2};
+  m.channels = {ZR_MapChannel{1, 5, 2, 0, 1, 0, 0}};
+  m.channelVertexTotal = 2;
+  m.channelVertices = {0.5f, 0.5f, 0, 0.25f, 0.75f, 0};
+  m.channelFaceTotal = 1;
+  m.channelFaces = {0, 1, 1};
+  m.colorVertexCount = 1;
+  m.colorVertices = {1, 0, 0.5f};
+  m.colorFaces = {0, 0, 0};
+  m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  m.materialRef = 2;
+}
 
 std::span<const RecordSample> RecordSamples() { return kSamples; }
 

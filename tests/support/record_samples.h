@@ -8,6 +8,7 @@
 #include <span>
 
 #include "format/object.h"
+#include "records/mesh.h"
 
 struct RecordSample {
   int32_t type;             // ZRID_...
@@ -21,6 +22,9 @@ struct RecordSample {
   std::unique_ptr<ZR_Object> (*filled)();  // a record with every part set
   std::unique_ptr<ZR_Object> (*empty)();   // the record a read starts from
 };
+
+// One triangle with every optional part: texture channel, channel 5, a vertex colour, normals.
+void FillTriangle(ZR_Mesh& m);
 
 // Every sample, the table's types first.
 std::span<const RecordSample> RecordSamples();
