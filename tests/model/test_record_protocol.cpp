@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/io.h"
+#include "format/messages.h"
 #include "havok/solver.h"
 #include "model/model_file.h"
 #include "model/record_types.h"
@@ -43,6 +44,14 @@ int32_t WordAt(const std::string& bytes, size_t offset) {
   int32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes.at(offset + size_t(i)));
   return v;
+}
+
+// The records' messages go to capture before any message box is made: under Wine each box is a
+// window of its own, and a cut at every byte shows thousands.
+ReceivedMessages Receive(MessageCapture& capture) {
+  return ReceivedMessages([&capture](const char* text, const char* title) {
+    capture.messages.push_back({title ? title : "", text ? text : ""});
+  });
 }
 
 class RecordProtocol : public testing::TestWithParam<RecordSample> {
@@ -101,6 +110,7 @@ TEST_P(RecordProtocol, ACutAtEveryByteIsRefused) {
   for (size_t cut = from; cut < bytes.size(); ++cut) {
     SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(bytes.size()) + " bytes");
     MessageCapture capture;
+    const ReceivedMessages received = Receive(capture);
     std::unique_ptr<ZR_Object> back = GetParam().empty();
     ZR_Stream stream;
     EXPECT_EQ(ReadFrom(GetParam(), bytes.substr(0, cut), *back, stream), 0);
@@ -178,6 +188,7 @@ TEST_P(RecordInAModelFile, ACutAtEveryByteIsRefusedNamingTheRecord) {
   for (size_t cut = file.size() - own + 8; cut < file.size(); ++cut) {
     SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(file.size()) + " bytes");
     MessageCapture quiet;
+    const ReceivedMessages received = Receive(quiet);
     ZR_ModelFile model;
     EXPECT_FALSE(model.ReadBytes(file.substr(0, cut), kFileName));
     EXPECT_EQ(model.error.rfind(std::string(kFileName) + ": offset ", 0), 0u) << model.error;
