@@ -19,9 +19,14 @@ constexpr size_t kChunk = 1 << 16;
 constexpr size_t kLineRoom = 1024;
 // The most lines one item of a list has (a face's normals: its own and its three corners').
 constexpr size_t kMostItemLines = 4;
-// Lines of a piece formatted on a thread of its own: large enough that handing pieces over
-// costs little, small enough that the pieces waiting to be written take little memory.
-constexpr size_t kPieceLines = 1024;
+// A list of this many lines or more is formatted on several threads, in pieces of kFewestPieceLines
+// to kMostPieceLines lines: about eight a thread, so that the threads share the work evenly,
+// large enough that handing pieces over costs little, small enough that the pieces waiting to be
+// written (two a thread) take little memory.
+constexpr size_t kParallelLines = 1 << 16;
+constexpr size_t kFewestPieceLines = 1024;
+constexpr size_t kMostPieceLines = 4096;
+constexpr size_t kPiecesPerThread = 8;
 
 // The keys of a set of mapping vertices and their faces.
 struct MappingKeys {
@@ -127,8 +132,8 @@ class Lines {
   template <class Item>
   bool List(int count, size_t lines, const Item& item) {
     const size_t items = size_t(std::max(count, 0));
-    const size_t pieceItems = kPieceLines / lines;
-    if (items < 64 * pieceItems || WorkThreads() <= 1) {
+    const size_t threads = size_t(WorkThreads());
+    if (items * lines < kParallelLines || threads <= 1) {
       for (size_t i = 0; i < items; ++i) {
         Cursor c = Line();
         item(c, i);
@@ -140,6 +145,9 @@ class Lines {
     if (!Flush()) return false;
     const int level = s->indentLevel;
     const bool text = s->mode == Text;
+    const size_t pieceLines =
+        std::clamp(items * lines / (threads * kPiecesPerThread), kFewestPieceLines, kMostPieceLines);
+    const size_t pieceItems = pieceLines / lines;
     const size_t pieces = (items + pieceItems - 1) / pieceItems;
     return FormatInOrder(
         pieces, pieceItems * lines * kLineRoom,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "math/trig.h"
 #include "render/font.h"
@@ -37,6 +38,14 @@ const std::vector<Vec3>& CirclePoints() {
     return p;
   }();
   return points;
+}
+
+// A glyph: segments {x0, y0, x1, y1} in pixels around (x, y).
+struct Segment {
+  float x0, y0, x1, y1;
+};
+void Glyph(Image& image, float x, float y, std::initializer_list<Segment> segments, Rgb color) {
+  for (const Segment& s : segments) Line2D(image, x + s.x0, y + s.y0, x + s.x1, y + s.y1, color);
 }
 
 void Circle(Image& image, float x, float y, float radius, Rgb color) {
@@ -192,35 +201,29 @@ void DrawMarkers(Frame& frame, const Camera& camera, const ModelScene& scene, in
     switch (marker.kind) {
       case MarkerKind::AttachmentPoint: {
         const Rgb color{250, 206, 60};
-        Line2D(image, p.x - 5, p.y, p.x, p.y - 5, color);
-        Line2D(image, p.x, p.y - 5, p.x + 5, p.y, color);
-        Line2D(image, p.x + 5, p.y, p.x, p.y + 5, color);
-        Line2D(image, p.x, p.y + 5, p.x - 5, p.y, color);
-        Line2D(image, p.x - 2, p.y, p.x + 2, p.y, color);
-        Line2D(image, p.x, p.y - 2, p.x, p.y + 2, color);
+        Glyph(image, p.x, p.y,
+              {{-5, 0, 0, -5}, {0, -5, 5, 0}, {5, 0, 0, 5}, {0, 5, -5, 0}, {-2, 0, 2, 0}, {0, -2, 0, 2}}, color);
         label(p.x, p.y, marker.name, color);
         break;
       }
       case MarkerKind::DataTag: {
         const Rgb color{90, 214, 232};
-        Line2D(image, p.x - 4, p.y - 4, p.x + 4, p.y - 4, color);
-        Line2D(image, p.x + 4, p.y - 4, p.x + 4, p.y + 4, color);
-        Line2D(image, p.x + 4, p.y + 4, p.x - 4, p.y + 4, color);
-        Line2D(image, p.x - 4, p.y + 4, p.x - 4, p.y - 4, color);
-        Line2D(image, p.x - 2, p.y - 1, p.x + 2, p.y - 1, color);
-        Line2D(image, p.x - 2, p.y + 1, p.x + 2, p.y + 1, color);
+        Glyph(image, p.x, p.y,
+              {{-4, -4, 4, -4}, {4, -4, 4, 4}, {4, 4, -4, 4}, {-4, 4, -4, -4}, {-2, -1, 2, -1}, {-2, 1, 2, 1}}, color);
         label(p.x, p.y, marker.name, color);
         break;
       }
       case MarkerKind::Camera: {
         const Rgb color{222, 222, 222};
-        Line2D(image, p.x - 6, p.y - 4, p.x + 4, p.y - 4, color);
-        Line2D(image, p.x + 4, p.y - 4, p.x + 4, p.y + 4, color);
-        Line2D(image, p.x + 4, p.y + 4, p.x - 6, p.y + 4, color);
-        Line2D(image, p.x - 6, p.y + 4, p.x - 6, p.y - 4, color);
-        Line2D(image, p.x + 4, p.y, p.x + 8, p.y - 3, color);
-        Line2D(image, p.x + 8, p.y - 3, p.x + 8, p.y + 3, color);
-        Line2D(image, p.x + 8, p.y + 3, p.x + 4, p.y, color);
+        Glyph(image, p.x, p.y,
+              {{-6, -4, 4, -4},
+               {4, -4, 4, 4},
+               {4, 4, -6, 4},
+               {-6, 4, -6, -4},
+               {4, 0, 8, -3},
+               {8, -3, 8, 3},
+               {8, 3, 4, 0}},
+              color);
         float dx, dy;
         if (ScreenDirection(camera, marker.position, marker.direction, 20, dx, dy))
           Line2D(image, p.x, p.y, p.x + dx, p.y + dy, {150, 150, 150});

@@ -296,6 +296,7 @@ SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o, const ExportS
   if (app.count("--up")) options.up = host::UpAxis(o.up);
   if (app.count("--source-units")) options.sourceUnits = o.sourceUnits;
   options.scale = o.scale;
+  options.threads = WorkThreads();
   return [options](const std::string& path, std::string* error, std::string* information) {
     if (path == kStandardStream) return LoadStandardInput(options, error, information);
     return host::LoadScene(path, options, error, information);
