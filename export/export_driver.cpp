@@ -49,7 +49,7 @@ std::string UnitScaleProblem() {
 
 // The failure of a file that was opened: "could not be written in full", with the platform's
 // reason when there is one.
-std::string WriteFailure(DWORD error) {
+std::string WriteFailure(const SystemError& error) {
   const std::string what = "could not be written in full";
   return error ? what + ": " + SystemErrorText(error) : what;
 }
@@ -236,7 +236,7 @@ std::unique_ptr<OutputFile> ExportDriver::WriteModel(ZR_Stream& stream, ZR_Scene
   if (file && partsWritten) return file;
   if (lastReport.failedFile.empty()) {
     lastReport.failedFile = name;
-    lastReport.failure = WriteFailure(file ? 0 : stream.WriteError());
+    lastReport.failure = WriteFailure(file ? SystemError{} : stream.WriteError());
   }
   return nullptr;  // dropped: the file that was there stays
 }
@@ -267,7 +267,7 @@ bool ExportDriver::PutInPlace(const std::vector<std::unique_ptr<OutputFile>>& fi
   }
   try {
     lastReport.failedFile = failed ? failed->Target() : std::string();
-    lastReport.failure = WriteFailure(failed ? failed->Error() : 0);
+    lastReport.failure = WriteFailure(failed ? failed->Failure() : SystemError{});
     // Some earlier files could not be given back: which files hold what, and where.
     if (!standing.empty()) lastReport.failure += "; " + standing;
     ShowMessage("Error Writing Data", kStreamErrorTitle);

@@ -72,7 +72,7 @@ std::string EnsureFolder(const std::string& destination) {
     if (level.size() == 2 && level[1] == ':') continue;  // a drive
     if (Exists(level)) continue;
     if (!CreateDirectoryA(level.c_str(), nullptr))
-      return "the folder " + level + " could not be created (" + SystemErrorText(GetLastError()) + ")";
+      return "the folder " + level + " could not be created (" + SystemErrorText(LastSystemError()) + ")";
   }
   return {};
 }
@@ -136,7 +136,8 @@ bool CopyOne(const char* stored, const std::string& destination, TextureCopyRepo
     }
     return true;
   }
-  const DWORD error = GetLastError();
+  const SystemError failure = LastSystemError();
+  const DWORD error = failure.code;
   if (error == ERROR_REQUEST_ABORTED) {
     report.Add(source, "the copy was stopped", Problem::WriteError);
     return false;
@@ -148,7 +149,7 @@ bool CopyOne(const char* stored, const std::string& destination, TextureCopyRepo
   else if (device)
     report.Add(source, "not a file: a pipe, a device or a socket", Problem::Missing);
   else
-    report.Add(source, "it could not be copied to " + target + " (" + SystemErrorText(error) + ")",
+    report.Add(source, "it could not be copied to " + target + " (" + SystemErrorText(failure) + ")",
                Problem::WriteError);
   return true;
 }

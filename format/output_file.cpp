@@ -1,6 +1,7 @@
 #include "format/output_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -127,8 +128,8 @@ OutputFile::~OutputFile() {
   if (!committed) Discard();
 }
 
-bool OutputFile::Fail(DWORD code) {
-  if (!error) error = code ? code : ERROR_GEN_FAILURE;
+bool OutputFile::Fail(const SystemError& failure) {
+  if (!error) error = failure ? failure : SystemError{ERROR_GEN_FAILURE, EIO};
   return false;
 }
 
@@ -137,7 +138,7 @@ void OutputFile::Reset(const std::string& name) {
   target = name;
   standardOutput = false;
   committed = false;
-  error = 0;
+  error = {};
   written = 0;
   writebackStarted = 0;
   writebackAwaited = 0;
@@ -146,17 +147,19 @@ void OutputFile::Reset(const std::string& name) {
 bool OutputFile::Open(const std::string& name) {
   Reset(name);
   // A name without a file name part ("", "out/") names no file.
-  if (name.empty() || IsPathSeparator(name.back())) return Fail(ERROR_PATH_NOT_FOUND);
+  if (name.empty()) return Fail({ERROR_PATH_NOT_FOUND, ENOENT});
+  if (IsPathSeparator(name.back())) return Fail({ERROR_PATH_NOT_FOUND, EISDIR});
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     // A folder or a read-only file cannot be replaced (and could not be written in place).
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fail({ERROR_ACCESS_DENIED, EISDIR});
+    if (attributes & FILE_ATTRIBUTE_READONLY) return Fail({ERROR_ACCESS_DENIED, EACCES});
     // A link is replaced by the new file, never written through, whatever it points at: only a
     // target that is itself a device or a pipe is written in place.
     if ((attributes & FILE_ATTRIBUTE_DEVICE) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
-      return IsOpen() || Fail(GetLastError());
+      return IsOpen() || Fail(LastSystemError());
     }
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -169,16 +172,16 @@ bool OutputFile::Open(const std::string& name) {
     }
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  const DWORD code = GetLastError();
+  const SystemError failure = LastSystemError();
   temp.clear();
-  return Fail(code);
+  return Fail(failure);
 }
 
 bool OutputFile::OpenStandardOutput() {
   Reset(kStandardOutputName);
   standardOutput = true;
   handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  return IsOpen() || Fail(GetLastError());
+  return IsOpen() || Fail(LastSystemError());
 }
 
 bool OutputFile::WriteOut(const char* p, size_t size) {
@@ -187,7 +190,7 @@ bool OutputFile::WriteOut(const char* p, size_t size) {
   while (size > 0) {
     const DWORD chunk = DWORD(std::min<size_t>(size, largest));
     DWORD done = 0;
-    if (!WriteFile(handle, p, chunk, &done, nullptr)) return Fail(GetLastError());
+    if (!WriteFile(handle, p, chunk, &done, nullptr)) return Fail(LastSystemError());
     written += done;
     p += done;
     size -= done;
@@ -214,7 +217,7 @@ bool OutputFile::Flush() {
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
-  if (!IsOpen() || finished) return Fail(ERROR_INVALID_HANDLE);
+  if (!IsOpen() || finished) return Fail({ERROR_INVALID_HANDLE, EBADF});
   if (error) return false;
   if (buffer.capacity() < kBufferSize) buffer.reserve(kBufferSize);
   const char* p = static_cast<const char*>(data);
@@ -232,11 +235,11 @@ bool OutputFile::Write(const void* data, size_t size) {
 }
 
 bool OutputFile::Finish() {
-  if (!IsOpen()) return finished || Fail(ERROR_INVALID_HANDLE);
+  if (!IsOpen()) return finished || Fail({ERROR_INVALID_HANDLE, EBADF});
   Flush();
   // A temporary file must be on the disk before it takes the target's place.
-  if (!error && !temp.empty() && !FlushFileBuffers(handle)) Fail(GetLastError());
-  if (!standardOutput && !CloseHandle(handle)) Fail(GetLastError());
+  if (!error && !temp.empty() && !FlushFileBuffers(handle)) Fail(LastSystemError());
+  if (!standardOutput && !CloseHandle(handle)) Fail(LastSystemError());
   handle = INVALID_HANDLE_VALUE;
   if (error) {
     Discard();
@@ -279,8 +282,8 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, s
     }
     done.clear();
   };
-  auto fail = [&](OutputFile* file, DWORD code) {
-    file->Fail(code);
+  auto fail = [&](OutputFile* file, const SystemError& failure) {
+    file->Fail(failure);
     if (failed) *failed = file;
     try {
       std::vector<std::string> untouched;  // the targets not replaced
@@ -303,10 +306,10 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, s
     done.reserve(files.size());
     pending.reserve(files.size());
   } catch (const std::bad_alloc&) {
-    return files.empty() || fail(files.front(), ERROR_NOT_ENOUGH_MEMORY);
+    return files.empty() || fail(files.front(), {ERROR_NOT_ENOUGH_MEMORY, ENOMEM});
   }
   for (OutputFile* f : files) {
-    if (!f->finished) return fail(f, f->error ? f->error : ERROR_INVALID_HANDLE);
+    if (!f->finished) return fail(f, f->error ? f->error : SystemError{ERROR_INVALID_HANDLE, EBADF});
     if (!f->committed) pending.push_back(f);
   }
   // The platform's calls may allocate (names): memory that runs out on the way gives every
@@ -320,13 +323,13 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, s
       step = Done{f, Exists(f->target), {}};
       // Only a file followed by another can need its target back.
       if (step.hadTarget && i + 1 < pending.size()) {
-        if (!KeepCopyOf(f->target, step.kept)) return fail(f, GetLastError());
+        if (!KeepCopyOf(f->target, step.kept)) return fail(f, LastSystemError());
         step.hadTarget = !step.kept.empty();
       }
       if (!MoveFileExA(f->temp.c_str(), f->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD code = GetLastError();
+        const SystemError failure = LastSystemError();
         if (!step.kept.empty()) DeleteFileA(step.kept.c_str());
-        return fail(f, code);
+        return fail(f, failure);
       }
       f->temp.clear();
       f->committed = true;
@@ -335,7 +338,7 @@ bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, s
     }
   } catch (const std::bad_alloc&) {
     if (!step.kept.empty()) DeleteFileA(step.kept.c_str());
-    return fail(step.file ? step.file : pending.front(), ERROR_NOT_ENOUGH_MEMORY);
+    return fail(step.file ? step.file : pending.front(), {ERROR_NOT_ENOUGH_MEMORY, ENOMEM});
   }
   for (const Done& d : done)
     if (!d.kept.empty()) DeleteFileA(d.kept.c_str());

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/error_text.h"  // SystemErrorText, the text of Error()
+#include "win32/error_text.h"  // SystemError, the failure of Failure()
 #include "win32/windows.h"
 
 // The name an output to the process's standard output goes by (its Target()).
@@ -43,14 +43,15 @@ class OutputFile {
   const std::string& Target() const { return target; }
   // Bytes written so far.
   int64_t Size() const { return written + int64_t(buffer.size()); }
-  // The platform's code of the first failure (0 for none), and its text.
-  DWORD Error() const { return error; }
+  // The first failure (none: code 0), its platform's code, and its text in the platform's words.
+  const SystemError& Failure() const { return error; }
+  DWORD Error() const { return error.code; }
   std::string Reason() const;
 
  private:
   friend bool CommitOutputs(const std::vector<OutputFile*>& files, OutputFile** failed, std::string* standing);
   void Reset(const std::string& name);
-  bool Fail(DWORD code);
+  bool Fail(const SystemError& failure);
   bool Flush();
   bool WriteOut(const char* data, size_t size);  // unbuffered
   void Writeback();                              // starts the disk on what was written since, waits when far ahead
@@ -61,7 +62,7 @@ class OutputFile {
   bool standardOutput = false;
   bool finished = false;   // written in full and closed
   bool committed = false;  // in the target's place (or written directly)
-  DWORD error = 0;
+  SystemError error;
   int64_t written = 0;
   int64_t writebackStarted = 0;  // bytes whose writeback was started
   int64_t writebackAwaited = 0;  // bytes waited for

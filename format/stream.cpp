@@ -34,7 +34,7 @@ int ZR_Stream::OpenSink(std::function<bool(const char*, size_t)> to, int newMode
   Close();
   mode = newMode;
   fileName.reset();
-  writeError = 0;
+  writeError = {};
   if (!to || (newMode != Binary && newMode != Text)) return 0;
   sink = std::move(to);
   sinkBytes = 0;
@@ -45,13 +45,13 @@ int ZR_Stream::OpenOutput(std::optional<std::string> name, int newMode, bool sta
   Close();
   mode = newMode;
   fileName = std::move(name);
-  writeError = 0;
+  writeError = {};
   if (!fileName || (newMode != Binary && newMode != Text)) return 0;
   // Both forms are written as bytes: the text form's line ends are written by WriteText, so the
   // bytes are the same on every platform.
   auto out = std::make_unique<OutputFile>();
   if (!(standardOutput ? out->OpenStandardOutput() : out->Open(*fileName))) {
-    writeError = out->Error();
+    writeError = out->Failure();
     return 0;
   }
   output = std::move(out);
@@ -154,7 +154,7 @@ std::unique_ptr<OutputFile> ZR_Stream::Finish() {
   std::unique_ptr<OutputFile> done = std::move(output);
   // The last buffered bytes reach the file only here: a full disk may show up now.
   const bool finished = done->Finish();
-  writeError = done->Error();
+  writeError = done->Failure();
   if (!finished && !writeFailed) ShowMessage("Error Writing Data", kStreamErrorTitle);
   writeFailed = false;
   return finished ? std::move(done) : nullptr;
@@ -180,7 +180,7 @@ int ZR_Stream::Close() {
     if (!done) {
       ok = 0;
     } else if (!CommitOutputs({done.get()})) {
-      writeError = done->Error();
+      writeError = done->Failure();
       ShowMessage("Error Writing Data", kStreamErrorTitle);
       ok = 0;
     }

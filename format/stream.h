@@ -52,9 +52,9 @@ class ZR_Stream {
   // could not be written in full (reported as Close reports it).
   std::unique_ptr<OutputFile> Finish();
   bool IsOpen() const { return file != nullptr || Writing(); }
-  // The platform's code of the first failure of the latest file written (opening, writing,
-  // closing or putting it in place); 0 when there was none.
-  DWORD WriteError() const { return writeError; }
+  // The first failure of the latest file written (opening, writing, closing or putting it in
+  // place); code 0 when there was none.
+  const SystemError& WriteError() const { return writeError; }
 
   int WriteHeader(const char* comment, int modelType);
   int WriteRaw(const void* data, size_t size, size_t count);
@@ -131,7 +131,7 @@ class ZR_Stream {
   std::unique_ptr<OutputFile> output;             // the file being written
   std::function<bool(const char*, size_t)> sink;  // or where the bytes go instead
   int64_t sinkBytes = 0;
-  DWORD writeError = 0;
+  SystemError writeError;
   int64_t fileSize = 0;  // of a stream opened for reading
   std::string memory;    // what a stream opened with OpenReadMemory reads
   bool inMemory = false;

@@ -42,6 +42,8 @@ struct LoadOptions {
   // is no glTF file is a scene file, anything else goes to Assimp, which knows its formats by
   // their content.
   bool byContent = false;
+  // The threads a large interchange mesh may be read on; 0: one per processor.
+  int threads = 0;
 };
 
 // Loads any input of tarvold export: a scene file (*.scene.json, and any name Assimp does not

@@ -54,18 +54,18 @@ constexpr const char* kConvertHelp =
     "Exit status: 0 written, 1 a scene file could not be written (or, with --strict, it does not\n"
     "export to the same bytes), 2 bad arguments or a model file that cannot be read.";
 
-std::string Because(DWORD error) { return error ? ": " + SystemErrorText(error) : std::string(); }
+std::string Because(const SystemError& error) { return error ? ": " + SystemErrorText(error) : std::string(); }
 
 bool WriteWhole(const std::string& path, const std::string& text) {
   OutputFile out;
   if (!out.Open(path)) {
     std::fprintf(stderr, "tarvold convert: %s: cannot be opened for writing%s\n", path.c_str(),
-                 Because(out.Error()).c_str());
+                 Because(out.Failure()).c_str());
     return false;
   }
   if (out.Write(text.data(), text.size()) && out.Finish() && CommitOutputs({&out})) return true;
   std::fprintf(stderr, "tarvold convert: %s: could not be written in full%s\n", path.c_str(),
-               Because(out.Error()).c_str());
+               Because(out.Failure()).c_str());
   return false;
 }
 

@@ -33,7 +33,7 @@ constexpr const char* kDumpHelp =
     "Exit status: 0 written, 1 the output could not be written, 2 bad arguments or a model file\n"
     "that cannot be read.";
 
-std::string Because(DWORD error) { return error ? ": " + SystemErrorText(error) : std::string(); }
+std::string Because(const SystemError& error) { return error ? ": " + SystemErrorText(error) : std::string(); }
 
 // Writes the model's text form to path, or to the standard output when path is empty; false
 // with a message on stderr when it cannot. A file appears only when written in full: a
@@ -51,10 +51,10 @@ bool WriteText(ZR_ModelFile& model, const std::string& path) {
   }
   const bool written = model.WriteText(stream);
   std::unique_ptr<OutputFile> file = stream.Finish();
-  DWORD error = stream.WriteError();
+  SystemError error = stream.WriteError();
   if (file && written) {
     if (CommitOutputs({file.get()})) return true;
-    error = file->Error();
+    error = file->Failure();
   }
   if (toStdout)
     std::fprintf(stderr, "tarvold dump: the text could not be written to the standard output%s\n",

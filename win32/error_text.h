@@ -1,9 +1,33 @@
 // The platform's texts for its error codes, as the system and the host show them.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "win32/windows.h"
+
+#if !defined(_WIN32)
+// The errno value the calling thread's last error stands for: the one it came from, or for a
+// code set without one, the errno of the same meaning (0 for ERROR_SUCCESS).
+extern "C" WINAPI_EXPORT int GetLastErrno();
+#endif
+
+// A failed platform call: its code and, on POSIX, the errno value it stands for, whose text is
+// the system's own there (a folder is "Is a directory", where the code says only "denied").
+struct SystemError {
+  DWORD code = 0;
+  int number = 0;  // errno; 0 on Windows, whose texts are those of the code
+  explicit operator bool() const { return code != 0; }
+};
+
+// The calling thread's last error.
+inline SystemError LastSystemError() {
+#if defined(_WIN32)
+  return {GetLastError(), 0};
+#else
+  return {GetLastError(), GetLastErrno()};
+#endif
+}
 
 // The text for an error code without its line end ("There is not enough space on the disk."),
 // or an empty text for a code the platform has none for.
@@ -19,4 +43,13 @@ inline std::string PlatformErrorText(DWORD code) {
 inline std::string SystemErrorText(DWORD code) {
   std::string text = PlatformErrorText(code);
   return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+// The platform's own text for a failure: strerror's on POSIX ("No such file or directory"),
+// FormatMessage's on Windows ("The system cannot find the path specified.").
+inline std::string SystemErrorText(const SystemError& error) {
+#if !defined(_WIN32)
+  if (error.number) return std::strerror(error.number);
+#endif
+  return SystemErrorText(error.code);
 }

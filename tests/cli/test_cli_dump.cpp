@@ -127,7 +127,7 @@ TEST(CliDump, RefusesWhatItCannotRead) {
        "tarvold dump: " + model + ": the output would overwrite the model file it is read from\n"},
       {"dump " + Quote(model) + " -o " + Quote(dir.file("no/such/folder/out.txt")), 1,
        "tarvold dump: " + dir.file("no/such/folder/out.txt") +
-           ": cannot be opened for writing: The system cannot find the path specified.\n"},
+           ": cannot be opened for writing: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const Ran r = Tarvold(dir, c.args);
@@ -148,8 +148,7 @@ TEST(CliDump, AFullStandardOutputExitsWithOne) {
     std::string command;
     const char* err;
   } cases[] = {
-      {"dump" + model,
-       "tarvold dump: the text could not be written to the standard output: There is not enough space on the disk.\n"},
+      {"dump" + model, "tarvold dump: the text could not be written to the standard output: No space left on device\n"},
       {"info" + model, "tarvold info: the summary could not be written to the standard output\n"},
       {"formats", "tarvold formats: the list could not be written to the standard output\n"},
   };

@@ -1,6 +1,6 @@
 // What a modder and a pipeline engineer run into first: an output that is an input, clashes,
 // inputs that are no scene, the standard input, --strict's kinds, a batch's messages, -o into
-// folders that are not there yet, --base-dir.
+// folders that are not there yet, --base-dir, a failure in the system's own words.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -122,6 +122,42 @@ TEST(CliFrictions, AMissingBitmapIsReportedOnceAndABatchNamesItsScene) {
   EXPECT_EQ(batch.status, 0) << batch.err;
   EXPECT_NE(batch.err.find("tri.obj: Quorvex Information: 1 bitmap could not be copied:"), std::string::npos)
       << batch.err;
+}
+
+// A file that cannot be written is named, with the reason in the system's own words (strerror's
+// here: no text of another platform).
+TEST(CliFrictions, AFailureNamesItsFileInTheSystemsWords) {
+  TempDir dir;
+  CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
+  fs::create_directory(dir.file("sub"));
+  WriteFile(dir.file("file"), "");
+  ASSERT_EQ(Tarvold({"export", "e.scene.json", "-o", "m.zrf", "-q", "--no-prefs"}, dir).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {{"export", "e.scene.json", "-o", "m.zrf", "--no-prefs", "--depfile", "sub"},
+       "tarvold export: sub: the dependency file could not be written: Is a directory\n"},
+      {{"export", "e.scene.json", "-o", "m.zrf", "--no-prefs", "--depfile", "file/m.d"},
+       "tarvold export: file/m.d: the dependency file could not be written: Not a directory\n"},
+      {{"convert", "m.zrf", "-o", "none/m.scene.json"},
+       "tarvold convert: none/m.scene.json: cannot be opened for writing: No such file or directory\n"},
+      {{"dump", "m.zrf", "-o", "sub"}, "tarvold dump: sub: cannot be opened for writing: Is a directory\n"},
+      {{"prefs", "--config-dir", "file", "--d3d"},
+       "tarvold prefs: cannot create the configuration folder file: Not a directory\n"},
+  };
+  // As root every permission is granted; sysfs still takes no new files.
+  if (fs::is_directory("/sys/kernel"))
+    cases.push_back({{"export", "e.scene.json", "--no-prefs", "-o", "/sys/kernel/m.zrf"},
+                     "/sys/kernel/m.zrf: Quorvex Error: Could not open file stream\n"
+                     "tarvold export: /sys/kernel/m.zrf: Permission denied\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " ... " + c.args.back());
+    const CliResult r = Tarvold(c.args, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

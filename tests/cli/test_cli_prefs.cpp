@@ -101,7 +101,7 @@ TEST_F(CliPrefs, AFileThatCannotBeSavedExitsOne) {
   ASSERT_TRUE(std::filesystem::create_directories(Cfg()));  // a folder where the file goes
   const Outcome r = Prefs({"--d3d"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tarvold prefs: could not save the preferences to " + Cfg() + ": Access is denied.\n");
+  EXPECT_EQ(r.err, "tarvold prefs: could not save the preferences to " + Cfg() + ": Is a directory\n");
   EXPECT_EQ(r.out, "");
 }
 

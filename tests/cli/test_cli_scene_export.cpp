@@ -67,7 +67,7 @@ TEST(CliSceneExport, AFailedExportNamesItsTrueReason) {
     EXPECT_EQ(r.status, kExitFailed);
     EXPECT_TRUE(r.failure.starts_with(output + ": could not be written in full: ")) << r.failure.substr(output.size());
 #ifndef _WIN32
-    EXPECT_TRUE(r.failure.ends_with(SystemErrorText(ERROR_FILENAME_EXCED_RANGE))) << r.failure.substr(output.size());
+    EXPECT_TRUE(r.failure.ends_with("File name too long")) << r.failure.substr(output.size());
 #endif
     EXPECT_FALSE(r.messages.empty());
     EXPECT_TRUE(boxes.messages.empty());

@@ -23,7 +23,7 @@ namespace {
 
 using Files = std::map<std::string, std::string>;  // name below the folder -> bytes
 
-constexpr const char* kDiskFull = "There is not enough space on the disk.";
+constexpr const char* kDiskFull = "No space left on device";
 
 // A sphere large enough that each form takes several writes, with a bitmap map, and a light.
 std::string SceneJson(const std::string& bitmap) {
@@ -216,12 +216,11 @@ TEST_F(OutputFaults, RealFullAndReadOnlyFileSystems) {
   ASSERT_TRUE(disk.ReadOnly()) << std::strerror(errno);
   r = RunTarvold(Export("both"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("tarvold export: " + Out() + "/m.zrf: The media is write protected."), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("tarvold export: " + Out() + "/m.zrf: Read-only file system"), std::string::npos) << r.err;
   r = RunTarvold({"prefs", "--config-dir", Out(), "--d3d"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tarvold prefs: could not save the preferences to " + Out() +
-                       "/TarvoldMax.cfg: The media is write protected.\n");
+  EXPECT_EQ(r.err,
+            "tarvold prefs: could not save the preferences to " + Out() + "/TarvoldMax.cfg: Read-only file system\n");
   EXPECT_EQ(FileContentsBelow(Out()), old);
 }
 

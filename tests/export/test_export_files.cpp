@@ -164,7 +164,7 @@ TEST_F(ExportFiles, TextCopyThatCannotBeOpened) {
   EXPECT_EQ(ReadFile(dir.file("m.zrf")), "the earlier model");
   EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
   EXPECT_EQ(exporter.lastReport.failedFile, dir.file("m_txt.zrf"));
-  EXPECT_EQ(exporter.lastReport.failure, SystemErrorText(ERROR_ACCESS_DENIED));  // "Access is denied."
+  EXPECT_EQ(exporter.lastReport.failure, PlatformText(ERROR_ACCESS_DENIED, "Is a directory"));
   EXPECT_EQ(scene->progressStarts, 1);
   EXPECT_EQ(scene->progressEnds, 1);
 }

@@ -70,7 +70,7 @@ void FailEachAllocation(bool deferred) {
     } else {
       ++failures;
       // Said as such: while gathering or writing, or while the files are put in place.
-      ASSERT_TRUE(report.outOfMemory || report.failure.find("Not enough memory") != std::string::npos)
+      ASSERT_TRUE(report.outOfMemory || report.failure.find("Cannot allocate memory") != std::string::npos)
           << report.failure;
       // Only the plug-in's own commit can have put them in place (the bitmaps were left).
       if (deferred) {

@@ -67,7 +67,7 @@ TEST(OutputFiles, TogetherOrNotAtAll) {
     EXPECT_FALSE(CommitOutputs({&binary, &text}, &failed));
     EXPECT_EQ(failed, &text);
     EXPECT_EQ(text.Error(), DWORD(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(text.Reason(), "Access is denied.");
+    EXPECT_EQ(text.Reason(), "Permission denied");
     if (c.firstExisted) {
       EXPECT_EQ(ReadFile(dir.file("m.zrf")), "earlier binary");
       EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"m.zrf", "m_txt.zrf"}));
@@ -95,7 +95,7 @@ TEST(OutputFiles, DevicesAreWrittenDirectly) {
   ASSERT_TRUE(full.Open("/dev/full"));
   full.Write("x", 1);
   EXPECT_FALSE(full.Finish());
-  EXPECT_EQ(full.Reason(), "There is not enough space on the disk.");
+  EXPECT_EQ(full.Reason(), "No space left on device");
   EXPECT_EQ(DeviceEntries(), devBefore);
   EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
 }
@@ -124,24 +124,30 @@ TEST(OutputFiles, ALinkAtTheTargetIsReplaced) {
   EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"locked", "pipe"}));
 }
 
+// The platform's code, and the reason in the system's own words.
 TEST(OutputFiles, WhatCannotBeOpened) {
   TempDir dir;
   fs::create_directory(dir.file("sub"));
+  WriteFile(dir.file("file"), "");
   const struct {
     std::string target;
     DWORD error;
+    std::string reason;
   } cases[] = {
-      {dir.file("none/m.zrf"), ERROR_PATH_NOT_FOUND},
-      {dir.file("sub"), ERROR_ACCESS_DENIED},    // a folder
-      {dir.file("sub/"), ERROR_PATH_NOT_FOUND},  // no file name
-      {"", ERROR_PATH_NOT_FOUND},
+      {dir.file("none/m.zrf"), ERROR_PATH_NOT_FOUND, "No such file or directory"},
+      {dir.file("file/m.zrf"), ERROR_PATH_NOT_FOUND, "Not a directory"},  // a folder that is a file
+      {dir.file("sub"), ERROR_ACCESS_DENIED, "Is a directory"},
+      {dir.file("sub/"), ERROR_PATH_NOT_FOUND, "Is a directory"},  // no file name
+      {"", ERROR_PATH_NOT_FOUND, "No such file or directory"},
   };
   for (const auto& c : cases) {
     OutputFile file;
     EXPECT_FALSE(file.Open(c.target)) << c.target;
     EXPECT_EQ(file.Error(), c.error) << c.target;
+    EXPECT_EQ(file.Reason(), c.reason) << c.target;
   }
-  EXPECT_EQ(FilesBelow(dir.path()), std::set<std::string>{"sub"});
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"file", "sub"}));
+  // The platform's message table, for codes that stand alone.
   EXPECT_EQ(SystemErrorText(ERROR_PATH_NOT_FOUND), "The system cannot find the path specified.");
   EXPECT_EQ(SystemErrorText(424242), "error 424242");
 }

@@ -3,6 +3,7 @@
 // On Windows the same calls are the real API's: what both have is checked against both.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -12,6 +13,7 @@
 
 #endif
 #include "tests/support/test_support.h"
+#include "win32/error_text.h"
 #include "win32/host_hooks.h"
 #include "win32/windows.h"
 
@@ -115,12 +117,14 @@ TEST(HostPlatform, ModulesLoadFromThePluginFolder) {
 
 namespace {
 
-// The code a call leaves when it fails, with the folder dir holding a file "plain", a folder
-// "sub", a read-only file "locked" and a pipe "pipe".
+// The code a call leaves when it fails, and the errno it stands for (whose text the tool
+// shows), with the folder dir holding a file "plain", a folder "sub", a read-only file "locked"
+// and a pipe "pipe".
 struct ErrorCase {
   const char* what;
   std::function<bool(const TempDir&)> call;  // true on success
   DWORD error;
+  int number;
 };
 
 #if !defined(_WIN32)  // a pipe, /dev/full, and the fault sweeps' helpers
@@ -137,16 +141,17 @@ TEST(HostPlatform, FileCallsFailWithThePlatformsCodes) {
   };
   const ErrorCase cases[] = {
       {"a new file in a missing folder", [&](const TempDir& d) { return create(d.file("none/x"), CREATE_NEW); },
-       ERROR_PATH_NOT_FOUND},
+       ERROR_PATH_NOT_FOUND, ENOENT},
       {"a new file below a file", [&](const TempDir& d) { return create(d.file("plain/x"), CREATE_ALWAYS); },
-       ERROR_PATH_NOT_FOUND},
-      {"a missing file", [&](const TempDir& d) { return create(d.file("none"), OPEN_EXISTING); }, ERROR_FILE_NOT_FOUND},
+       ERROR_PATH_NOT_FOUND, ENOTDIR},
+      {"a missing file", [&](const TempDir& d) { return create(d.file("none"), OPEN_EXISTING); }, ERROR_FILE_NOT_FOUND,
+       ENOENT},
       {"a new file that exists", [&](const TempDir& d) { return create(d.file("plain"), CREATE_NEW); },
-       ERROR_FILE_EXISTS},
-      {"a folder", [&](const TempDir& d) { return create(d.file("sub"), OPEN_EXISTING); }, ERROR_ACCESS_DENIED},
-      {"an empty name", [&](const TempDir&) { return create("", CREATE_ALWAYS); }, ERROR_PATH_NOT_FOUND},
+       ERROR_FILE_EXISTS, EEXIST},
+      {"a folder", [&](const TempDir& d) { return create(d.file("sub"), OPEN_EXISTING); }, ERROR_ACCESS_DENIED, EISDIR},
+      {"an empty name", [&](const TempDir&) { return create("", CREATE_ALWAYS); }, ERROR_PATH_NOT_FOUND, ENOENT},
       {"a name too long", [&](const TempDir& d) { return create(d.file(std::string(300, 'n')), CREATE_NEW); },
-       ERROR_FILENAME_EXCED_RANGE},
+       ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
       {"a write to a full disk",
        [](const TempDir&) {
          HANDLE h = CreateFileA("/dev/full", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -157,63 +162,64 @@ TEST(HostPlatform, FileCallsFailWithThePlatformsCodes) {
          SetLastError(error);
          return ok != FALSE || written != 0;
        },
-       ERROR_DISK_FULL},
+       ERROR_DISK_FULL, ENOSPC},
       {"a rename onto a file without replacing",
        [](const TempDir& d) { return MoveFileExA(d.file("plain").c_str(), d.file("locked").c_str(), 0) != FALSE; },
-       ERROR_ALREADY_EXISTS},
+       ERROR_ALREADY_EXISTS, EEXIST},
       {"a rename onto a read-only file",
        [](const TempDir& d) {
          return MoveFileExA(d.file("plain").c_str(), d.file("locked").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
        },
-       ERROR_ACCESS_DENIED},
+       ERROR_ACCESS_DENIED, EACCES},
       {"a rename onto a folder",
        [](const TempDir& d) {
          return MoveFileExA(d.file("plain").c_str(), d.file("sub").c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
        },
-       ERROR_ACCESS_DENIED},
+       ERROR_ACCESS_DENIED, EISDIR},
       {"a rename of a missing file",
        [](const TempDir& d) { return MoveFileExA(d.file("none").c_str(), d.file("x").c_str(), 0) != FALSE; },
-       ERROR_FILE_NOT_FOUND},
+       ERROR_FILE_NOT_FOUND, ENOENT},
       {"a rename into a missing folder",
        [](const TempDir& d) { return MoveFileExA(d.file("plain").c_str(), d.file("none/x").c_str(), 0) != FALSE; },
-       ERROR_PATH_NOT_FOUND},
+       ERROR_PATH_NOT_FOUND, ENOENT},
       {"a second name that exists",
        [](const TempDir& d) {
          return CreateHardLinkA(d.file("locked").c_str(), d.file("plain").c_str(), nullptr) != FALSE;
        },
-       ERROR_ALREADY_EXISTS},
+       ERROR_ALREADY_EXISTS, EEXIST},
       {"a missing file deleted", [](const TempDir& d) { return DeleteFileA(d.file("none").c_str()) != FALSE; },
-       ERROR_FILE_NOT_FOUND},
+       ERROR_FILE_NOT_FOUND, ENOENT},
       // A missing source, wherever it is missing, tells itself from a target that cannot be written.
       {"a copy of a missing file",
        [](const TempDir& d) { return CopyFileA(d.file("none").c_str(), d.file("x").c_str(), FALSE) != FALSE; },
-       ERROR_FILE_NOT_FOUND},
+       ERROR_FILE_NOT_FOUND, ENOENT},
       {"a copy of a file in a missing folder",
        [](const TempDir& d) { return CopyFileA(d.file("none/x").c_str(), d.file("x").c_str(), FALSE) != FALSE; },
-       ERROR_FILE_NOT_FOUND},
+       ERROR_FILE_NOT_FOUND, ENOENT},
       {"a copy into a missing folder",
        [](const TempDir& d) { return CopyFileA(d.file("plain").c_str(), d.file("none/x").c_str(), FALSE) != FALSE; },
-       ERROR_PATH_NOT_FOUND},
+       ERROR_PATH_NOT_FOUND, ENOENT},
       {"a copy onto a read-only file",
        [](const TempDir& d) { return CopyFileA(d.file("plain").c_str(), d.file("locked").c_str(), FALSE) != FALSE; },
-       ERROR_ACCESS_DENIED},
+       ERROR_ACCESS_DENIED, EACCES},
       {"a copy onto a file it must not replace",
        [](const TempDir& d) { return CopyFileA(d.file("plain").c_str(), d.file("locked").c_str(), TRUE) != FALSE; },
-       ERROR_FILE_EXISTS},
+       ERROR_FILE_EXISTS, EEXIST},
       {"a copy of a folder",
        [](const TempDir& d) { return CopyFileA(d.file("sub").c_str(), d.file("x").c_str(), FALSE) != FALSE; },
-       ERROR_ACCESS_DENIED},
+       ERROR_ACCESS_DENIED, EISDIR},
       {"a folder whose parent is missing",
        [](const TempDir& d) { return CreateDirectoryA(d.file("none/x").c_str(), nullptr) != FALSE; },
-       ERROR_PATH_NOT_FOUND},
+       ERROR_PATH_NOT_FOUND, ENOENT},
       {"a folder below a file",
        [](const TempDir& d) { return CreateDirectoryA(d.file("plain/x").c_str(), nullptr) != FALSE; },
-       ERROR_PATH_NOT_FOUND},
+       ERROR_PATH_NOT_FOUND, ENOTDIR},
   };
   for (const ErrorCase& c : cases) {
     SetLastError(0);
     EXPECT_FALSE(c.call(dir)) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
+    EXPECT_EQ(GetLastErrno(), c.number) << c.what;
   }
   // Nothing was made or changed by the failed calls.
   EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"locked", "pipe", "plain", "sub"}));

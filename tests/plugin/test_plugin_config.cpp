@@ -180,9 +180,9 @@ TEST(ConfigWriteTest, AFileThatCannotBeWrittenIsReported) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.file("TarvoldMax.cfg")));
   std::string why;
   EXPECT_FALSE(WriteSettingsFile(dir.file("TarvoldMax.cfg"), ExportSettings(), &why));
-  EXPECT_EQ(why, SystemErrorText(ERROR_ACCESS_DENIED));  // "Access is denied."
+  EXPECT_EQ(why, PlatformText(ERROR_ACCESS_DENIED, "Is a directory"));
   EXPECT_FALSE(WriteSettingsFile(dir.file("missing/TarvoldMax.cfg"), ExportSettings(), &why));
-  EXPECT_EQ(why, SystemErrorText(ERROR_PATH_NOT_FOUND));  // "The system cannot find the path specified."
+  EXPECT_EQ(why, PlatformText(ERROR_PATH_NOT_FOUND, "No such file or directory"));
   EXPECT_FALSE(WriteSettingsFile("", ExportSettings(), &why));
   // No temporary file is left beside the folder in the file's place.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

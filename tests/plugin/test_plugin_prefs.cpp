@@ -329,7 +329,7 @@ TEST_F(PrefsTest, SaveFailureEndsTheDialogWithAbortAndKeepsTheValues) {
   EXPECT_TRUE(messages.messages.empty());
   // Nothing is shown; the debugger output says why.
   EXPECT_EQ(messages.debug, std::vector<std::string>{"could not save the preferences to " + ConfigPath() + ": " +
-                                                     SystemErrorText(ERROR_ACCESS_DENIED) + "\n"});
+                                                     PlatformText(ERROR_ACCESS_DENIED, "Is a directory") + "\n"});
   EXPECT_EQ(ShownNow().format, kBoth);
 }
 

@@ -14,7 +14,20 @@
 #include "format/stream.h"
 #include "host/scene/scene.h"
 #include "sdk/geom.h"
+#include "win32/error_text.h"
 #include "win32/host_hooks.h"
+
+// A failure's text in the platform's own words: the message table's text of the code on
+// Windows (Wine words some in its own way), strerror's on POSIX.
+inline std::string PlatformText(DWORD code, const char* posix) {
+#if defined(_WIN32)
+  (void)posix;
+  return SystemErrorText(code);
+#else
+  (void)code;
+  return posix;
+#endif
+}
 
 // Loads a scene from JSON text and makes it current; a load error fails the test (and returns
 // nullptr).

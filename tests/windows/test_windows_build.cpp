@@ -405,6 +405,38 @@ TEST_F(WindowsBuild, EachBuildReadsThePreferencesTheOtherSaved) {
   EXPECT_EQ(ReadFile(dir.file("win.zrf")).substr(0, 3), "ZRI");  // binary, as saved
 }
 
+// A file that cannot be written is named by both, each with its platform's own reason:
+// strerror's on Linux, the message table's under Wine (its words for "Access is denied." and
+// "The system cannot find the path specified.").
+TEST_F(WindowsBuild, EachBuildGivesAFailureInItsPlatformsWords) {
+  NeedWine();
+  CopyTestScene(dir, "driver_empty.scene.json", "e.scene.json");
+  fs::create_directory(dir.file("sub"));
+  const std::string in = "cd " + ShellQuote(dir.path()) + " && ";
+  ASSERT_EQ(Shell(dir, in + Linux({"export", "e.scene.json", "-o", "m.zrf", "-q", "--config-dir", "no-prefs"})).status,
+            0);
+  const struct {
+    std::vector<std::string> args;
+    std::string linux, windows;
+  } cases[] = {
+      {{"export", "e.scene.json", "-o", "m.zrf", "-q", "--config-dir", "no-prefs", "--depfile", "sub"},
+       "tarvold export: sub: the dependency file could not be written: Is a directory\n",
+       "tarvold export: sub: the dependency file could not be written: Access denied.\n"},
+      {{"dump", "m.zrf", "-o", "none/m.txt"},
+       "tarvold dump: none/m.txt: cannot be opened for writing: No such file or directory\n",
+       "tarvold dump: none/m.txt: cannot be opened for writing: Path not found.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const CliResult linux = Shell(dir, in + Linux(c.args));
+    const CliResult windows = Shell(dir, in + Windows(c.args));
+    EXPECT_EQ(linux.status, 1);
+    EXPECT_EQ(linux.err, c.linux);
+    EXPECT_EQ(windows.status, 1);
+    EXPECT_EQ(WithoutWineNotes(windows.err), c.windows);
+  }
+}
+
 // scripts/wine.sh as people type it, from a folder above the build with relative names (Wine
 // itself takes an absolute prefix only).
 TEST_F(WindowsBuild, TheWineScriptTakesARelativePrefix) {

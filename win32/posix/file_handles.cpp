@@ -30,12 +30,13 @@ HANDLE FailHandle(DWORD code) {
   return INVALID_HANDLE_VALUE;
 }
 
-// A file that the platform would not let a rename replace: a folder, or a read-only file. A
-// link is replaced, whatever it points at.
-bool Irreplaceable(const char* p) {
+// Why the platform would not let a rename replace a file: a folder (EISDIR) or a read-only
+// file (EACCES); 0 for any other. A link is replaced, whatever it points at.
+int Irreplaceable(const char* p) {
   struct stat st;
-  if (lstat(p, &st) != 0) return false;
-  return S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+  if (lstat(p, &st) != 0) return 0;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ? EACCES : 0;
 }
 
 // A name the platform's form gives as it stands (no "\", no trailing "/"): used without a copy,
@@ -86,7 +87,8 @@ extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, void*, DWORD dis
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       close(fd);
-      return FailHandle(ERROR_ACCESS_DENIED);
+      Fail(ERROR_ACCESS_DENIED, EISDIR);
+      return INVALID_HANDLE_VALUE;
     }
     const bool reopened = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(reopened ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -207,7 +209,7 @@ extern "C" BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     struct stat st;
     if (lstat(sourceName, &st) != 0) return Fail(errno, fs::path(sourceName));
     if (flags & MOVEFILE_REPLACE_EXISTING) {
-      if (Irreplaceable(targetName)) return Fail(ERROR_ACCESS_DENIED);
+      if (const int why = Irreplaceable(targetName)) return Fail(ERROR_ACCESS_DENIED, why);
       return rename(sourceName, targetName) == 0 ? TRUE : Fail(errno, fs::path(targetName));
     }
     // Without replacing: the target's name must be free at the moment of the move.
@@ -228,7 +230,7 @@ extern "C" BOOL CreateHardLinkA(LPCSTR name, LPCSTR existing, void*) {
     const fs::path link = Native(name), file = Native(existing);
     if (::link(file.c_str(), link.c_str()) == 0) return TRUE;
     // A file system without hard links answers as the platform's do.
-    if (errno == EPERM || errno == EOPNOTSUPP) return Fail(ERROR_INVALID_FUNCTION);
+    if (errno == EPERM || errno == EOPNOTSUPP) return Fail(ERROR_INVALID_FUNCTION, errno);
     return Fail(errno, link);
   } catch (const std::bad_alloc&) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY);

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "win32/error_text.h"  // GetLastErrno
 #include "win32/host_hooks.h"
 #include "win32/posix/posix_files.h"
 #include "win32/temporary_names.h"
@@ -134,13 +135,18 @@ extern "C" BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     do in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (in < 0 && errno == EINTR);
     // A source that is not there, its folder included, is a missing file.
-    if (in < 0) return errno == ENOENT || errno == ENOTDIR ? Fail(ERROR_FILE_NOT_FOUND) : Fail(errno, source);
+    if (in < 0) return errno == ENOENT || errno == ENOTDIR ? Fail(ERROR_FILE_NOT_FOUND, errno) : Fail(errno, source);
     // Only a regular file is copied: a folder, a pipe (which may never end) or a device
     // (/dev/zero: until the disk is full) is not.
     struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(in, &st) != 0) {
+      const int error = errno;
       close(in);
-      return Fail(ERROR_ACCESS_DENIED);
+      return Fail(error, source);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      close(in);
+      return Fail(ERROR_ACCESS_DENIED, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
     }
     fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
     std::error_code ec;
@@ -164,8 +170,9 @@ extern "C" BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     if (!copied) return FALSE;
     if (MoveFileExA(temp.c_str(), target.string().c_str(), failIfExists ? 0 : MOVEFILE_REPLACE_EXISTING)) return TRUE;
     const DWORD error = GetLastError();
+    const int number = GetLastErrno();
     unlink(temp.c_str());
-    return Fail(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+    return Fail(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error, number);
   } catch (const std::bad_alloc&) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY);
   }

@@ -23,8 +23,14 @@ inline int FdOf(HANDLE h) {
 // The error code an errno value stands for. A missing name (ENOENT) is a missing file when
 // its folder exists and a missing path otherwise; without a name, a missing file.
 DWORD FromErrno(int error, const std::filesystem::path& name = {});
-// Sets the last error from errno (and the name, as above); returns FALSE.
+// Sets the last error from errno (and the name, as above), keeping the errno beside the code;
+// returns FALSE.
 BOOL Fail(int error, const std::filesystem::path& name = {});
+// Sets the last error to a code and the errno it stands for (by default, the one of the same
+// meaning); returns FALSE.
 BOOL Fail(DWORD code);
+BOOL Fail(DWORD code, int error);
+// The errno value of the same meaning as a code (0 for ERROR_SUCCESS and codes without one).
+int ErrnoOf(DWORD code);
 
 }  // namespace win32_posix
