@@ -358,7 +358,11 @@ int ExportOne(const SceneJob& asked, const ExportOptions& o, const SceneLoader& 
     }
     job.scene = input.Path();
   }
-  const bool inCopy = ReadByInterchangeLoader(job.scene) && ExportInCopy(job, load, result);
+  bool inCopy = false;
+  if (ReadByInterchangeLoader(job.scene)) {
+    const platform::CopyInput told = input.TellCopies();
+    inCopy = ExportInCopy(job, load, result);
+  }
   if (!inCopy) result = ExportScene(job, load);
   input.Rename(result);
   job.scene = asked.scene;

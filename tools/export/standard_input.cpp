@@ -34,6 +34,11 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 }  // namespace
 
 int StandardInputScene::Read(std::string* error) {
+  // A copy of the process that read it (started again, on Windows) exports that process's file.
+  if (std::string file = platform::CopyInputFile(); !file.empty()) {
+    path = std::move(file);
+    return kExitOk;
+  }
   const std::string bytes = ReadAll();
   if (std::ferror(stdin)) {
     *error = std::string(kName) + ": cannot be read: " + std::strerror(errno);

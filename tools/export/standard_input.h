@@ -10,11 +10,13 @@
 
 #include "host/scene/catalogue.h"
 #include "tools/export/scene_export.h"
+#include "tools/platform/platform.h"
 
 class StandardInputScene {
  public:
   // Reads the standard input into its file: kExitOk, or with *error kExitUsage when it cannot be
-  // read and kExitFailed when its file cannot be written.
+  // read and kExitFailed when its file cannot be written. In a copy of the process that read it
+  // (platform::CopyInput), that process's file.
   int Read(std::string* error);
   // The file that holds it.
   const std::string& Path() const { return path; }
@@ -22,6 +24,8 @@ class StandardInputScene {
   // its file, and the files it names beside itself by their relative names; those files (which
   // the reader looked for beside its file) are none the export depends on.
   void Rename(SceneResult& result) const;
+  // Tells the copies of this process that export its file (tools/export/worker.h) of it.
+  platform::CopyInput TellCopies() const { return platform::CopyInput(path); }
 
  private:
   std::unique_ptr<host::TemporaryFolder> folder;
