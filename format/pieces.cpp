@@ -142,3 +142,28 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
   for (std::thread& t : helpers) t.join();
   return ok;
 }
+
+void ForEachRange(size_t count, size_t grain, const std::function<void(size_t, size_t)>& work) {
+  const size_t threads = std::min<size_t>(size_t(WorkThreads()), count / std::max<size_t>(grain, 1));
+  if (threads <= 1) {
+    if (count > 0) work(0, count);
+    return;
+  }
+  // Four ranges a thread, taken in turn: a thread the system holds up leaves little undone.
+  const size_t ranges = 4 * threads;
+  const size_t step = (count + ranges - 1) / ranges;
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t begin; (begin = step * next.fetch_add(1, std::memory_order_relaxed)) < count;)
+      work(begin, std::min(count, begin + step));
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  try {
+    while (helpers.size() + 1 < threads) helpers.emplace_back(run);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the ones there are do the work.
+  }
+  run();
+  for (std::thread& t : helpers) t.join();
+}

@@ -18,3 +18,9 @@ void SetWorkThreads(int n);
 // Stops at the first write that returns false and returns false; true when every piece was written.
 bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t piece, char* out)>& format,
                    const std::function<bool(const char* data, size_t size)>& write);
+
+// Calls work(begin, end) on ranges of at least grain items that together cover 0 to count - 1
+// once each, on up to WorkThreads() threads (the calling one among them), and returns when
+// every range is done. work runs on several threads at once: it may only write what belongs to
+// its range, and must not throw.
+void ForEachRange(size_t count, size_t grain, const std::function<void(size_t begin, size_t end)>& work);

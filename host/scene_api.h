@@ -36,6 +36,8 @@ struct LoadOptions {
   // Whether texture files that are not there are named in the information message (a caller
   // that copies the bitmaps names them itself).
   bool noteMissingTextures = true;
+  // The threads a large interchange mesh may be read on; 0: one per processor.
+  int threads = 0;
 };
 
 // Loads any input of tarvold export: a scene file (*.scene.json, and any name Assimp does not

@@ -6,11 +6,13 @@
 
 #include "format/io.h"
 #include "format/messages.h"
+#include "format/pieces.h"
 #include "format/settings.h"
 #include "records/common.h"
 #include "records/material.h"
 #include "records/nodetm.h"
 #include "sdk/mtl.h"
+#include "win32/memory_hints.h"
 
 namespace {
 
@@ -18,15 +20,30 @@ constexpr int32_t kMeshVersion = 4;
 constexpr int kFirstChannel = 2;
 constexpr int kLastChannel = 98;
 constexpr const char* kWriteError = "Error Writing ZR_Mesh Data";
+// The fewest faces whose normals a thread of its own turns.
+constexpr size_t kFacesPerRange = 1 << 14;
 
 using Corners = int[3];
 constexpr Corners kForward = {0, 1, 2};
 constexpr Corners kMirrored = {2, 1, 0};
 
+// An array this large is given large pages (win32/memory_hints.h).
+constexpr size_t kLargeArray = size_t(4) << 20;
+
+// Room for n values in out; what is new of a large array is given large pages, as all of it is
+// written before it is read.
+template <class T>
+void Reserve(std::vector<T>& out, size_t n) {
+  if (n <= out.capacity()) return;
+  out.reserve(n);
+  if (n * sizeof(T) >= kLargeArray) AdviseLargePages(out.data() + out.size(), (n - out.size()) * sizeof(T));
+}
+
 // Room for n more values at the end of out, sized once: where they go.
 template <class T>
 T* Extend(std::vector<T>& out, size_t n) {
   const size_t at = out.size();
+  Reserve(out, at + n);
   out.resize(at + n);
   return out.data() + at;
 }
@@ -59,8 +76,8 @@ Point3 RemovedScale(const Matrix3& localTM) {
 // Positions in export units: object offset (node frame) or world space, then the node's own scale
 // factors k when scaling is removed, then the unit scale.
 void CopyVertices(ZR_Mesh& out, Mesh& mesh, const Matrix3& toExport, const Point3& k) {
-  out.vertices.resize(size_t(out.vertexCount) * 3);
-  float* v = out.vertices.data();
+  out.vertices.clear();
+  float* v = Extend(out.vertices, size_t(out.vertexCount) * 3);
   for (const Point3& p : mesh.verts) {
     Point3 q = p * toExport;
     if (exportSettings.removeScaling) q = Point3(q.x * k.x, q.y * k.y, q.z * k.z);
@@ -85,8 +102,8 @@ void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
     ++channelTotal;
   }
   out.channels.reserve(size_t(channelTotal));
-  out.channelVertices.reserve(size_t(vertexTotal) * 3);
-  out.channelFaces.reserve(size_t(channelTotal) * size_t(out.faceCount) * 3);
+  Reserve(out.channelVertices, size_t(vertexTotal) * 3);
+  Reserve(out.channelFaces, size_t(channelTotal) * size_t(out.faceCount) * 3);
   for (int ch = kFirstChannel; ch <= kLastChannel; ++ch) {
     if (!Exported(mesh, ch)) continue;
     const int count = mesh.getNumMapVerts(ch);
@@ -124,12 +141,17 @@ void CopyNormals(ZR_Mesh& out, Mesh& mesh, const Matrix3& offsetTM, const Matrix
     return length > 0.0f && std::isfinite(length) ? w / length : v;
   };
   out.normals.clear();
-  const int faceCount = mesh.getNumFaces();
-  float* p = Extend(out.normals, size_t(faceCount) * 12);
-  for (int f = 0; f < faceCount; ++f) {
-    p = PutPoint(p, turned(mesh.getFaceNormal(f)));
-    for (int c : corner) p = PutPoint(p, turned(ZR_VertexNormal(mesh, int(mesh.faces[size_t(f)].v[c]), f)));
-  }
+  const size_t faceCount = size_t(std::max(mesh.getNumFaces(), 0));
+  float* normals = Extend(out.normals, faceCount * 12);
+  // A face's normals are read from the host's mesh and written to the face's own twelve values
+  // alone: a large mesh is turned in ranges of faces on several threads.
+  ForEachRange(faceCount, kFacesPerRange, [&](size_t begin, size_t end) {
+    float* p = normals + 12 * begin;
+    for (size_t f = begin; f < end; ++f) {
+      p = PutPoint(p, turned(mesh.getFaceNormal(int(f))));
+      for (int c : corner) p = PutPoint(p, turned(ZR_VertexNormal(mesh, int(mesh.faces[f].v[c]), int(f))));
+    }
+  });
 }
 
 void Build(ZR_Mesh& out, INode* node, Mesh& mesh, Mtl* material, TimeValue t) {

@@ -70,6 +70,7 @@ struct ExportOptions : OutputRequest {
   uint64_t maxMemory = platform::PhysicalMemory() / 2;
   std::set<std::string> kinds;  // of --strict
   int job = -1;                 // a batch's worker: exports scene number job and reports to the batch
+  int jobCount = 1;             // and the jobCount - 1 scenes after it
 };
 
 // --source-units: the unit of the file's lengths.
@@ -236,7 +237,12 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
                                "Print the settings used (form, units and factor, every option) and each file "
                                "written with its size, on stderr");
   app.add_flag("-q,--quiet", o.quiet, "Print nothing on success (messages are still shown)")->excludes(verbose);
-  app.add_option("--job", o.job, "A batch's worker process: exports scene N of the list and reports to the batch")
+  app.add_option("--job", o.job,
+                 "A batch's worker process: exports scene N of the list (and those after it, --job-count in "
+                 "all) and reports to the batch")
+      ->group("");
+  app.add_option("--job-count", o.jobCount, "With --job: the scenes the worker exports, one after another")
+      ->check(CLI::PositiveNumber)
       ->group("");
   std::string help = kExportHelp;
   help.replace(help.find("@KINDS@"), 7, InformationKindsHelp("  "));
@@ -263,6 +269,7 @@ SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o, const ExportS
   if (app.count("--up")) options.up = host::UpAxis(o.up);
   if (app.count("--source-units")) options.sourceUnits = o.sourceUnits;
   options.scale = o.scale;
+  options.threads = WorkThreads();
   return [options](const std::string& path, std::string* error, std::string* information) {
     return host::LoadScene(path, options, error, information);
   };
@@ -378,6 +385,27 @@ int ExportOne(const SceneJob& asked, const ExportOptions& o, const SceneLoader& 
   return kExitOk;
 }
 
+// A batch's worker: exports its scenes one after another, each planned alone (the batch has
+// planned them all), and reports each to the batch as it ends.
+int RunWorker(const CLI::App& app, const ExportOptions& o, const ExportSettings& settings, int32_t format,
+              const SceneLoader& load) {
+  platform::EndWithParent();
+  int status = kExitOk;
+  const size_t end = std::min(o.scenes.size(), size_t(o.job) + size_t(std::max(o.jobCount, 1)));
+  for (size_t i = size_t(o.job); i < end && !platform::TerminationRequested(); ++i) {
+    OutputRequest request = o;
+    request.scenes = {o.scenes[i]};
+    OutputPlan plan;
+    std::string error;
+    if (!PlanOutputs(request, format, plan, &error)) {
+      std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    status = ExportAndReport(MakeJob(app, o, settings, o.scenes[i], plan.outputs[0], true), load, stdout);
+  }
+  return status;
+}
+
 }  // namespace
 
 int RunExport(int argc, char** argv) {
@@ -438,10 +466,7 @@ int RunExport(int argc, char** argv) {
   // Ctrl-C, SIGTERM and the like end the run once the files in hand are put in place or
   // dropped, and a batch's workers with it.
   const platform::TerminationGuard guard;
-  if (worker) {
-    platform::EndWithParent();
-    return ExportAndReport(MakeJob(app, options, settings, request.scenes[0], plan.outputs[0], true), load, stdout);
-  }
+  if (worker) return RunWorker(app, options, settings, format, load);
 
   if (!start.warning.empty()) {
     std::fprintf(stderr, "tarvold export: %s\n", start.warning.c_str());
@@ -477,8 +502,8 @@ int RunExport(int argc, char** argv) {
     batch.units = settings.units;
     batch.quiet = options.quiet;
     batch.verbose = options.verbose;
-    batch.workerArguments = [&](size_t i) {
-      std::vector<std::string> args{"export", "--job", std::to_string(i)};
+    batch.workerArguments = [&](size_t first, size_t count) {
+      std::vector<std::string> args{"export", "--job", std::to_string(first), "--job-count", std::to_string(count)};
       for (int a = 1; a < argc; ++a) args.push_back(argv[a]);
       return args;
     };

@@ -127,6 +127,32 @@ TEST(CliWorkerCrash, AReaderThatCrashesOnADamagedFileFailsThatFile) {
   }
 }
 
+// A worker exports a run of scenes one after another: the scene it dies on fails alone, and the
+// scenes of its run after that one are exported by another worker.
+TEST(CliWorkerCrash, TheScenesAfterACrashInAWorkersRunAreStillWritten) {
+  if (!fs::exists(kBox)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  TempDir dir;
+  WriteFile(dir.file("b.fbx"), DamagedBox());
+  std::vector<std::string> args{"export", "--no-prefs", "-j", "1", "--output-dir", "out"};
+  Files expected;
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    if (std::string(name) != "b") {
+      CopyTestScene(dir, "driver_empty.scene.json", std::string(name) + ".scene.json");
+      expected[std::string(name) + ".zrf"] = EmptySceneText();
+    }
+    args.push_back(std::string(name) + (std::string(name) == "b" ? ".fbx" : ".scene.json"));
+  }
+  const CoreFilesAllowed cores;
+  const CliResult r = Tarvold(args, dir, AbortOnSanitizerReports());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(r.err.ends_with("tarvold export: b.fbx: failed: " + ReaderCrashed("b.fbx"))) << r.err;
+  for (const char* name : {"a", "c", "d", "e"})
+    EXPECT_NE(r.out.find(std::string(name) + ".scene.json: wrote out/" + name + ".zrf ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n5 scenes: 4 written, 1 failed; "), std::string::npos) << r.out;
+  EXPECT_EQ(FileContentsBelow(dir.file("out")), expected);
+  EXPECT_FALSE(HasCoreFile(dir.path()));
+}
+
 TEST(CliWorkerCrash, AGoodInterchangeFileWritesThePluginsBytes) {
   struct Case {
     const char* file;

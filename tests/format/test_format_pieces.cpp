@@ -1,6 +1,7 @@
 // Pieces formatted on several threads and written in their order.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -58,6 +59,21 @@ TEST(FormatPieces, AFailedWriteStopsTheWriting) {
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(sizes.size(), 10u) << threads << " threads";
+  }
+}
+
+TEST(FormatPieces, RangesCoverEveryItemOnce) {
+  for (int threads : {1, 3, 16}) {
+    for (size_t count : {size_t(0), size_t(1), size_t(99), size_t(100), size_t(1001)}) {
+      ThreadCount chosen(threads);
+      std::vector<std::atomic<int>> seen(count);
+      ForEachRange(count, 10, [&](size_t begin, size_t end) {
+        EXPECT_LT(begin, end);
+        for (size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
+      });
+      for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(seen[i].load(), 1) << "item " << i << " of " << count << ", " << threads << " threads";
+    }
   }
 }
 

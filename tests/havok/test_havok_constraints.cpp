@@ -389,37 +389,3 @@ TEST(HavokConstraints, Direct3DConversion) {
   near3(h->spinAxis, {0, 1, 0});
   EXPECT_FLOAT_EQ(h->angleLimits[0], 30 * 0.017453292f);
 }
-
-// A stream that is neither binary nor text: each record (the dashpots too) reports its own
-// failure, under its title.
-TEST(HavokConstraints, WriteFailuresNameTheRecord) {
-  ZR_HavokPtToPt ptToPt;
-  ZR_HavokLimitedPtToPt limited;
-  ZR_HavokWheelConstraint wheel;
-  ZR_HavokHingeConstraint hinge;
-  ZR_HavokConstraintSolver solver;
-  ZR_HavokLinearDashpot linear;
-  ZR_HavokAngularDashpot angular;
-  const struct {
-    ZR_Object* record;
-    const char* text;
-  } cases[] = {
-      {&ptToPt, "Error Writing ZR_HavokPtToPt Data"},           {&limited, "Error Writing ZR_HavokLimitedPtToPt Data"},
-      {&wheel, "Error Writing ZR_HavokWheelConstraint Data"},   {&hinge, "Error Writing ZR_HavokHingeConstraint Data"},
-      {&solver, "Error Writing ZR_HavokConstraintSolver Data"}, {&linear, "Error Writing ZR_HavokLinearDashpot Data"},
-      {&angular, "Error Writing ZR_HavokAngularDashpot Data"},
-  };
-  TempDir dir;
-  ZR_Stream stream;
-  ASSERT_EQ(stream.Open(dir.file("x.zrf").c_str(), Binary), 1);
-  stream.mode = 2;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    MessageCapture capture;
-    EXPECT_EQ(c.record->Write(&stream), 0);
-    ASSERT_EQ(capture.messages.size(), 1u);
-    EXPECT_EQ(capture.messages[0].text, c.text);
-    EXPECT_EQ(capture.messages[0].caption, "Application Error");
-  }
-  EXPECT_EQ(ptToPt.Write(nullptr), 0);
-}

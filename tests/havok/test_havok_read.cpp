@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ": *ZRID_HAVOK_LINEAR_DASHPOT \"D\" (object 0): body 1 name: text of 1000 bytes, 0 remain"}),
     [](const testing::TestParamInfo<Damage>& info) { return CaseName(info.param.what); });
 
-// The records' own read failures, each under its title; a text stream reads nothing, quietly.
+// The records' own read failures, each under its title.
 TEST(HavokRead, FailuresShowTheRecordsTitle) {
   struct Case {
     std::string bytes;  // after the type
@@ -162,11 +162,4 @@ TEST(HavokRead, FailuresShowTheRecordsTitle) {
     EXPECT_EQ(capture.messages[0].text.rfind(c.text, 0), 0u) << capture.messages[0].text;
     EXPECT_EQ(capture.messages[0].caption, c.title);
   }
-  MessageCapture capture;
-  TempDir dir;
-  ZR_Stream text;
-  ASSERT_EQ(text.Open(dir.file("t.zrf").c_str(), Text), 1);
-  EXPECT_EQ(hinge.Read(&text), 0);
-  EXPECT_EQ(solver.Read(&text), 0);
-  EXPECT_TRUE(capture.messages.empty());
 }

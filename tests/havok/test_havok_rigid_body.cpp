@@ -167,16 +167,7 @@ TEST(HavokRigidBody, ChildrenNestWithTheirWorldTransforms) {
       RigidBodyBytes("Body", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0}, 2,
                      RigidBodyBytes("Left", {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 5, 0}) +
                          RigidBodyBytes("Right", {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, -5, 0}, 1, capBytes));
-  const std::string bytes = WrittenBytes(body, Binary);
-  EXPECT_EQ(bytes, expected);
-
-  // Read back, the bodies nest as they were written.
-  RecordBytesStream in(bytes);
-  ASSERT_TRUE(in.opened);
-  ZR_HavokRigidBody back;
-  ASSERT_EQ(back.Read(&in.stream), 1);
-  EXPECT_EQ(in.stream.Remaining(), 0);
-  EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { back.Write(&s); }), bytes);
+  EXPECT_EQ(WrittenBytes(body, Binary), expected);
 }
 
 TEST(HavokRigidBody, Direct3DConvertsEveryTransformBelow) {

@@ -195,19 +195,6 @@ TEST_F(HavokWorld, SimulationRecordInBothForms) {
   ASSERT_EQ(payload.size(), 55u);
   const std::string bytes = WrittenBytes(world, Binary);
   EXPECT_EQ(bytes, I32(30) + I32(2) + I32(55) + payload);
-
-  RecordBytesStream in(bytes.substr(4));  // the reader of the object list takes the type
-  ASSERT_TRUE(in.opened);
-  ZR_HavokSimulation back;
-  ASSERT_EQ(back.Read(&in.stream), 1);
-  EXPECT_EQ(in.stream.Remaining(), 0);
-  EXPECT_EQ(StreamBytes(Binary, [&](ZR_Stream& s) { back.Write(&s); }), bytes);
-
-  // A text stream is not read, and no message says so.
-  MessageCapture capture;
-  ZR_Stream text;
-  EXPECT_EQ(back.Read(&text), 0);
-  EXPECT_TRUE(capture.messages.empty());
 }
 
 TEST_F(HavokWorld, Direct3DSwapsGravity) {

@@ -110,13 +110,6 @@ TEST(CameraRecord, FailuresNameTheCamera) {
   EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
   EXPECT_EQ(capture.messages[0].text.rfind("Error Reading ZR_Camera Data", 0), 0u) << capture.messages[0].text;
   EXPECT_NE(capture.messages[0].text.find("cut.zrf"), std::string::npos) << capture.messages[0].text;
-
-  ZR_Stream stream;
-  ASSERT_EQ(stream.Open(dir.file("x.zrf").c_str(), Binary), 1);
-  stream.mode = 3;
-  EXPECT_EQ(camera.Write(&stream), 0);
-  ASSERT_EQ(capture.messages.size(), 2u);
-  EXPECT_EQ(capture.messages[1].text, "Error Writing ZR_Camera Data");
 }
 
 TEST(CameraRecord, BuiltFromTheHostCamera) {

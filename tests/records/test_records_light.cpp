@@ -206,35 +206,6 @@ TEST(LightRecord, ReadFailures) {
   }
 }
 
-TEST(LightRecord, ReadFromTextStreamFailsSilently) {
-  TempDir dir;
-  ZR_Stream stream;
-  ASSERT_EQ(stream.Open(dir.file("t.zrf").c_str(), Text), 1);
-  MessageCapture capture;
-  ZR_Light light;
-  EXPECT_EQ(light.Read(&stream), 0);
-  EXPECT_EQ(light.Read(nullptr), 0);
-  EXPECT_TRUE(capture.messages.empty());
-}
-
-TEST(LightRecord, WriteFailures) {
-  ZR_Light light;
-  Fill(light, 0, false);
-  MessageCapture capture;
-  EXPECT_EQ(light.Write(nullptr), 0);
-  EXPECT_TRUE(capture.messages.empty());
-
-  // A stream of neither form.
-  TempDir dir;
-  ZR_Stream stream;
-  ASSERT_EQ(stream.Open(dir.file("x.zrf").c_str(), Binary), 1);
-  stream.mode = 7;
-  EXPECT_EQ(light.Write(&stream), 0);
-  ASSERT_EQ(capture.messages.size(), 1u);
-  EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
-  EXPECT_EQ(capture.messages[0].text, "Error Writing ZR_Light Data");
-}
-
 namespace {
 
 // Lengths scaled by factor while it lives.

@@ -9,25 +9,6 @@
 
 namespace {
 
-// A two-sided standard material with wire units, Blinn shading and one diffuse bitmap.
-ZR_Material* WoodMaterial() {
-  auto* m = new ZR_Material;
-  m->SetName("Wood");
-  CopyText(m->className, m->classNameLength, "Standard");
-  m->ambient = 0x0080FF;
-  m->diffuse = 0xFF4080;
-  m->specular = 0xFFFFFF;
-  m->shine = 0.25f;
-  m->shineStrength = 0.05f;
-  m->wireSize = 1.0f;
-  m->shading = ZRID_BLINN;
-  m->flags = kMtlTwoSided | kMtlWireUnits;
-  m->xpType = 1;
-  m->refNo = 42;  // replaced by the position when the list is written
-  m->textures.Append(WoodTexture());
-  return m;
-}
-
 TEST(MaterialRecord, Defaults) {
   ZR_Material m;
   EXPECT_EQ(m.type, ZRID_MATERIAL);
@@ -280,13 +261,11 @@ TEST(MaterialList, DamagedInput) {
   }
 }
 
-TEST(MaterialRecord, ReadRefusesTheTextForm) {
+TEST(MaterialList, ReadRefusesTheTextForm) {
   TempDir dir;
   ZR_Stream text;
   ASSERT_EQ(text.Open(dir.file("t.zrf").c_str(), Text), 1);
-  ZR_Material m;
   ZR_MaterialList list;
-  EXPECT_EQ(m.Read(&text), 0);
   EXPECT_EQ(list.Read(&text), 0);
 }
 

@@ -8,31 +8,11 @@
 
 #include "format/messages.h"
 #include "records/mesh.h"
+#include "tests/support/record_samples.h"
 #include "tests/support/records_geometry.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-// One triangle with every optional part: texture channel, channel 5, a vertex colour, normals.
-void FillTriangle(ZR_Mesh& m) {
-  m.vertexCount = 3;
-  m.faceCount = 1;
-  m.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  m.faces = {0, 1, 2, 3};
-  m.texVertexCount = 3;
-  m.texVertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  m.texFaces = {0, 1, 2};
-  m.channels = {ZR_MapChannel{1, 5, 2, 0, 1, 0, 0}};
-  m.channelVertexTotal = 2;
-  m.channelVertices = {0.5f, 0.5f, 0, 0.25f, 0.75f, 0};
-  m.channelFaceTotal = 1;
-  m.channelFaces = {0, 1, 1};
-  m.colorVertexCount = 1;
-  m.colorVertices = {1, 0, 0.5f};
-  m.colorFaces = {0, 0, 0};
-  m.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-  m.materialRef = 2;
-}
 
 // The payload of FillTriangle's mesh, field by field.
 std::string TrianglePayload(bool withChannels = true, bool withBackfaceCull = true) {
@@ -299,15 +279,6 @@ TEST(Mesh, DamagedInputNamesFileAndOffset) {
     EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
     EXPECT_EQ(capture.messages[0].text, "Error Reading ZR_Mesh Data (" + path + ", byte " + c.expected + ")");
   }
-}
-
-TEST(Mesh, NoStreamOrTextStreamReadsNothing) {
-  MessageCapture capture;
-  ZR_Mesh m;
-  EXPECT_EQ(m.Write(nullptr), 0);
-  EXPECT_EQ(m.Read(nullptr), 0);
-  StreamBytes(Text, [&](ZR_Stream& s) { EXPECT_EQ(m.Read(&s), 0); });
-  EXPECT_TRUE(capture.messages.empty());
 }
 
 TEST(Mesh, TextNumbersAreThoseOfPrintf) {

@@ -1,4 +1,5 @@
-// The mesh's text form formatted on several threads writes the bytes of one thread.
+// The mesh's text form formatted on several threads, and its normals turned on several
+// threads, give the bytes of one thread.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +7,10 @@
 #include <random>
 
 #include "format/pieces.h"
+#include "host/scene/node.h"
+#include "host/scene/objects.h"
 #include "records/mesh.h"
+#include "tests/support/records_geometry.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -99,5 +103,46 @@ TEST(MeshThreads, RandomMeshesWriteTheBytesOfOneThread) {
     for (int threads : {2, 5, 16})
       EXPECT_TRUE(TextOf(m, shape.level, threads) == one)
           << shape.vertices << " vertices, " << shape.faces << " faces, " << threads << " threads";
+  }
+}
+
+TEST(MeshThreads, NormalsTurnedOnSeveralThreadsAreThoseOfOne) {
+  // Random triangles over few vertices, so that most vertices have several normals: faces
+  // without a smoothing group, in one or in several groups, and vertices with a normal of
+  // their own. A node that mirrors and scales unevenly, in node and in world space.
+  SavedSettings saved;
+  std::mt19937 random(20270102);
+  host::Node root, node;
+  host::MeshObject object;
+  Mesh& m = object.mesh;
+  constexpr int kVertices = 3000, kFaces = 70001;
+  m.setNumVerts(kVertices);
+  std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+  for (Point3& v : m.verts) v = Point3(coordinate(random), coordinate(random), coordinate(random));
+  for (int f = 0; f < kFaces; ++f) {
+    Face face;
+    face.setVerts(DWORD(random() % kVertices), DWORD(random() % kVertices), DWORD(random() % kVertices));
+    const uint32_t pick = uint32_t(random() % 4);
+    face.setSmGroup(pick == 0 ? 0 : pick == 1 ? 1u : (1u << (random() % 32)) | (1u << (random() % 32)));
+    m.faces.push_back(face);
+  }
+  for (int v = 0; v < kVertices; v += 7) m.setSpecifiedNormal(v, Point3(0.0f, 0.6f, 0.8f));
+  root.isRoot = true;
+  node.object = &object;
+  node.transform.matrix = host::ComposeTransform(Point3(1, 2, 3), Quat(0.1f, 0.2f, 0.3f, 0.927f), Point3(2, -1, 0.5f));
+  root.AddChild(&node);
+  for (int world : {0, 1}) {
+    exportSettings.worldSpace = world;
+    exportSettings.removeScaling = world;
+    SetWorkThreads(1);
+    ZR_Mesh one(&node, nullptr, 0);
+    ASSERT_EQ(one.normals.size(), size_t(kFaces) * 12);
+    for (int threads : {2, 7, 16}) {
+      SetWorkThreads(threads);
+      ZR_Mesh several(&node, nullptr, 0);
+      EXPECT_TRUE(std::memcmp(several.normals.data(), one.normals.data(), one.normals.size() * sizeof(float)) == 0)
+          << threads << " threads, world space " << world;
+    }
+    SetWorkThreads(0);
   }
 }

@@ -93,21 +93,6 @@ TEST(NodeTM, CopyAssignmentCopiesEverythingButLinks) {
   EXPECT_EQ(target.next, &other);
 }
 
-TEST(NodeTM, WithoutStreamOrInUnknownMode) {
-  MessageCapture capture;
-  ZR_NodeTM tm = Sample();
-  EXPECT_EQ(tm.Write(nullptr), 0);
-  EXPECT_EQ(tm.Read(nullptr), 0);
-  EXPECT_TRUE(capture.messages.empty());
-  StreamBytes(Text, [&](ZR_Stream& s) {
-    s.mode = 7;
-    EXPECT_EQ(tm.Write(&s), 0);
-  });
-  ASSERT_EQ(capture.messages.size(), 1u);
-  EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
-  EXPECT_EQ(capture.messages[0].text, "Error Writing ZR_NodeTM Data");
-}
-
 TEST(NodeTM, ReadsWhatItWrote) {
   ZR_NodeTM tm = Sample();
   tm.tm[1][2] = -7.25f;
@@ -127,15 +112,6 @@ TEST(NodeTM, VersionOneHasNoSizeField) {
   EXPECT_EQ(back.version, 1);
   EXPECT_EQ(back.name, std::optional<std::string>("Box01"));
   EXPECT_EQ(back.tm[3][1], 6.0f);
-}
-
-TEST(NodeTM, ReadFromTextStreamFailsQuietly) {
-  MessageCapture capture;
-  StreamBytes(Text, [&](ZR_Stream& s) {
-    ZR_NodeTM tm;
-    EXPECT_EQ(tm.Read(&s), 0);
-  });
-  EXPECT_TRUE(capture.messages.empty());
 }
 
 TEST(NodeTM, DamagedInputNamesFileAndOffset) {

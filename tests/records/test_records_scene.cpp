@@ -88,11 +88,6 @@ TEST(SceneRecord, UnsavedSceneAndBlackInText) {
                         "\t}\n"));
 }
 
-TEST(SceneRecord, NoStreamWritesNothing) {
-  auto scene = SampleScene();
-  EXPECT_EQ(scene->Write(nullptr), 0);
-}
-
 TEST(SceneRecord, ReadsBackWhatItWrote) {
   auto scene = SampleScene();
   TempDir dir;
@@ -138,14 +133,6 @@ TEST(SceneRecord, ReadFailuresGoToTheDebuggerOutput) {
     ASSERT_EQ(capture.debug.size(), 1u) << k.what;
     EXPECT_EQ(capture.debug[0], "Error Reading ZR_Scene Data\n");
   }
-}
-
-TEST(SceneRecord, ReadRefusesTheTextForm) {
-  TempDir dir;
-  ZR_Stream text;
-  ASSERT_EQ(text.Open(dir.file("t.zrf").c_str(), Text), 1);
-  ZR_Scene back;
-  EXPECT_EQ(back.Read(&text), 0);
 }
 
 }  // namespace

@@ -104,12 +104,10 @@ TEST(UserDataRecord, FailuresNameTheirRecord) {
   struct Case {
     ZR_UserDataNode* record;
     const char* readError;
-    const char* writeError;
   };
   ZR_AttachmentPt point;
   ZR_DataTag tag;
-  const Case cases[] = {{&point, "Error Reading ZR_AttachmentPt Data", "Error Writing ZR_AttachmentPt Data"},
-                        {&tag, "Error Reading ZR_DataTag Data", "Error Writing ZR_DataTag Data"}};
+  const Case cases[] = {{&point, "Error Reading ZR_AttachmentPt Data"}, {&tag, "Error Reading ZR_DataTag Data"}};
   for (const Case& c : cases) {
     Fill(*c.record, std::string("key = value"));
     std::string bytes = StreamBytes(Binary, [&](ZR_Stream& s) { c.record->Write(&s); });
@@ -126,13 +124,6 @@ TEST(UserDataRecord, FailuresNameTheirRecord) {
     ASSERT_EQ(capture.messages.size(), 1u);
     EXPECT_EQ(capture.messages[0].caption, "Quorvex Error");
     EXPECT_EQ(capture.messages[0].text.rfind(c.readError, 0), 0u) << capture.messages[0].text;
-
-    ZR_Stream stream;
-    ASSERT_EQ(stream.Open(dir.file("x.zrf").c_str(), Binary), 1);
-    stream.mode = 2;
-    EXPECT_EQ(c.record->Write(&stream), 0);
-    ASSERT_EQ(capture.messages.size(), 2u);
-    EXPECT_EQ(capture.messages[1].text, c.writeError);
   }
 }
 

@@ -1,10 +1,13 @@
 // Sample records shared by the material and texture tests, with their bytes written by hand.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
 #include "records/common.h"
+#include "records/material.h"
 #include "records/texture.h"
 #include "tests/support/test_support.h"
 
@@ -27,6 +30,25 @@ inline ZR_Texture* WoodTexture() {
   t->filter = 1;
   t->mapChannel = 2;
   return t;
+}
+
+// A two-sided standard material with wire units, Blinn shading and one diffuse bitmap.
+inline ZR_Material* WoodMaterial() {
+  auto* m = new ZR_Material;
+  m->SetName("Wood");
+  CopyText(m->className, m->classNameLength, "Standard");
+  m->ambient = 0x0080FF;
+  m->diffuse = 0xFF4080;
+  m->specular = 0xFFFFFF;
+  m->shine = 0.25f;
+  m->shineStrength = 0.05f;
+  m->wireSize = 1.0f;
+  m->shading = ZRID_BLINN;
+  m->flags = kMtlTwoSided | kMtlWireUnits;
+  m->xpType = 1;
+  m->refNo = 42;  // replaced by the position when the list is written
+  m->textures.Append(WoodTexture());
+  return m;
 }
 
 // WoodTexture's payload, in the order of the binary form.

@@ -1,11 +1,13 @@
 #include "tools/export/batch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "tools/commands.h"
 #include "tools/export/report.h"
 #include "tools/export/worker.h"
+#include "tools/export/worker_report.h"
 #include "tools/platform/platform.h"
 
 namespace {
@@ -63,13 +65,42 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan, size_t& clashes) {
     std::fflush(stderr);
     progress.Advance();
   };
-  std::vector<std::vector<std::string>> jobs;
-  for (size_t i = 0; i < plan.scenes.size(); ++i) jobs.push_back(plan.workerArguments(i));
-  const bool workers = platform::RunWorkers(jobs, plan.jobs, [&](size_t i, const platform::WorkerOutput& output) {
+  std::vector<char> done(plan.scenes.size(), 0);
+  auto result = [&](size_t i, const platform::WorkerOutput& output) {
+    done[i] = 1;
     finished(i, ResultOfWorker(plan.scenes[i], output));
-  });
+  };
+  bool workers = true;
+  for (std::vector<std::pair<size_t, size_t>> runs = BatchRuns(plan.scenes.size(), plan.jobs);
+       workers && !runs.empty() && !platform::TerminationRequested();) {
+    std::vector<std::vector<std::string>> jobs;
+    for (const auto& [first, count] : runs) jobs.push_back(plan.workerArguments(first, count));
+    std::vector<std::pair<size_t, size_t>> rest;
+    workers = platform::RunWorkers(jobs, plan.jobs, [&](size_t j, const platform::WorkerOutput& output) {
+      const auto [first, count] = runs[j];
+      platform::WorkerOutput part;
+      const std::vector<std::string> reports = WholeReports(output.out, &part.out);
+      const size_t whole = std::min(reports.size(), count);
+      for (size_t k = 0; k < whole; ++k) {
+        platform::WorkerOutput one;
+        one.out = reports[k];
+        if (k + 1 == count) one.err = output.err;  // what the worker printed itself: with its last scene
+        result(first + k, one);
+      }
+      if (whole == count) return;
+      // It ended within this scene: the scene's result is how it ended.
+      part.status = output.status;
+      part.err = output.err;
+      part.problem = output.problem;
+      part.crash = output.crash;
+      part.timedOut = output.timedOut;
+      result(first + whole, part);
+      if (whole + 1 < count) rest.emplace_back(first + whole + 1, count - whole - 1);
+    });
+    runs = std::move(rest);
+  }
   for (size_t i = 0; !workers && i < plan.scenes.size() && !platform::TerminationRequested(); ++i)
-    finished(i, plan.inProcess(i));
+    if (!done[i]) finished(i, plan.inProcess(i));
   progress.Clear();
   if (platform::TerminationRequested()) return results;
   const std::vector<std::string> clashLines = CopyClashes(plan.scenes, results);
@@ -78,4 +109,14 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan, size_t& clashes) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!plan.quiet) std::printf("%s\n", SummaryLine(results, seconds).c_str());
   return results;
+}
+
+std::vector<std::pair<size_t, size_t>> BatchRuns(size_t scenes, int jobs) {
+  constexpr size_t kLongest = 16;
+  const size_t perJob = 2;  // runs a job takes at least, so that the jobs end together
+  const size_t length = std::clamp<size_t>(
+      (scenes + perJob * size_t(std::max(jobs, 1)) - 1) / (perJob * size_t(std::max(jobs, 1))), 1, kLongest);
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t first = 0; first < scenes; first += length) runs.emplace_back(first, std::min(length, scenes - first));
+  return runs;
 }

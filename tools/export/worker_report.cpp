@@ -18,8 +18,10 @@ std::string Number(double value) {
   return text;
 }
 
-// The fields of text in order; false when it is cut or malformed.
-bool Fields(const std::string& text, std::vector<std::pair<std::string, std::string>>& fields) {
+// The fields of text in order; false when it is cut or malformed. ends, when given, receives
+// the offset just past each field.
+bool Fields(const std::string& text, std::vector<std::pair<std::string, std::string>>& fields,
+            std::vector<size_t>* ends = nullptr) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t space = text.find(' ', at);
@@ -32,6 +34,7 @@ bool Fields(const std::string& text, std::vector<std::pair<std::string, std::str
       return false;
     fields.emplace_back(text.substr(at, space - at), text.substr(line + 1, length));
     at = line + 1 + length + 1;
+    if (ends) ends->push_back(at);
   }
   return true;
 }
@@ -99,6 +102,21 @@ bool DecodeResult(const std::string& text, SceneResult& r) {
       r.sceneUnit = value;
   }
   return true;
+}
+
+std::vector<std::string> WholeReports(const std::string& text, std::string* rest) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::vector<size_t> ends;
+  Fields(text, fields, &ends);  // those before a cut
+  std::vector<std::string> reports;
+  size_t start = 0;
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].first == "end") {
+      reports.push_back(text.substr(start, ends[i] - start));
+      start = ends[i];
+    }
+  if (rest) *rest = text.substr(start);
+  return reports;
 }
 
 std::string ProgressField(const char* key, const std::string& value) {

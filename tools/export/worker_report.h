@@ -12,6 +12,11 @@ std::string EncodeResult(const SceneResult& result);
 // False when text is not a whole report (a worker that ended early).
 bool DecodeResult(const std::string& text, SceneResult& result);
 
+// The whole reports of a worker that exports several scenes one after another, each ending with
+// its result, in order; *rest receives what follows the last whole one (the report of a scene the
+// worker did not finish, or nothing).
+std::vector<std::string> WholeReports(const std::string& text, std::string* rest);
+
 // A progress field: "reading" (path: an interchange file's reading starts), "read" (it is
 // over), "temporary" (path: a temporary file was made).
 std::string ProgressField(const char* key, const std::string& value);

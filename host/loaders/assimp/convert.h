@@ -95,8 +95,12 @@ struct Context {
     std::string name;  // its file name
   };
   std::map<const aiTexture*, Embedded> embedded;
-  const Matrix3* meshTurn = nullptr;
-  bool noteMissingTextures = true;  // what mesh positions and normals are turned by, if anything
+  const Matrix3* meshTurn = nullptr;  // what mesh positions and normals are turned by, if anything
+  bool noteMissingTextures = true;
+  // The scene as it may be changed: the meshes are given back as they are read (none: kept).
+  aiScene* editable = nullptr;
+  std::vector<unsigned> meshUses;  // per mesh: the lists of meshes still to be built that have it
+  int threads = 1;                 // the threads a large mesh may be read on
   std::set<std::string> embeddedNames;
 };
 
@@ -117,6 +121,10 @@ bool Finite(const aiMatrix4x4& m);
 // The nodes of the file into the scene, with their meshes, lights, cameras and helpers; turn is
 // what the top level is placed in (the axis turn), a rotation.
 void BuildNodes(Context& c, const Matrix3& turn);
+
+// Counts the node lists each mesh stands in (Context::meshUses), so that BuildMesh can give a mesh
+// back once its last list is built.
+void CountMeshUses(Context& c);
 
 // One host mesh from the node's Assimp meshes; materials receives the Assimp material of each
 // material ID in order. False when none of them has triangles.

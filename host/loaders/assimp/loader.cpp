@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "host/loaders/assimp/convert.h"
 #include "host/loaders/assimp/interchange_loader.h"
@@ -295,6 +296,8 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   try {
     Context c(*ai, *scene, format, path.substr(0, start), stem);
     c.noteMissingTextures = options.noteMissingTextures;
+    c.editable = const_cast<aiScene*>(ai);  // the importer's, which ends with this load
+    c.threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     scene->fileName = path.substr(start);
     SetUnits(*ai, format, options.sourceUnits, *scene);
     SetFrameRate(*ai, format, *scene);

@@ -252,6 +252,9 @@ void Builder::PlaceMeshes(const aiNode& n, Node* node) {
 
 }  // namespace
 
-void BuildNodes(Context& c, const Matrix3& turn) { Builder(c).Build(turn); }
+void BuildNodes(Context& c, const Matrix3& turn) {
+  CountMeshUses(c);
+  Builder(c).Build(turn);
+}
 
 }  // namespace host::interchange
