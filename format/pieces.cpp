@@ -90,6 +90,8 @@ int WorkThreads() {
 
 void SetWorkThreads(int n) { chosenThreads.store(n > 0 ? n : 0, std::memory_order_relaxed); }
 
+size_t PiecesInFlight(size_t threads) { return 2 * threads + 2; }
+
 bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, char*)>& format,
                    const std::function<bool(const char*, size_t)>& write) {
   // A thread takes a few pieces at least, so that starting it pays.
@@ -103,10 +105,7 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
     }
     return true;
   }
-  // Two slots a thread: a thread that is slow with the piece to be written next (one the
-  // system took its processor from) holds up the others only once they have formatted all the
-  // pieces after it.
-  Pieces job(count, std::min(count, 2 * threads + 2), room, format);
+  Pieces job(count, std::min(count, PiecesInFlight(threads)), room, format);
   std::vector<std::thread> helpers;
   helpers.reserve(threads - 1);
   try {

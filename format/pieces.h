@@ -11,6 +11,12 @@ int WorkThreads();
 // n from 1 up sets the count; 0 goes back to the default.
 void SetWorkThreads(int n);
 
+// The most pieces formatted and not yet written that FormatInOrder keeps on threads threads:
+// two a thread and two more, so that a thread that is slow with the piece to be written next
+// (one the system took its processor from) holds up the others only once they have formatted
+// all the pieces after it.
+size_t PiecesInFlight(size_t threads);
+
 // Formats the pieces 0 to count - 1 and hands each to write in their order, on the calling
 // thread: format(i, out) writes piece i from out on, at most room bytes, and returns the end of
 // what it wrote; it runs on several threads at once (up to WorkThreads(), one for every four

@@ -19,6 +19,8 @@ class Scene;
 // text's "scene.fileName", empty when it has none, as for an unsaved scene.
 SDKAPI std::unique_ptr<Scene> LoadSceneText(std::string_view json, std::string_view fileName, std::string* error);
 SDKAPI std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error);
+// The threads LoadSceneFile may read a large file on (1, the default: the calling thread alone).
+SDKAPI void SetLoadThreads(int n);
 
 // Which axis of an interchange file's scene points up (see docs/interchange-files.md).
 enum class UpAxis {

@@ -20,13 +20,15 @@ constexpr size_t kLineRoom = 1024;
 // The most lines one item of a list has (a face's normals: its own and its three corners').
 constexpr size_t kMostItemLines = 4;
 // A list of this many lines or more is formatted on several threads, in pieces of kFewestPieceLines
-// to kMostPieceLines lines: about eight a thread, so that the threads share the work evenly,
-// large enough that handing pieces over costs little, small enough that the pieces waiting to be
-// written (two a thread) take little memory.
+// to kMostPieceLines lines: about eight a thread, so that the threads share the work evenly, and
+// large enough that handing pieces over costs little; but the pieces waiting to be written hold
+// at most a sixteenth of the list's lines (or kLinesInFlight), so that they take little memory
+// beside the record's.
 constexpr size_t kParallelLines = 1 << 16;
 constexpr size_t kFewestPieceLines = 1024;
 constexpr size_t kMostPieceLines = 4096;
 constexpr size_t kPiecesPerThread = 8;
+constexpr size_t kLinesInFlight = 1 << 15;
 
 // The keys of a set of mapping vertices and their faces.
 struct MappingKeys {
@@ -145,12 +147,16 @@ class Lines {
     if (!Flush()) return false;
     const int level = s->indentLevel;
     const bool text = s->mode == Text;
+    const size_t listLines = items * lines;
+    const size_t held = std::max(listLines / 16, kLinesInFlight) / PiecesInFlight(threads);
     const size_t pieceLines =
-        std::clamp(items * lines / (threads * kPiecesPerThread), kFewestPieceLines, kMostPieceLines);
+        std::clamp(std::min(listLines / (threads * kPiecesPerThread), held), kFewestPieceLines, kMostPieceLines);
     const size_t pieceItems = pieceLines / lines;
     const size_t pieces = (items + pieceItems - 1) / pieceItems;
+    // The pieces of every list have room for the longest: the lists of a mesh, one after the
+    // other, then take the memory the one before gave back, not more of it.
     return FormatInOrder(
-        pieces, pieceItems * lines * kLineRoom,
+        pieces, kMostPieceLines * kLineRoom,
         [&](size_t piece, char* out) {
           Cursor c(out, level, text);
           const size_t end = std::min(items, (piece + 1) * pieceItems);
