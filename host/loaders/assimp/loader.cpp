@@ -1,5 +1,6 @@
 // Interchange model files (glTF, FBX, OBJ, COLLADA, 3DS and the rest Assimp reads) into a live
 // scene: the file's conventions (axes, units, frame rate) here, its parts in the files beside.
+#include <assimp/BaseImporter.h>
 #include <assimp/config.h>
 #include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
@@ -180,6 +181,27 @@ bool IsInterchangeFile(const std::string& path) {
   if (FormatOf(extension) != Format::Other) return true;
   if (!extension.empty() && Assimp::Importer().IsExtensionSupported(extension)) return true;
   return BinaryFormatOf(path) != Format::Other;
+}
+
+std::string InterchangeExtensionByContent(const std::string& path) {
+  switch (BinaryFormatOf(path)) {
+    case Format::Gltf:
+      return ".glb";
+    case Format::Fbx:
+      return ".fbx";
+    default:
+      break;
+  }
+  // The first reader that knows the content, as Assimp asks them for a file of an unknown name.
+  Assimp::Importer importer;
+  for (size_t i = 0; i < importer.GetImporterCount(); ++i) {
+    const Assimp::BaseImporter* reader = importer.GetImporter(i);
+    const aiImporterDesc* d = importer.GetImporterInfo(i);
+    if (!reader || !d || !d->mFileExtensions || !reader->CanRead(path, importer.GetIOHandler(), true)) continue;
+    std::istringstream words(d->mFileExtensions);
+    if (std::string ext; words >> ext) return "." + Lower(ext);
+  }
+  return {};
 }
 
 std::vector<ReadableFormat> InterchangeFormats() {
