@@ -67,6 +67,7 @@ void BM_LoadSceneFile(benchmark::State& state) {
     state.SkipWithError("cannot write the scene file");
     return;
   }
+  host::SetLoadThreads(int(state.range(1)));
   for (auto _ : state) {
     std::string error;
     auto scene = host::LoadSceneFile(path, &error);
@@ -76,6 +77,7 @@ void BM_LoadSceneFile(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(scene.get());
   }
+  host::SetLoadThreads(1);
   std::remove(path.c_str());
   SetCounters(state, g);
 }
@@ -172,6 +174,10 @@ BENCHMARK(BM_ParseSimdjsonOnDemand)->RangeMultiplier(10)->Range(1000, 1000000)->
 }  // namespace
 
 BENCHMARK(BM_LoadSceneText)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSceneFile)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The second argument: the threads the file's arrays are read on.
+BENCHMARK(BM_LoadSceneFile)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

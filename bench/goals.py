@@ -251,14 +251,15 @@ def main():
                 shutil.copyfile(os.path.join(ROOT, "examples", "showroom.scene.json"), name)
                 names.append(name)
             out = os.path.join(small, "out")
+            # The batch's time beyond one process start, per file (its workers take many files each).
             cpu = []
             t, _ = best_of(runs, [tarvold, "export", "-q", "-j", "1", "--output-dir", out] + names, env,
                            before=lambda: shutil.rmtree(out, ignore_errors=True), cpu=cpu)
-            per_file = (t / len(names) - t_start) * 1e3
+            per_file = (t - t_start) / len(names) * 1e3
             goals.add("small files", "2,000 scenes, ms per file beyond a process start", per_file, 0.5, " ms", "<=",
                       f"{t:.2f} s, a process start {t_start * 1e3:.1f} ms")
             goals.add("small files", "2,000 scenes, CPU ms per file beyond a process start's",
-                      (cpu[0] / len(names) - c_start) * 1e3, 0.5, " ms", "<=",
+                      (cpu[0] - c_start) / len(names) * 1e3, 0.5, " ms", "<=",
                       f"{cpu[0]:.2f} CPU s, a process start {c_start * 1e3:.1f} CPU ms")
             # Small grids of 200 faces sharing one buffer (Assimp's OBJ export aborts on the
             # showroom's lights and cameras after writing).
@@ -272,11 +273,11 @@ def main():
             cpu = []
             t, _ = best_of(runs, [tarvold, "export", "-q", "-j", "1", "--output-dir", out] + gltfs, env,
                            before=lambda: shutil.rmtree(out, ignore_errors=True), cpu=cpu)
-            per_file = (t / len(gltfs) - t_start) * 1e3
+            per_file = (t - t_start) / len(gltfs) * 1e3
             goals.add("small files", "200 glTF, ms per file beyond a process start", per_file, 0.5, " ms", "<=",
                       f"{t:.2f} s")
             goals.add("small files", "200 glTF, CPU ms per file beyond a process start's",
-                      (cpu[0] / len(gltfs) - c_start) * 1e3, 0.5, " ms", "<=", f"{cpu[0]:.2f} CPU s")
+                      (cpu[0] - c_start) / len(gltfs) * 1e3, 0.5, " ms", "<=", f"{cpu[0]:.2f} CPU s")
 
             def assimp_all():
                 for g in gltfs:

@@ -19,6 +19,8 @@ class Scene;
 // text's "scene.fileName", empty when it has none, as for an unsaved scene.
 SDKAPI std::unique_ptr<Scene> LoadSceneText(std::string_view json, std::string_view fileName, std::string* error);
 SDKAPI std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error);
+// The threads LoadSceneFile may read a large file on (1, the default: the calling thread alone).
+SDKAPI void SetLoadThreads(int n);
 
 // Which axis of an interchange file's scene points up (see docs/interchange-files.md).
 enum class UpAxis {
@@ -36,10 +38,6 @@ struct LoadOptions {
   // Whether texture files that are not there are named in the information message (a caller
   // that copies the bitmaps names them itself).
   bool noteMissingTextures = true;
-  // The file's name says nothing of its format (a copy of the standard input): a JSON text that
-  // is no glTF file is a scene file, anything else goes to Assimp, which knows its formats by
-  // their content.
-  bool byContent = false;
   // The threads a large interchange mesh may be read on; 0: one per processor.
   int threads = 0;
 };
@@ -55,6 +53,11 @@ SDKAPI std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptio
 
 // Whether LoadScene reads path through the interchange loader (Assimp), not the scene file loader.
 SDKAPI bool UsesInterchangeLoader(const std::string& path);
+
+// The extension of the interchange format the file's content shows, for a file whose name says
+// nothing (a copy of the standard input): ".glb", ".fbx", ".obj", ".stl", ... as the format's
+// reader knows it by its first bytes; empty when none does (and in a build without Assimp).
+SDKAPI std::string InterchangeExtensionOf(const std::string& path);
 
 // The inputs LoadScene reads: a file name pattern ("*.scene.json", "*.glb") and what reads it.
 struct ReadableFormat {

@@ -32,6 +32,7 @@
 #include "tools/export/report.h"
 #include "tools/export/scene_export.h"
 #include "tools/export/settings_used.h"
+#include "tools/export/standard_input.h"
 #include "tools/export/worker.h"
 #include "tools/platform/platform.h"
 #include "tools/preview.h"
@@ -101,8 +102,10 @@ constexpr const char* kExportHelp =
     "file depends on its scene file, on every file its reader opened (an OBJ's .mtl, a glTF's .bin)\n"
     "and on every bitmap its materials name; a missing one is listed as the folder that would hold it.\n"
     "\n"
-    "SCENE - reads the scene from the standard input; -o - writes the model (text or binary, one\n"
-    "form) to the standard output.\n"
+    "SCENE - reads the scene from the standard input: a scene description, or a model file of a\n"
+    "format whose reader knows it by its content (binary glTF, FBX, OBJ, STL, PLY, COLLADA, ...),\n"
+    "exported as that file would be; -o - writes the model (text or binary, one form) to the\n"
+    "standard output.\n"
     "\n"
     "--preview draws each model written (the binary file in the both form) as MODEL.png beside it, as\n"
     "tarvold render draws it, in the export's axes and units; the pictures are outputs of the dependency file.\n"
@@ -135,7 +138,7 @@ void AddOptions(CLI::App& app, ExportOptions& o) {
   app.add_option("SCENE", o.scenes,
                  "The scenes to export: scene description files (*.scene.json), or model files of the formats "
                  "Assimp reads (glTF .gltf/.glb, FBX, OBJ, COLLADA .dae, 3DS and more; tarvold formats lists "
-                 "them); - reads a scene description from the standard input")
+                 "them); - reads the standard input, a scene description or a model file known by its content")
       ->required();
   app.add_option("-o,--output", o.output,
                  "The model file to write (default: the scene file's name with the extension .zrf, beside it); "
@@ -258,43 +261,7 @@ void ApplyOptions(const CLI::App& app, const ExportOptions& o, ExportSettings& s
   if (app.count("--comment")) s.comment = o.comment;
 }
 
-std::string ReadStandardInput() {
-  const platform::TerminationAllowed waiting;  // no file is held yet
-  platform::SetBinary(stdin);
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
-  return text;
-}
-
-// The scene on the standard input, known by its content: a scene description, or a model file of
-// a format Assimp knows by its content (binary glTF, FBX, OBJ, PLY, STL, ...), read from a copy.
-std::unique_ptr<host::Scene> LoadStandardInput(host::LoadOptions options, std::string* error,
-                                               std::string* information) {
-  const std::string bytes = ReadStandardInput();
-  const size_t first = bytes.find_first_not_of(" \t\r\n");
-  const bool json = first != std::string::npos && bytes[first] == '{';
-  if (json && bytes.find("\"asset\"") == std::string::npos) return host::LoadSceneText(bytes, "standard input", error);
-  const host::TemporaryFolder folder("tarvold-input-");
-  if (folder.Path().empty()) return *error = "standard input: no temporary folder for its copy", nullptr;
-  // Named so that Assimp tries its formats on the content (a name without a known extension).
-  const std::string copy = folder.Path() + kPathSeparator + (json ? "standard-input.gltf" : "standard-input.input");
-  std::FILE* out = std::fopen(copy.c_str(), "wb");
-  const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (out && std::fclose(out) != 0) return *error = "standard input: its copy could not be written", nullptr;
-  if (!written) return *error = "standard input: its copy could not be written", nullptr;
-  options.byContent = true;
-  std::unique_ptr<host::Scene> scene = host::LoadScene(copy, options, error, information);
-  // The messages name the standard input, not its copy.
-  for (std::string* text : {error, information})
-    if (text)
-      for (size_t at; (at = text->find(copy)) != std::string::npos;) text->replace(at, copy.size(), "standard input");
-  return scene;
-}
-
-// The scenes of the exports: a scene or model file (the host chooses the loader), or "-" for a
-// scene description on the standard input.
+// The scenes of the exports: a scene or model file (the host chooses the loader).
 SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o, const ExportSettings& settings) {
   host::LoadOptions options;
   // A texture file that is not there is named once: by the bitmap copy when there is one.
@@ -304,7 +271,6 @@ SceneLoader LoaderFor(const CLI::App& app, const ExportOptions& o, const ExportS
   options.scale = o.scale;
   options.threads = WorkThreads();
   return [options](const std::string& path, std::string* error, std::string* information) {
-    if (path == kStandardStream) return LoadStandardInput(options, error, information);
     return host::LoadScene(path, options, error, information);
   };
 }
@@ -387,9 +353,26 @@ int WriteDependencyFile(const std::string& path, const ExportOptions& o, const O
 
 // A single scene: in this process, or a model file of the interchange formats in a copy of it
 // where there can be one (Assimp crashes on some damaged files).
-int ExportOne(const SceneJob& job, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
-  const bool inCopy = ReadByInterchangeLoader(job.scene) && ExportInCopy(job, load, result);
+int ExportOne(const SceneJob& asked, const ExportOptions& o, const SceneLoader& load, SceneResult& result) {
+  // The standard input is exported from a file that holds it, as that file would be.
+  SceneJob job = asked;
+  StandardInputScene input;
+  if (job.scene == kStandardStream) {
+    std::string error;
+    if ((result.status = input.Read(&error)) != kExitOk) {
+      std::fprintf(stderr, "tarvold export: %s\n", error.c_str());
+      return result.status;
+    }
+    job.scene = input.Path();
+  }
+  bool inCopy = false;
+  if (ReadByInterchangeLoader(job.scene)) {
+    const platform::CopyInput told = input.TellCopies();
+    inCopy = ExportInCopy(job, load, result);
+  }
   if (!inCopy) result = ExportScene(job, load);
+  input.Rename(result);
+  job.scene = asked.scene;
   if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
   std::fputs(result.messages.c_str(), stderr);
   if (result.status != kExitOk) {
@@ -451,6 +434,7 @@ int RunExport(int argc, char** argv) {
     const int n = options.jobs == 0 ? processors : options.jobs;
     SetWorkThreads(worker ? std::max(1, processors / n) : n);
   }
+  host::SetLoadThreads(WorkThreads());
   const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);

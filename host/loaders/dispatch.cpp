@@ -38,6 +38,15 @@ bool UsesInterchangeLoader(const std::string& path) {
 #endif
 }
 
+std::string InterchangeExtensionOf(const std::string& path) {
+#ifdef TARVOLD_WITH_ASSIMP
+  return InterchangeExtensionByContent(path);
+#else
+  (void)path;
+  return {};
+#endif
+}
+
 namespace {
 // The unit options over what the loader made of the file's unit.
 std::unique_ptr<Scene> WithUnits(std::unique_ptr<Scene> scene, const LoadOptions& options) {
@@ -51,28 +60,15 @@ std::unique_ptr<Scene> WithUnits(std::unique_ptr<Scene> scene, const LoadOptions
   return scene;
 }
 // The first character of the file that is no blank (or byte order mark), EOF when none.
-int FirstCharacter(const std::string& path, std::string* head = nullptr) {
+int FirstCharacter(const std::string& path) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return EOF;
   int c;
   while ((c = std::fgetc(in)) == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xEF || c == 0xBB || c == 0xBF) {
   }
-  if (head) {
-    // Enough of the text to find a glTF file's "asset" member.
-    char buffer[4096];
-    head->assign(buffer, std::fread(buffer, 1, sizeof buffer, in));
-  }
   std::fclose(in);
   return c;
 }
-
-#ifdef TARVOLD_WITH_ASSIMP
-// A JSON text that is no glTF file.
-bool LooksLikeSceneText(const std::string& path) {
-  std::string head;
-  return FirstCharacter(path, &head) == '{' && head.find("\"asset\"") == std::string::npos;
-}
-#endif
 
 // Why the file is none that LoadScene reads: a file whose name Assimp does not know is a scene
 // file only when it holds JSON text (its first character that is no blank is "{"). Empty when
@@ -97,12 +93,7 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
                                  std::string* information) {
   if (information) information->clear();
 #ifdef TARVOLD_WITH_ASSIMP
-#ifdef TARVOLD_WITH_ASSIMP
-  if (options.byContent && !LooksLikeSceneText(path))
-    return WithUnits(LoadInterchangeFile(path, options, error, information), options);
-#endif
-  if (!options.byContent && UsesInterchangeLoader(path))
-    return WithUnits(LoadInterchangeFile(path, options, error, information), options);
+  if (UsesInterchangeLoader(path)) return WithUnits(LoadInterchangeFile(path, options, error, information), options);
 #else
   (void)options;
   if (HasInterchangeExtension(path)) {

@@ -83,6 +83,22 @@ TEST(CliFrictions, TheStandardInputIsReadByItsContent) {
     const CliResult r = Tarvold({"export", "-", "-o", "m.zrf", "-q", "--no-prefs"}, dir, {.input = glb});
     EXPECT_EQ(r.status, 0) << r.err;
   }
+  // Read from the standard input, a scene file is the same scene: the unit options act on it too.
+  const std::vector<std::string> scaled{"-q", "--no-prefs", "--units", "meters", "--scale", "2"};
+  std::vector<std::string> named{"export", "e.scene.json", "-o", "named.zrf"}, piped{"export", "-", "-o", "piped.zrf"};
+  named.insert(named.end(), scaled.begin(), scaled.end());
+  piped.insert(piped.end(), scaled.begin(), scaled.end());
+  ASSERT_EQ(Tarvold(named, dir).status, 0);
+  ASSERT_EQ(Tarvold(piped, dir, {.input = dir.file("e.scene.json")}).status, 0);
+  EXPECT_EQ(ReadFile(dir.file("piped.zrf")), ReadFile(dir.file("named.zrf")));
+  // What no reader knows is refused as a named file of no format is.
+  WriteFile(dir.file("x.jpg"), "\xff\xd8\xff\xe0 pixels");
+  const CliResult r = Tarvold({"export", "-", "-o", "x.zrf", "--no-prefs"}, dir, {.input = dir.file("x.jpg")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "tarvold export: standard input: not a file tarvold export reads: not a scene file (a JSON text) and not a "
+            "model file of a format it reads; tarvold formats lists them\n");
+  EXPECT_FALSE(fs::exists(dir.file("x.zrf")));
 }
 
 TEST(CliFrictions, StrictKindsAreNamedAndListed) {

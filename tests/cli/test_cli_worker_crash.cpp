@@ -79,10 +79,17 @@ TEST(CliWorkerCrash, AReaderThatCrashesOnADamagedFileFailsThatFile) {
     const char* label;
     std::vector<std::string> args;
     int status;
-    std::string err;  // how stderr ends
-    std::string out;  // stdout, exactly or (batch) as its first line
+    std::string err;    // how stderr ends
+    std::string out;    // stdout, exactly or (batch) as its first line
+    std::string input;  // the file on the standard input
   } cases[] = {
       {"one file", {"bad.fbx", "-o", "out/bad.zrf"}, 2, "tarvold export: " + ReaderCrashed("bad.fbx"), ""},
+      {"the standard input",
+       {"-", "-o", "out/bad.zrf"},
+       2,
+       "tarvold export: " + ReaderCrashed("standard input"),
+       "",
+       "bad.fbx"},
       {"the standard output",
        {"bad.fbx", "-o", "-", "--format", "binary"},
        2,
@@ -102,7 +109,9 @@ TEST(CliWorkerCrash, AReaderThatCrashesOnADamagedFileFailsThatFile) {
     WriteFile(dir.file("out/bad.zrf"), "the earlier model");
     std::vector<std::string> args{"export", "--no-prefs"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const CliResult r = Tarvold(args, dir, AbortOnSanitizerReports());
+    CliRun run = AbortOnSanitizerReports();
+    if (!c.input.empty()) run.input = dir.file(c.input);
+    const CliResult r = Tarvold(args, dir, run);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
     if (c.status == 2) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "export/export_driver.h"
@@ -13,6 +15,7 @@
 #include "host/scene/node.h"
 #include "host/scene/objects.h"
 #include "host/scene/scene.h"
+#include "host/scene_api.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -119,6 +122,103 @@ TEST(HostLoaderJson, LongArraysAcrossManyPiecesOfTheFile) {
                f.v[2] != DWORD((i + 7) % n) || f.smGroup != 1;
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+namespace {
+
+// A mesh of n vertices and faces with every per-face list and a texture channel, in random
+// spacing and number forms; odd adds elements the fast forms do not read (whole numbers with
+// a fraction), here and there.
+std::string RandomMesh(unsigned seed, int n, bool odd) {
+  std::mt19937 random(seed);
+  const char* blanks[] = {", ", ",\n      ", " ,\t", ",", ",\r\n"};
+  auto sep = [&](int i) { return std::string(i ? blanks[random() % 5] : ""); };
+  auto number = [&] {
+    const int form = int(random() % 4);
+    const long v = long(random() % 2000001) - 1000000;
+    if (form == 0) return std::to_string(v);
+    if (form == 1) return std::to_string(v / 1000) + "." + std::to_string(random() % 1000);
+    if (form == 2) return std::to_string(v) + "e-" + std::to_string(random() % 9);
+    return "-0." + std::to_string(random() % 100000) + "E+" + std::to_string(random() % 3);
+  };
+  auto index = [&](int i, int of) {
+    const std::string v = std::to_string((i * 7 + int(random() % 5)) % of);
+    return odd && random() % 50000 == 0 ? v + ".0" : v;
+  };
+  auto triples = [&] {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += sep(i) + "[" + index(i, n) + ", " + index(i + 1, n) + "," + index(i + 2, n) + "]";
+    return t;
+  };
+  std::string json = R"({"version": 1, "nodes": [{"name": "M", "object": {"type": "mesh", "vertices": [)";
+  for (int i = 0; i < n; ++i) json += sep(i) + "[" + number() + ", " + number() + ",  " + number() + "]";
+  json += "],\n \"faces\": [" + triples() + "],\n \"smoothingGroups\": [";
+  for (int i = 0; i < n; ++i) json += sep(i) + index(i, 1 << 30);
+  json += "],\n \"materialIds\": [";
+  for (int i = 0; i < n; ++i) json += sep(i) + index(i, 65536);
+  json += "],\n \"uv\": {\"vertices\": [";
+  for (int i = 0; i < n; ++i) json += sep(i) + "[" + number() + "," + number() + (i % 3 ? "]" : ", 0.5]");
+  return json + "], \"faces\": [" + triples() + "]}}}]}";
+}
+
+// The mesh of a scene file read on the given threads, or the error.
+std::string LoadedOn(int threads, const std::string& path, Mesh* mesh) {
+  host::SetLoadThreads(threads);
+  std::string error;
+  auto scene = host::LoadSceneFile(path, &error);
+  host::SetLoadThreads(1);
+  if (scene) *mesh = static_cast<host::MeshObject*>(scene->nodes.at(0)->object)->mesh;
+  return error;
+}
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+}  // namespace
+
+TEST(HostLoaderJson, ArraysReadOnSeveralThreadsAreTheOnesReadOnOne) {
+  // Each list of a few MB, longer than the text read at a time, cut in pieces at any place.
+  TempDir dir;
+  for (bool odd : {false, true}) {
+    SCOPED_TRACE(odd ? "with elements the fast forms do not read" : "plain elements");
+    WriteFile(dir.file("m.json"), RandomMesh(odd ? 7 : 3, 300000, odd));
+    Mesh one, several;
+    ASSERT_EQ(LoadedOn(1, dir.file("m.json"), &one), "");
+    ASSERT_EQ(LoadedOn(8, dir.file("m.json"), &several), "");
+    ASSERT_EQ(one.faces.size(), 300000u);
+    EXPECT_TRUE(SameBytes(one.verts, several.verts));
+    EXPECT_TRUE(SameBytes(one.faces, several.faces));
+    EXPECT_TRUE(SameBytes(one.Map(1).tv, several.Map(1).tv));
+    EXPECT_TRUE(SameBytes(one.Map(1).tf, several.Map(1).tf));
+  }
+}
+
+TEST(HostLoaderJson, ErrorsInArraysReadOnSeveralThreadsAreTheOnesReadOnOne) {
+  struct Case {
+    const char* what;
+    const char* from;  // replaced once, far into the file
+    const char* to;
+    const char* error;
+  } cases[] = {
+      {"a text among the vertices", "[-", "[\"x\", -", "]: expected [x, y, z]"},
+      {"a material ID out of range", "\"materialIds\": [", "\"materialIds\": [0, 1, 2, 3, 65536, ", "65536 out of"},
+      {"an array cut short", "],\n \"smoothingGroups\"", "\n \"smoothingGroups\"", "invalid JSON"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string json = RandomMesh(11, 100000, false);
+    const size_t at = json.find(c.from, json.size() / 20);
+    ASSERT_NE(at, std::string::npos);
+    json.replace(at, std::strlen(c.from), c.to);
+    WriteFile(dir.file("bad.json"), json);
+    Mesh mesh;
+    const std::string error = LoadedOn(1, dir.file("bad.json"), &mesh);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(LoadedOn(8, dir.file("bad.json"), &mesh), error);
   }
 }
 

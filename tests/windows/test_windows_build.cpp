@@ -405,6 +405,28 @@ TEST_F(WindowsBuild, EachBuildReadsThePreferencesTheOtherSaved) {
   EXPECT_EQ(ReadFile(dir.file("win.zrf")).substr(0, 3), "ZRI");  // binary, as saved
 }
 
+// A model file on the standard input is exported by a copy of the process, which on Windows is
+// the program started again: it exports the file the first one kept, and both builds write
+// the same bytes.
+TEST_F(WindowsBuild, BothExportAModelFileFromTheStandardInput) {
+  NeedWine();
+  WriteFile(dir.file("tri.obj"), "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string in = "cd " + ShellQuote(dir.path()) + " && ";
+  const std::vector<std::string> options{"-", "--format", "binary", "-q", "--config-dir", "no-prefs", "-o"};
+  auto with = [&](const char* output) {
+    std::vector<std::string> args{"export"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(output);
+    return args;
+  };
+  const CliResult linux = Shell(dir, in + Linux(with("linux.zrf")) + " <tri.obj");
+  const CliResult windows = Shell(dir, in + Windows(with("win.zrf")) + " <tri.obj");
+  ASSERT_EQ(linux.status, 0) << linux.err;
+  ASSERT_EQ(windows.status, 0) << windows.err;
+  EXPECT_EQ(ReadFile(dir.file("win.zrf")), ReadFile(dir.file("linux.zrf")));
+  EXPECT_EQ(ReadFile(dir.file("linux.zrf")).substr(0, 3), "ZRI");
+}
+
 // A file that cannot be written is named by both, each with its platform's own reason:
 // strerror's on Linux, the message table's under Wine (its words for "Access is denied." and
 // "The system cannot find the path specified.").

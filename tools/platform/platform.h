@@ -87,6 +87,20 @@ uint64_t PhysicalMemory();
 constexpr uint64_t kMemoryLimitSlack = uint64_t(2) << 30;
 bool LimitMemory(uint64_t bytes);
 
+// A file that holds what this process read from its standard input, told to the copies of it
+// that RunInCopy starts while this lives, for them to read in its place: on Windows a copy is
+// this program started again, and what was read cannot be read again. (A fork's copy has read
+// it already: nothing is told there.)
+class CopyInput {
+ public:
+  explicit CopyInput(const std::string& file);
+  ~CopyInput();
+  CopyInput(const CopyInput&) = delete;
+  CopyInput& operator=(const CopyInput&) = delete;
+};
+// In such a copy, the file it was told of; empty otherwise.
+std::string CopyInputFile();
+
 // Whether the stream is a terminal (for a progress bar).
 bool IsTerminal(std::FILE* stream);
 // Sets a standard stream to binary (no line-end translation), where the platform has a

@@ -346,5 +346,9 @@ bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 void SetBinary(std::FILE*) {}
 
+CopyInput::CopyInput(const std::string&) {}
+CopyInput::~CopyInput() {}
+std::string CopyInputFile() { return {}; }
+
 }  // namespace platform
 #endif

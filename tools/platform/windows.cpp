@@ -439,5 +439,21 @@ bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void SetBinary(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
 
+namespace {
+constexpr const char* kCopyInput = "TARVOLD_COPY_INPUT";
+}  // namespace
+
+CopyInput::CopyInput(const std::string& file) { SetEnvironmentVariableA(kCopyInput, file.c_str()); }
+CopyInput::~CopyInput() { SetEnvironmentVariableA(kCopyInput, nullptr); }
+
+std::string CopyInputFile() {
+  const char* told = std::getenv(kCopyInput);
+  std::string file = told ? told : "";
+  // Whatever this process starts is told nothing.
+  SetEnvironmentVariableA(kCopyInput, nullptr);
+  _putenv((std::string(kCopyInput) + "=").c_str());
+  return file;
+}
+
 }  // namespace platform
 #endif

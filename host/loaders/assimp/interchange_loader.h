@@ -12,6 +12,10 @@ namespace host {
 // True when Assimp reads files with the extension of path, or the file is binary glTF or FBX.
 bool IsInterchangeFile(const std::string& path);
 
+// The extension of the format whose reader knows the file by its content (".glb", ".fbx",
+// ".obj", ".stl", ...); empty when none does. Only the readers' checks of the first bytes run.
+std::string InterchangeExtensionByContent(const std::string& path);
+
 // Reads a model file through Assimp into a new scene (docs/interchange-files.md).
 std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
                                            std::string* information);

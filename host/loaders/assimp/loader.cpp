@@ -1,5 +1,6 @@
 // Interchange model files (glTF, FBX, OBJ, COLLADA, 3DS and the rest Assimp reads) into a live
 // scene: the file's conventions (axes, units, frame rate) here, its parts in the files beside.
+#include <assimp/BaseImporter.h>
 #include <assimp/config.h>
 #include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
@@ -8,6 +9,7 @@
 #include <assimp/Importer.hpp>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/mman.h>
 #endif
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -180,6 +183,27 @@ bool IsInterchangeFile(const std::string& path) {
   return BinaryFormatOf(path) != Format::Other;
 }
 
+std::string InterchangeExtensionByContent(const std::string& path) {
+  switch (BinaryFormatOf(path)) {
+    case Format::Gltf:
+      return ".glb";
+    case Format::Fbx:
+      return ".fbx";
+    default:
+      break;
+  }
+  // The first reader that knows the content, as Assimp asks them for a file of an unknown name.
+  Assimp::Importer importer;
+  for (size_t i = 0; i < importer.GetImporterCount(); ++i) {
+    const Assimp::BaseImporter* reader = importer.GetImporter(i);
+    const aiImporterDesc* d = importer.GetImporterInfo(i);
+    if (!reader || !d || !d->mFileExtensions || !reader->CanRead(path, importer.GetIOHandler(), true)) continue;
+    std::istringstream words(d->mFileExtensions);
+    if (std::string ext; words >> ext) return "." + Lower(ext);
+  }
+  return {};
+}
+
 std::vector<ReadableFormat> InterchangeFormats() {
   Assimp::Importer importer;
   std::vector<ReadableFormat> formats;
@@ -205,9 +229,10 @@ std::vector<ReadableFormat> InterchangeFormats() {
 
 namespace {
 
-// Reads the file on the calling thread.
+// Reads the file on the calling thread; *values, when given, receives the count of the
+// vertices and faces the file's meshes had.
 std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options, std::string* error,
-                            std::string* information) {
+                            std::string* information, size_t* values = nullptr) {
   auto fail = [&](const std::string& what) {
     if (error) *error = path + ": " + what;
     return nullptr;
@@ -261,6 +286,8 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
     return fail(why.empty() ? "Assimp cannot read the file" : why);
   }
   if (!ai->mRootNode) return fail("the file holds no scene");
+  for (unsigned i = 0; values && i < ai->mNumMeshes; ++i)
+    if (ai->mMeshes[i]) *values += size_t(ai->mMeshes[i]->mNumVertices) + ai->mMeshes[i]->mNumFaces;
 
   const size_t start = FileStart(path);
   std::string stem = path.substr(start);
@@ -305,16 +332,55 @@ struct Job {
   std::string* information;
   std::unique_ptr<Scene> scene;
   std::exception_ptr failure;
+  size_t values = 0;  // of the file's meshes
 };
 
 void* Run(void* job) {
   Job& j = *static_cast<Job*>(job);
   try {
-    j.scene = Load(j.path, j.options, j.error, j.information);
+    j.scene = Load(j.path, j.options, j.error, j.information, &j.values);
   } catch (...) {
     j.failure = std::current_exception();
   }
   return nullptr;
+}
+
+#ifdef __GLIBC__
+// The reader's stack, made once and kept for the files after (a batch's worker reads many one
+// after another): no mapping made and given back for each, its pages taken once.
+std::mutex stackInUse;
+void* ReaderStack() {
+  // Pages below it that cannot be touched: a stack that runs over its end faults there.
+  constexpr size_t kGuard = size_t(1) << 16;
+  static void* const stack = []() -> void* {
+    void* at = mmap(nullptr, kGuard + kReaderStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                    -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    if (mprotect(at, kGuard, PROT_NONE) != 0) {
+      munmap(at, kGuard + kReaderStack);
+      return nullptr;
+    }
+    return static_cast<char*>(at) + kGuard;
+  }();
+  return stack;
+}
+#endif
+
+// Starts the reader on a thread of kReaderStack; false when none can be had.
+bool StartReader(Job& job, pthread_t& reader, std::unique_lock<std::mutex>& stack) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  bool sized = false;
+#ifdef __GLIBC__
+  // The kept stack while no other reading has it.
+  stack = std::unique_lock(stackInUse, std::try_to_lock);
+  if (stack && ReaderStack()) sized = pthread_attr_setstack(&attributes, ReaderStack(), kReaderStack) == 0;
+  if (!sized && stack) stack.unlock();
+#endif
+  if (!sized) sized = pthread_attr_setstacksize(&attributes, kReaderStack) == 0;
+  const bool started = sized && pthread_create(&reader, &attributes, Run, &job) == 0;
+  pthread_attr_destroy(&attributes);
+  return started;
 }
 
 }  // namespace
@@ -322,20 +388,17 @@ void* Run(void* job) {
 std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
                                            std::string* information) {
   Job job{path, options, error, information, nullptr, nullptr};
-  pthread_attr_t attributes;
   pthread_t reader;
-  bool started = false;
-  if (pthread_attr_init(&attributes) == 0) {
-    started = pthread_attr_setstacksize(&attributes, kReaderStack) == 0 &&
-              pthread_create(&reader, &attributes, Run, &job) == 0;
-    pthread_attr_destroy(&attributes);
-  }
-  if (!started) return Load(path, options, error, information);
+  std::unique_lock<std::mutex> stack;
+  if (!StartReader(job, reader, stack)) return Load(path, options, error, information);
   pthread_join(reader, nullptr);
+  if (stack) stack.unlock();
 #ifdef __GLIBC__
   // The reader's memory (Assimp's scene, freed by now) came from an arena of its thread, which the
-  // export's allocations on this one would not reuse: given back, it does not add to the peak.
-  malloc_trim(0);
+  // export's allocations on this one would not reuse: given back, it does not add to the peak. A
+  // small file's few pages stay for the next.
+  constexpr size_t kTrimmedValues = 1 << 16;
+  if (job.values >= kTrimmedValues) malloc_trim(0);
 #endif
   if (job.failure) std::rethrow_exception(job.failure);
   return std::move(job.scene);

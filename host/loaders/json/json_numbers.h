@@ -168,4 +168,32 @@ TARVOLD_JSON_INLINE const char* FastIndex(const char* q, uint32_t& out) {
   return q;
 }
 
+// [n1, ..., nk] of 1 to max plain numbers at q: its end, with k; nullptr for anything else.
+TARVOLD_JSON_INLINE const char* NumberTupleAt(const char* q, double* out, int max, int& k) {
+  if (*q != '[') return nullptr;
+  q = SkipBlanks(q + 1);
+  for (k = 0;;) {
+    if (k == max) return nullptr;
+    q = FastNumber(q, out[k]);
+    if (!q) return nullptr;
+    ++k;
+    q = SkipBlanks(q);
+    if (*q == ']') return q + 1;
+    if (*q != ',') return nullptr;
+    q = SkipBlanks(q + 1);
+  }
+}
+
+// [a, b, c] of plain whole numbers below 2^32 at q: its end; nullptr for anything else.
+TARVOLD_JSON_INLINE const char* IndexTripleAt(const char* q, uint32_t out[3]) {
+  if (*q != '[') return nullptr;
+  for (int i = 0; i < 3; ++i) {
+    q = FastIndex(SkipBlanks(q + 1), out[i]);
+    if (!q) return nullptr;
+    q = SkipBlanks(q);
+    if (*q != (i < 2 ? ',' : ']')) return nullptr;
+  }
+  return q + 1;
+}
+
 }  // namespace host::json_numbers

@@ -58,8 +58,8 @@ size_t JsonFileSource::Read(char* out, size_t room) {
   return n;
 }
 
-JsonReader::JsonReader(JsonSource& source)
-    : source(source), buffer(std::max(size_t(64), std::min(source.Left(), kChunk)) + 1 + kPadding) {
+JsonReader::JsonReader(JsonSource& source, size_t window)
+    : source(source), buffer(std::max(size_t(64), std::min(source.Left(), window ? window : kChunk)) + 1 + kPadding) {
   p = limit = buffer.data();
   *limit = '\0';
   countLines = !source.Restart();
@@ -463,38 +463,6 @@ void JsonReader::Finish() {
   SkipSpace();
   if (p != limit) Unexpected(p, "the end of the text");
 }
-
-namespace {
-
-// [n1, ..., nk] of 1 to max plain numbers at q: its end, with k; nullptr for anything else.
-TARVOLD_JSON_INLINE const char* NumberTupleAt(const char* q, double* out, int max, int& k) {
-  if (*q != '[') return nullptr;
-  q = SkipBlanks(q + 1);
-  for (k = 0;;) {
-    if (k == max) return nullptr;
-    q = FastNumber(q, out[k]);
-    if (!q) return nullptr;
-    ++k;
-    q = SkipBlanks(q);
-    if (*q == ']') return q + 1;
-    if (*q != ',') return nullptr;
-    q = SkipBlanks(q + 1);
-  }
-}
-
-// [a, b, c] of plain whole numbers below 2^32 at q: its end; nullptr for anything else.
-TARVOLD_JSON_INLINE const char* IndexTripleAt(const char* q, uint32_t out[3]) {
-  if (*q != '[') return nullptr;
-  for (int i = 0; i < 3; ++i) {
-    q = FastIndex(SkipBlanks(q + 1), out[i]);
-    if (!q) return nullptr;
-    q = SkipBlanks(q);
-    if (*q != (i < 2 ? ',' : ']')) return nullptr;
-  }
-  return q + 1;
-}
-
-}  // namespace
 
 TARVOLD_JSON_INLINE const char* JsonReader::ElementStart() {
   Ensure(kTupleRoom);

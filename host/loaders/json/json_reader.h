@@ -81,7 +81,8 @@ enum class JsonKind : uint8_t { Object, Array, String, Number, Boolean, Null };
 
 class JsonReader {
  public:
-  explicit JsonReader(JsonSource& source);
+  // Reads window bytes of the text at a time (0: the usual 1 MiB).
+  explicit JsonReader(JsonSource& source, size_t window = 0);
   JsonReader(const JsonReader&) = delete;
   JsonReader& operator=(const JsonReader&) = delete;
 
@@ -120,6 +121,14 @@ class JsonReader {
   int NextNumberTuple(double* out, int max);
   int NextIndexTriple(uint32_t out[3]);
   int NextIndex(uint32_t& out);
+
+  // The next elements of the array being read (begun, its elements before read by the Next
+  // forms), as long as they are of one plain form, read on up to threads threads from pieces
+  // of the text in hand (host/loaders/json/plain_array.h): they go to sink.Append(items, n) in
+  // order, and the reader stands before the first element it did not take, for the Next forms,
+  // which read the rest the usual way (with their errors). Returns how many it took.
+  template <class T, class Read, class Sink>
+  size_t PlainElements(char sync, int threads, const Read& read, Sink& sink);
 
  private:
   [[noreturn]] void Fail(const char* at, const std::string& what) const;

@@ -2,11 +2,14 @@
 // numbers go through here: each element is first read by the reader's fast forms, and only one
 // that is not plain takes the general way with its paths and errors. Indices are checked
 // against their vertex lists once the whole object is read, as its keys may come in any order.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
 #include "host/loaders/json/loader.h"
+#include "host/loaders/json/plain_array.h"
 
 namespace host {
 namespace {
@@ -24,6 +27,17 @@ class Gather {
   explicit Gather(BlockPool& pool) : pool(pool) {}
   ~Gather() {
     for (auto& b : blocks) pool.Give(std::move(b));
+  }
+  void Append(const T* items, size_t n) {
+    while (n > 0) {
+      if (used == kPerBlock || blocks.empty()) {
+        blocks.push_back(pool.Take());
+        used = 0;
+      }
+      const size_t room = std::min(n, kPerBlock - used);
+      std::memcpy(blocks.back().get() + used * sizeof(T), items, room * sizeof(T));
+      used += room, items += room, n -= room;
+    }
   }
   T& Add() {
     if (used == kPerBlock || blocks.empty()) {
@@ -66,19 +80,47 @@ void CheckCorners(const Loader& loader, const std::string& path, const std::vect
                     "vertex index " + std::to_string(c) + " out of range (" + Count(nv, "vertex", "vertices") + ")");
 }
 
+// A point of minCount to 3 numbers, each within a float's range.
+bool PlainPoint(const double* d, int n, size_t minCount) {
+  return n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 &&
+         (n < 3 || std::fabs(d[2]) <= 3.4e38);
+}
+
+// Plain elements read on several threads go straight into a vector or through a callback.
+template <class T>
+struct AppendTo {
+  std::vector<T>& out;
+  void Append(const T* items, size_t n) { out.insert(out.end(), items, items + n); }
+};
+template <class On>
+struct EachValue {
+  On& on;
+  size_t i = 0;
+  void Append(const uint32_t* values, size_t n) {
+    for (size_t k = 0; k < n; ++k) on(i++, DWORD(values[k]));
+  }
+};
+
 }  // namespace
 
 void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>& out, size_t minCount) const {
   Expect(in, path, JsonKind::Array);
   Gather<Point3> points(blocks);
   in.BeginArray();
+  const auto plain = [minCount](const char* q, Point3& p) {
+    double v[3];
+    int n = 0;
+    q = json_numbers::NumberTupleAt(q, v, 3, n);
+    if (!q || !PlainPoint(v, n, minCount)) return static_cast<const char*>(nullptr);
+    p = Point3(float(v[0]), float(v[1]), n == 3 ? float(v[2]) : 0.0f);
+    return q;
+  };
   double d[3];
-  for (size_t i = 0;; ++i) {
+  for (size_t i = in.PlainElements<Point3>('[', LoadThreads(), plain, points);; ++i) {
     const int n = in.NextNumberTuple(d, 3);
     if (n == JsonReader::kEnd) break;
     Point3& p = points.Add();
-    if (n >= int(minCount) && std::fabs(d[0]) <= 3.4e38 && std::fabs(d[1]) <= 3.4e38 &&
-        (n < 3 || std::fabs(d[2]) <= 3.4e38))
+    if (PlainPoint(d, n, minCount))
       p = Point3(float(d[0]), float(d[1]), n == 3 ? float(d[2]) : 0.0f);
     else if (n >= 0)
       p = TuplePoint(d, n, minCount, Item(path, i), PointShape(minCount));
@@ -108,8 +150,19 @@ void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>
   std::vector<FaceT>().swap(out);
   out.reserve(expected);
   in.BeginArray();
+  const auto plain = [&corners](const char* q, FaceT& face) {
+    uint32_t v[3];
+    q = json_numbers::IndexTripleAt(q, v);
+    if (!q) return q;
+    DWORD* c = corners(face);
+    c[0] = v[0], c[1] = v[1], c[2] = v[2];
+    return q;
+  };
+  AppendTo<FaceT> direct{out};
+  const size_t plainCount = expected ? in.PlainElements<FaceT>('[', LoadThreads(), plain, direct)
+                                     : in.PlainElements<FaceT>('[', LoadThreads(), plain, faces);
   uint32_t v[3];
-  for (size_t i = 0;; ++i) {
+  for (size_t i = plainCount;; ++i) {
     const int n = in.NextIndexTriple(v);
     if (n == JsonReader::kEnd) break;
     DWORD* c = corners(expected ? out.emplace_back() : faces.Add());
@@ -126,8 +179,13 @@ template <class OnValue>
 size_t Loader::PerFace(JsonReader& in, const std::string& path, long long hi, OnValue on) const {
   Expect(in, path, JsonKind::Array);
   in.BeginArray();
+  const auto plain = [hi](const char* q, uint32_t& value) {
+    q = json_numbers::FastIndex(q, value);
+    return q && value <= hi ? q : nullptr;
+  };
+  EachValue<OnValue> each{on};
   uint32_t v;
-  size_t i = 0;
+  size_t i = in.PlainElements<uint32_t>(',', LoadThreads(), plain, each);
   for (;; ++i) {
     const int n = in.NextIndex(v);
     if (n == JsonReader::kEnd) break;

@@ -4,12 +4,16 @@
 #include "host/loaders/json/loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "host/loaders/json/plain_array.h"
+#include "host/scene_api.h"
 
 namespace host {
 
@@ -660,14 +664,14 @@ void Loader::LoadTransform(JsonReader& in, const std::string& path, Transform& t
 
 namespace {
 
-std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::string* error) {
+std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::string* error, size_t window = 0) {
   auto fail = [&](const std::string& what) {
     if (error) *error = file + ": " + what;
     return nullptr;
   };
   try {
     auto scene = std::make_unique<Scene>();
-    JsonReader in(source);
+    JsonReader in(source, window);
     Loader(file, *scene).Load(in);
     return scene;
   } catch (const JsonSyntaxError& e) {
@@ -685,7 +689,16 @@ std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::st
   }
 }
 
+std::atomic<int> loadThreads{1};
+
+// The text read at a time when the arrays are read on several threads: room for a few pieces
+// a thread (plain_array.h).
+constexpr size_t kParallelWindow = size_t(8) << 20;
+
 }  // namespace
+
+void SetLoadThreads(int n) { loadThreads.store(std::max(n, 1), std::memory_order_relaxed); }
+int LoadThreads() { return loadThreads.load(std::memory_order_relaxed); }
 
 std::unique_ptr<Scene> LoadSceneText(std::string_view text, std::string_view fileName, std::string* error) {
   JsonTextSource source(text);
@@ -700,7 +713,7 @@ std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error
     return nullptr;
   }
   JsonFileSource source(in.get());
-  return Load(source, path, error);
+  return Load(source, path, error, LoadThreads() > 1 ? kParallelWindow : 0);
 }
 
 }  // namespace host
