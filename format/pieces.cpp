@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -26,76 +27,56 @@ int DefaultThreads() {
 }
 
 // One call's pieces: slot i % slots.size() holds piece i from its formatting until it is written.
-// No lock is taken: a piece is claimed by counting, and each slot says which piece may be
-// formatted into it next and which one it holds, so that a wait wakes only the thread it is for.
 struct Pieces {
-  // A slot's turn once the writing stopped: no piece is formatted into it any more.
-  static constexpr uint32_t kStopped = UINT32_MAX;
-
   struct Slot {
     std::unique_ptr<char[]> data;
     size_t size = 0;
-    std::atomic<uint32_t> turn{0};   // the piece to be formatted into it next, or kStopped
-    std::atomic<uint32_t> holds{0};  // 1 + the piece formatted into it (0: none yet)
+    bool ready = false;
   };
   Pieces(size_t count, size_t slotCount, size_t room, const std::function<char*(size_t, char*)>& format)
-      : count(uint32_t(count)), format(format), slots(slotCount) {
-    for (size_t k = 0; k < slots.size(); ++k) {
-      slots[k].data.reset(new char[room]);
-      slots[k].turn.store(uint32_t(k), std::memory_order_relaxed);
-    }
+      : count(count), format(format), slots(slotCount) {
+    for (Slot& slot : slots) slot.data.reset(new char[room]);
   }
 
-  uint32_t count;
+  size_t count;
   const std::function<char*(size_t, char*)>& format;
+  std::mutex lock;
+  std::condition_variable slotFree;    // the formatters wait for a slot
+  std::condition_variable pieceReady;  // the writer waits for its next piece
   std::vector<Slot> slots;
-  std::atomic<uint32_t> next{0};  // the next piece to claim
+  size_t next = 0;     // the next piece to format
+  size_t written = 0;  // pieces written
+  size_t idle = 0;     // formatters waiting for a slot
+  bool writerWaits = false;
+  bool stop = false;
 
-  // Formats a claimed piece once its slot is free; false when the writing stopped first.
-  bool Format(uint32_t piece) {
+  // The next piece may be formatted: its slot is free once the piece slots.size() before it is
+  // written.
+  bool CanClaim() const { return !stop && next < count && next < written + slots.size(); }
+
+  // Formats one claimed piece with the lock released; the lock is held again on return. Only
+  // the piece the writer waits for wakes it.
+  void FormatClaimed(std::unique_lock<std::mutex>& held) {
+    const size_t piece = next++;
     Slot& slot = slots[piece % slots.size()];
-    for (uint32_t turn; (turn = slot.turn.load(std::memory_order_acquire)) != piece;) {
-      if (turn == kStopped) return false;
-      slot.turn.wait(turn, std::memory_order_acquire);
-    }
+    held.unlock();
     char* end = format(piece, slot.data.get());
+    held.lock();
     slot.size = size_t(end - slot.data.get());
-    slot.holds.store(piece + 1, std::memory_order_release);
-    slot.holds.notify_one();
-    return true;
+    slot.ready = true;
+    if (piece == written && writerWaits) pieceReady.notify_one();
   }
 
   void Work() {
-    for (uint32_t piece; (piece = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-      if (!Format(piece)) return;
-  }
-
-  // The writer, waiting for piece i: formats the next piece while one is unclaimed and its slot
-  // free (which the writer itself frees), else sleeps until piece i is there.
-  const Slot& AwaitOrHelp(uint32_t i) {
-    Slot& slot = slots[i % slots.size()];
-    for (uint32_t holds; (holds = slot.holds.load(std::memory_order_acquire)) != i + 1;) {
-      uint32_t piece = next.load(std::memory_order_relaxed);
-      if (piece >= count || piece >= i + slots.size())
-        slot.holds.wait(holds, std::memory_order_acquire);
-      else if (next.compare_exchange_weak(piece, piece + 1, std::memory_order_relaxed))
-        Format(piece);
-    }
-    return slot;
-  }
-
-  // Piece i is written: its slot is free for the piece slots.size() later; or, when the writing
-  // failed, for none, and every formatter waiting for a slot goes.
-  void Written(uint32_t i, bool ok) {
-    if (ok) {
-      Slot& slot = slots[i % slots.size()];
-      slot.turn.store(uint32_t(i + slots.size()), std::memory_order_release);
-      slot.turn.notify_one();
-      return;
-    }
-    for (Slot& slot : slots) {
-      slot.turn.store(kStopped, std::memory_order_release);
-      slot.turn.notify_all();
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      if (!CanClaim()) {
+        ++idle;
+        slotFree.wait(held, [this] { return stop || next >= count || CanClaim(); });
+        --idle;
+      }
+      if (!CanClaim()) return;
+      FormatClaimed(held);
     }
   }
 };
@@ -116,8 +97,7 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
   // A thread takes a few pieces at least, so that starting it pays.
   constexpr size_t kPiecesPerThread = 4;
   const size_t threads = std::min<size_t>(size_t(WorkThreads()), count / kPiecesPerThread);
-  // Pieces are counted in 32 bits, with room for the slots' turns beyond the last.
-  if (threads <= 1 || count >= size_t(Pieces::kStopped) / 2) {
+  if (threads <= 1) {
     std::unique_ptr<char[]> buffer(new char[room]);
     for (size_t i = 0; i < count; ++i) {
       char* end = format(i, buffer.get());
@@ -134,11 +114,30 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
     // Fewer threads than asked for: the ones there are do the work.
   }
   bool ok = true;
-  for (uint32_t i = 0; i < job.count && ok; ++i) {
-    const Pieces::Slot& slot = job.AwaitOrHelp(i);
+  std::unique_lock<std::mutex> held(job.lock);
+  for (size_t i = 0; i < count && ok; ++i) {
+    Pieces::Slot& slot = job.slots[i % job.slots.size()];
+    // The writer formats pieces too while the one it waits for is not ready.
+    while (!slot.ready) {
+      if (job.CanClaim()) {
+        job.FormatClaimed(held);
+      } else {
+        job.writerWaits = true;
+        job.pieceReady.wait(held);
+        job.writerWaits = false;
+      }
+    }
+    held.unlock();
     ok = write(slot.data.get(), slot.size);
-    job.Written(i, ok);
+    held.lock();
+    slot.ready = false;
+    ++job.written;
+    if (!ok) job.stop = true;
+    if (job.idle > 0) job.slotFree.notify_one();
   }
+  job.stop = true;
+  job.slotFree.notify_all();
+  held.unlock();
   for (std::thread& t : helpers) t.join();
   return ok;
 }
