@@ -210,7 +210,7 @@ TEST(HostLoaderJson, ErrorsInArraysReadOnSeveralThreadsAreTheOnesReadOnOne) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string json = RandomMesh(11, 100000, false);
+    std::string json = RandomMesh(11, 300000, false);
     const size_t at = json.find(c.from, json.size() / 20);
     ASSERT_NE(at, std::string::npos);
     json.replace(at, std::strlen(c.from), c.to);

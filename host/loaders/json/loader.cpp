@@ -691,9 +691,13 @@ std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::st
 
 std::atomic<int> loadThreads{1};
 
-// The text read at a time when the arrays are read on several threads: room for a few pieces
-// a thread (plain_array.h).
-constexpr size_t kParallelWindow = size_t(8) << 20;
+// The text read at a time when the arrays are read on several threads (plain_array.h): a
+// sixteenth of the file, from 1 MiB (too little for threads to pay) to 4 MiB, so that what it
+// adds to the memory of the load stays small beside the file's mesh.
+size_t ParallelWindow(size_t fileBytes) {
+  constexpr size_t kLeast = size_t(1) << 20, kMost = size_t(4) << 20;
+  return fileBytes == SIZE_MAX ? kLeast : std::clamp(fileBytes / 16, kLeast, kMost);
+}
 
 }  // namespace
 
@@ -713,7 +717,7 @@ std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error
     return nullptr;
   }
   JsonFileSource source(in.get());
-  return Load(source, path, error, LoadThreads() > 1 ? kParallelWindow : 0);
+  return Load(source, path, error, LoadThreads() > 1 ? ParallelWindow(source.Left()) : 0);
 }
 
 }  // namespace host

@@ -25,6 +25,8 @@ int LoadThreads();
 namespace plain_array {
 
 constexpr size_t kPieceBytes = size_t(256) << 10;
+// Fewer pieces in hand than this are read the usual way: starting the threads would not pay.
+constexpr size_t kLeastPieces = 6;
 // Text kept after the last element a window's pieces start: the longest element they read whole.
 constexpr size_t kMargin = 4096;
 
@@ -43,6 +45,7 @@ struct Piece {
 template <class T, class Read, class Sink>
 size_t JsonReader::PlainElements(char sync, int threads, const Read& read, Sink& sink) {
   using json_numbers::SkipBlanks;
+  using plain_array::kLeastPieces;
   using plain_array::kMargin;
   using plain_array::kPieceBytes;
   if (threads <= 1) return 0;
@@ -57,7 +60,7 @@ size_t JsonReader::PlainElements(char sync, int threads, const Read& read, Sink&
       begin = SkipBlanks(begin + 1);
     }
     const char* stop = atEnd ? limit : limit - std::min(kMargin, size_t(limit - p));
-    if (begin >= stop || size_t(stop - begin) < 2 * kPieceBytes) return taken;
+    if (begin >= stop || size_t(stop - begin) < kLeastPieces * kPieceBytes) return taken;
     const size_t count = size_t(stop - begin + kPieceBytes - 1) / kPieceBytes;
     // The pieces' lists keep their room from one window to the next.
     if (pieces.size() < count) pieces.resize(count);
