@@ -112,7 +112,7 @@ std::vector<SceneResult> RunBatch(const BatchPlan& plan, size_t& clashes) {
 }
 
 std::vector<std::pair<size_t, size_t>> BatchRuns(size_t scenes, int jobs) {
-  constexpr size_t kLongest = 64;
+  constexpr size_t kLongest = 256;
   const size_t perJob = 2;  // runs a job takes at least, so that the jobs end together
   const size_t length = std::clamp<size_t>(
       (scenes + perJob * size_t(std::max(jobs, 1)) - 1) / (perJob * size_t(std::max(jobs, 1))), 1, kLongest);

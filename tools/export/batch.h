@@ -30,5 +30,5 @@ struct BatchPlan {
 std::vector<SceneResult> RunBatch(const BatchPlan& plan, size_t& clashes);
 
 // The runs of scenes (first, count) the workers of a batch of `scenes` scenes take on `jobs`
-// at a time: two runs a job, each of at most 64 scenes.
+// at a time: two runs a job, each of at most 256 scenes.
 std::vector<std::pair<size_t, size_t>> BatchRuns(size_t scenes, int jobs);
