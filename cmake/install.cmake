@@ -19,8 +19,11 @@ else()
   set(tarvold_libdir ${CMAKE_INSTALL_LIBDIR}/tarvold)
   set(tarvold_docdir ${CMAKE_INSTALL_DOCDIR})
   set(tarvold_exampledir ${CMAKE_INSTALL_DOCDIR}/examples)
+  # $ORIGIN in the build tree too (they all stand in its top folder): a build RPATH that install
+  # rewrites is padded with empty entries, which the loader takes for the current folder, where it
+  # then looked for every library first at each start.
   set_target_properties(${tarvold_programs} tarvold_host tarvold_win32 ${tarvold_modules} PROPERTIES
-    INSTALL_RPATH "$ORIGIN")
+    INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 endif()
 
 install(TARGETS ${tarvold_programs} tarvold_host tarvold_win32

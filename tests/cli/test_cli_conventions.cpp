@@ -15,6 +15,17 @@ TEST(CliConventions, VersionNamesTheFormatItWrites) {
   }
 }
 
+TEST(CliConventions, StartsInAFolderThatHoldsFilesNamedAsItsLibraries) {
+  // The program's libraries are looked for beside it and in the system's folders only, never in
+  // the folder it is run in.
+  TempDir dir;
+  for (const char* name : {"libm.so.6", "libstdc++.so.6", "tarvold_host.so", "libtarvold_win32.so"})
+    WriteFile(dir.file(name), "not a library");
+  const CliResult r = Tarvold({"--version"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("tarvold ")) << r.out;
+}
+
 TEST(CliConventions, MistakesNameTheCommandAndTheNearestWord) {
   struct Case {
     std::vector<std::string> args;
