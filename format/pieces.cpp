@@ -53,6 +53,10 @@ struct Pieces {
   // The next piece may be formatted: its slot is free once the piece slots.size() before it is
   // written.
   bool CanClaim() const { return !stop && next < count && next < written + slots.size(); }
+  // Slots free for the formatters. A formatter that found none sleeps until half of them are
+  // free, so that it formats several pieces a wake-up.
+  size_t Free() const { return written + slots.size() - next; }
+  size_t Half() const { return slots.size() / 2; }
 
   // Formats one claimed piece with the lock released; the lock is held again on return. Only
   // the piece the writer waits for wakes it.
@@ -72,7 +76,7 @@ struct Pieces {
     for (;;) {
       if (!CanClaim()) {
         ++idle;
-        slotFree.wait(held, [this] { return stop || next >= count || CanClaim(); });
+        slotFree.wait(held, [this] { return stop || next >= count || Free() >= Half(); });
         --idle;
       }
       if (!CanClaim()) return;
@@ -133,7 +137,8 @@ bool FormatInOrder(size_t count, size_t room, const std::function<char*(size_t, 
     slot.ready = false;
     ++job.written;
     if (!ok) job.stop = true;
-    if (job.idle > 0) job.slotFree.notify_one();
+    // Half the slots free: the formatters go on.
+    if (job.idle > 0 && job.Free() == job.Half()) job.slotFree.notify_all();
   }
   job.stop = true;
   job.slotFree.notify_all();

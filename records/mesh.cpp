@@ -12,7 +12,6 @@
 #include "records/material.h"
 #include "records/nodetm.h"
 #include "sdk/mtl.h"
-#include "win32/memory_hints.h"
 
 namespace {
 
@@ -27,23 +26,10 @@ using Corners = int[3];
 constexpr Corners kForward = {0, 1, 2};
 constexpr Corners kMirrored = {2, 1, 0};
 
-// An array this large is given large pages (win32/memory_hints.h).
-constexpr size_t kLargeArray = size_t(4) << 20;
-
-// Room for n values in out; what is new of a large array is given large pages, as all of it is
-// written before it is read.
-template <class T>
-void Reserve(std::vector<T>& out, size_t n) {
-  if (n <= out.capacity()) return;
-  out.reserve(n);
-  if (n * sizeof(T) >= kLargeArray) AdviseLargePages(out.data() + out.size(), (n - out.size()) * sizeof(T));
-}
-
 // Room for n more values at the end of out, sized once: where they go.
 template <class T>
 T* Extend(std::vector<T>& out, size_t n) {
   const size_t at = out.size();
-  Reserve(out, at + n);
   out.resize(at + n);
   return out.data() + at;
 }
@@ -76,8 +62,8 @@ Point3 RemovedScale(const Matrix3& localTM) {
 // Positions in export units: object offset (node frame) or world space, then the node's own scale
 // factors k when scaling is removed, then the unit scale.
 void CopyVertices(ZR_Mesh& out, Mesh& mesh, const Matrix3& toExport, const Point3& k) {
-  out.vertices.clear();
-  float* v = Extend(out.vertices, size_t(out.vertexCount) * 3);
+  out.vertices.resize(size_t(out.vertexCount) * 3);
+  float* v = out.vertices.data();
   for (const Point3& p : mesh.verts) {
     Point3 q = p * toExport;
     if (exportSettings.removeScaling) q = Point3(q.x * k.x, q.y * k.y, q.z * k.z);
@@ -102,8 +88,8 @@ void CopyChannels(ZR_Mesh& out, Mesh& mesh, const Corners& corner) {
     ++channelTotal;
   }
   out.channels.reserve(size_t(channelTotal));
-  Reserve(out.channelVertices, size_t(vertexTotal) * 3);
-  Reserve(out.channelFaces, size_t(channelTotal) * size_t(out.faceCount) * 3);
+  out.channelVertices.reserve(size_t(vertexTotal) * 3);
+  out.channelFaces.reserve(size_t(channelTotal) * size_t(out.faceCount) * 3);
   for (int ch = kFirstChannel; ch <= kLastChannel; ++ch) {
     if (!Exported(mesh, ch)) continue;
     const int count = mesh.getNumMapVerts(ch);
