@@ -19,20 +19,9 @@
 #include <vector>
 
 #include "host/loaders/assimp/convert.h"
-#include "win32/memory_hints.h"
 
 namespace host::interchange {
 namespace {
-
-// Room for n values in out; a large array is given large pages (all of it is written before
-// it is read), which takes the kernel far fewer page faults to fill.
-template <class T>
-void Reserve(std::vector<T>& out, size_t n) {
-  constexpr size_t kLargeArray = size_t(4) << 20;
-  if (n <= out.capacity()) return;
-  out.reserve(n);
-  if (n * sizeof(T) >= kLargeArray) AdviseLargePages(out.data() + out.size(), (n - out.size()) * sizeof(T));
-}
 
 // Distinct keys of N floats, numbered in the order first met (exact comparison, -0 equal to 0).
 // Each slot of the table holds a key's number and 32 bits of its hash, so that a key is only
@@ -43,9 +32,8 @@ class Weld {
   explicit Weld(size_t expected) {
     size_t size = 16;
     while (size < expected * 2) size *= 2;
-    Reserve(slots, size);
     slots.assign(size, kEmpty);
-    Reserve(keys, expected * N);
+    keys.reserve(expected * N);
   }
   // The numbers of count keys into out: keyOf(i, key) gives key i.
   template <class KeyOf>
@@ -159,7 +147,6 @@ void NumberParts(const std::vector<const aiMesh*>& parts, const std::vector<std:
 
 // The host mesh's vertices and specified normals of the welded keys, turned.
 void FinishVertices(const Weld<7>& vertices, const Matrix3* turn, Mesh& mesh) {
-  Reserve(mesh.verts, vertices.size());
   mesh.verts.resize(vertices.size());
   for (size_t i = 0; i < vertices.size(); ++i) {
     const float* k = vertices.Key(i);
@@ -279,7 +266,7 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
         throw LoadError("mesh \"" + name + "\": the position of vertex " + std::to_string(v) +
                         " is not a finite number");
     std::vector<uint32_t> triangles;
-    Reserve(triangles, size_t(m->mNumFaces) * 3);
+    triangles.reserve(size_t(m->mNumFaces) * 3);
     bool named[2] = {};  // the mesh among "points and lines", among "faces that are not triangles"
     for (unsigned f = 0; f < m->mNumFaces; ++f) {
       const aiFace& face = m->mFaces[f];
@@ -318,7 +305,7 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
     ids.push_back(MtlID(std::find(materials.begin(), materials.end(), m->mMaterialIndex) - materials.begin()));
   std::vector<Pass> passes;
   Weld<7> vertices(vertexTotal);
-  Reserve(mesh.faces, faceTotal);
+  mesh.faces.reserve(faceTotal);
   // Positions, then 1 and the normal, or 0 0 0 0 without one.
   passes.push_back({[&](Pass& pass) {
                       NumberParts(
@@ -347,7 +334,7 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   auto channel = [&](int hostChannel, float none, auto valueOf) {
     Weld<3>* weld = welds.emplace_back(std::make_unique<Weld<3>>(vertexTotal)).get();
     MeshMap* map = &mesh.Map(hostChannel);
-    Reserve(map->tf, faceTotal);
+    map->tf.reserve(faceTotal);
     auto keyOf = [none, valueOf](const aiMesh& m, size_t v, float(&key)[3]) {
       key[0] = key[1] = key[2] = none;
       valueOf(m, unsigned(v), key);
@@ -360,7 +347,6 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
                                     [map](size_t, const uint32_t(&v)[3]) { map->tf.emplace_back(v[0], v[1], v[2]); });
                       },
                       [weld, map] {
-                        Reserve(map->tv, weld->size());
                         map->tv.resize(weld->size());
                         for (size_t i = 0; i < weld->size(); ++i) {
                           const float* k = weld->Key(i);
@@ -390,7 +376,7 @@ bool BuildMesh(Context& c, const aiNode& node, Mesh& mesh, std::vector<unsigned>
   std::vector<std::function<void()>> work{[&done] { DropFaces(done); }};
   for (Pass& pass : passes) {
     pass.unusable.assign(parts.size(), 0);
-    Reserve(pass.hostIndex, largest);
+    pass.hostIndex.reserve(largest);
     work.push_back([&pass] { pass.run(pass); });
   }
   constexpr size_t kThreadedVertices = 1 << 16;
