@@ -408,6 +408,45 @@ int RunWorker(const CLI::App& app, const ExportOptions& o, const ExportSettings&
 
 }  // namespace
 
+// The words of the command line but its scenes, for a batch's workers: each is given its own
+// scenes alone (after "--"), so that a long batch does not hand every worker every name to
+// parse. Only where those words, with a scene, parse to the same options as the whole line;
+// else nothing, and each worker gets the whole line and the number of its first scene.
+std::optional<std::vector<std::string>> OptionsAlone(const CLI::App& parsed, int argc, char** argv) {
+  const std::vector<std::string>& scenes = parsed.get_option("SCENE")->results();
+  std::vector<std::string> words;
+  size_t next = 0;
+  for (int a = 1; a < argc; ++a) {
+    if (next < scenes.size() && argv[a] == scenes[next])
+      ++next;
+    else
+      words.emplace_back(argv[a]);
+  }
+  if (next != scenes.size() || scenes.empty()) return std::nullopt;
+  CLI::App again;
+  ExportOptions unused;
+  AddOptions(again, unused);
+  again.allow_windows_style_options(false);
+  std::vector<std::string> args = words;
+  args.insert(args.end(), {"--", scenes.front()});
+  std::reverse(args.begin(), args.end());
+  try {
+    again.parse(args);
+  } catch (const CLI::Error&) {
+    return std::nullopt;
+  }
+  // Both apps have the same options in the same order (hidden ones have no name to look up).
+  const std::vector<const CLI::Option*> before = parsed.get_options();
+  const std::vector<CLI::Option*> after = again.get_options();
+  if (before.size() != after.size()) return std::nullopt;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const bool scene = before[i] == parsed.get_option("SCENE");
+    if (after[i]->results() != (scene ? std::vector<std::string>{scenes.front()} : before[i]->results()))
+      return std::nullopt;
+  }
+  return words;
+}
+
 int RunExport(int argc, char** argv) {
   CLI::App app("Export scene description files or model files to Tarvold model files (.zrf).", "tarvold export");
   ExportOptions options;
@@ -503,9 +542,18 @@ int RunExport(int argc, char** argv) {
     batch.units = settings.units;
     batch.quiet = options.quiet;
     batch.verbose = options.verbose;
+    const std::optional<std::vector<std::string>> optionWords = OptionsAlone(app, argc, argv);
     batch.workerArguments = [&](size_t first, size_t count) {
-      std::vector<std::string> args{"export", "--job", std::to_string(first), "--job-count", std::to_string(count)};
-      for (int a = 1; a < argc; ++a) args.push_back(argv[a]);
+      std::vector<std::string> args{"export", "--job", optionWords ? std::string("0") : std::to_string(first),
+                                    "--job-count", std::to_string(count)};
+      if (optionWords) {
+        const std::vector<std::string>& scenes = app.get_option("SCENE")->results();
+        args.insert(args.end(), optionWords->begin(), optionWords->end());
+        args.push_back("--");
+        args.insert(args.end(), scenes.begin() + std::ptrdiff_t(first), scenes.begin() + std::ptrdiff_t(first + count));
+      } else {
+        for (int a = 1; a < argc; ++a) args.push_back(argv[a]);
+      }
       return args;
     };
     batch.inProcess = [&](size_t i) {

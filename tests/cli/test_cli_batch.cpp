@@ -59,6 +59,28 @@ TEST(CliBatch, ABrokenSceneFailsAloneAndTheOthersAreWritten) {
   EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }
 
+TEST(CliBatch, EveryWorkerGetsTheOptionsAroundTheScenes) {
+  // Options before, between and after the scenes, one of them with a value that is also the
+  // name of a scene ("2"): each model is the one its scene gives alone with those options.
+  TempDir dir;
+  CopyTestScene(dir, "material_mix.scene.json", "scenes/a.scene.json");
+  CopyTestScene(dir, "driver_points.scene.json", "2");
+  CopyTestScene(dir, "host_all_kinds.scene.json", "scenes/b.scene.json");
+  const CliResult r = Tarvold({"export", "--no-prefs", "scenes/a.scene.json", "--units", "meters", "--scale", "2", "2",
+                               "scenes/b.scene.json", "-q", "-o", "out/"},
+                              dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* scene : {"scenes/a.scene.json", "2", "scenes/b.scene.json"}) {
+    SCOPED_TRACE(scene);
+    const std::string model = fs::path(scene).filename().string();
+    const std::string name = model.substr(0, model.find('.')) + ".zrf";
+    const CliResult alone =
+        Tarvold({"export", "--no-prefs", scene, "--units", "meters", "--scale", "2", "-q", "-o", "alone.zrf"}, dir);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(ReadFile(dir.file("out/" + name)), ReadFile(dir.file("alone.zrf")));
+  }
+}
+
 TEST(CliBatch, AnyNumberOfJobsWritesTheSameBytes) {
   TempDir dir;
   const std::vector<std::string> scenes = {"d3d_all_kinds.scene.json", "driver_empty.scene.json",
