@@ -10,6 +10,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #endif
 
 #include <algorithm>
@@ -372,8 +373,11 @@ bool StartReader(Job& job, pthread_t& reader, std::unique_lock<std::mutex>& stac
   if (pthread_attr_init(&attributes) != 0) return false;
   bool sized = false;
 #ifdef __GLIBC__
-  // The kept stack while no other reading has it.
-  stack = std::unique_lock(stackInUse, std::try_to_lock);
+  // The kept stack while no other reading has it, and while the address space is not limited
+  // (held to a memory budget, the process has no room to keep it through the export).
+  rlimit space{};
+  const bool limited = getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur != RLIM_INFINITY;
+  if (!limited) stack = std::unique_lock(stackInUse, std::try_to_lock);
   if (stack && ReaderStack()) sized = pthread_attr_setstack(&attributes, ReaderStack(), kReaderStack) == 0;
   if (!sized && stack) stack.unlock();
 #endif
