@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "format/numbers.h"
 #include "format/pieces.h"
@@ -94,18 +94,18 @@ class Cursor {
 // Lines formatted into one buffer and handed to the stream when it is full.
 class Lines {
  public:
-  explicit Lines(ZR_Stream* s) : s(s), buffer(kChunk + kMostItemLines * kLineRoom), used(0) {}
+  explicit Lines(ZR_Stream* s) : s(s), buffer(new char[kChunk + kMostItemLines * kLineRoom]), used(0) {}
 
   // Ends a line begun with Line(); false when handing a full buffer to the stream failed.
   bool Done(const Cursor& c) {
-    used = size_t(c.p - buffer.data());
+    used = size_t(c.p - buffer.get());
     return used < kChunk || Flush();
   }
-  Cursor Line() { return Cursor(buffer.data() + used, s->indentLevel, s->mode == Text); }
+  Cursor Line() { return Cursor(buffer.get() + used, s->indentLevel, s->mode == Text); }
   bool Flush() {
     const size_t n = used;
     used = 0;
-    return n == 0 || s->WriteFileText(buffer.data(), n);
+    return n == 0 || s->WriteFileText(buffer.get(), n);
   }
 
   bool Key(const char* key) {
@@ -190,8 +190,8 @@ class Lines {
 
  private:
   ZR_Stream* s;
-  std::vector<char> buffer;
-  size_t used;  // bytes of the buffer formatted
+  std::unique_ptr<char[]> buffer;  // not cleared: only what is formatted is read
+  size_t used;                     // bytes of the buffer formatted
 };
 
 }  // namespace
