@@ -67,17 +67,15 @@ void BM_LoadSceneFile(benchmark::State& state) {
     state.SkipWithError("cannot write the scene file");
     return;
   }
-  host::SetLoadThreads(int(state.range(1)));
   for (auto _ : state) {
     std::string error;
-    auto scene = host::LoadSceneFile(path, &error);
+    auto scene = host::LoadSceneFile(path, &error, int(state.range(1)));
     if (!scene) {
       state.SkipWithError(error.c_str());
       break;
     }
     benchmark::DoNotOptimize(scene.get());
   }
-  host::SetLoadThreads(1);
   std::remove(path.c_str());
   SetCounters(state, g);
 }

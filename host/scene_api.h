@@ -18,9 +18,8 @@ class Scene;
 // ..."). fileName is used in messages only; the scene's own file name (GetCurFileName) is the
 // text's "scene.fileName", empty when it has none, as for an unsaved scene.
 SDKAPI std::unique_ptr<Scene> LoadSceneText(std::string_view json, std::string_view fileName, std::string* error);
-SDKAPI std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error);
-// The threads LoadSceneFile may read a large file on (1, the default: the calling thread alone).
-SDKAPI void SetLoadThreads(int n);
+// A large file's mesh lists are read on up to threads threads (1: the calling thread alone).
+SDKAPI std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error, int threads = 1);
 
 // Which axis of an interchange file's scene points up (see docs/interchange-files.md).
 enum class UpAxis {
@@ -38,7 +37,8 @@ struct LoadOptions {
   // Whether texture files that are not there are named in the information message (a caller
   // that copies the bitmaps names them itself).
   bool noteMissingTextures = true;
-  // The threads a large interchange mesh may be read on; 0: one per processor.
+  // The threads a large mesh (of an interchange file, or a large scene file's lists) may be read
+  // on; 0: one per processor.
   int threads = 0;
 };
 

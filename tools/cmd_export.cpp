@@ -473,7 +473,6 @@ int RunExport(int argc, char** argv) {
     const int n = options.jobs == 0 ? processors : options.jobs;
     SetWorkThreads(worker ? std::max(1, processors / n) : n);
   }
-  host::SetLoadThreads(WorkThreads());
   const StartingSettings start = ReadStartingSettings(ConfigDir(options.configDir), options.noPrefs);
   ExportSettings settings = start.settings;
   ApplyOptions(app, options, settings);

@@ -1,9 +1,11 @@
 // The host's choice of a loader for an input file: the scene-file loader for *.scene.json and
 // every name Assimp does not read, the interchange loader for the rest and for binary glTF and
 // FBX files of any name.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "host/scene/scene.h"
 #include "host/scene_api.h"
@@ -89,13 +91,14 @@ std::string NotReadable(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& options, std::string* error,
+std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& asked, std::string* error,
                                  std::string* information) {
   if (information) information->clear();
+  LoadOptions options = asked;
+  if (options.threads <= 0) options.threads = int(std::max(1u, std::thread::hardware_concurrency()));
 #ifdef TARVOLD_WITH_ASSIMP
   if (UsesInterchangeLoader(path)) return WithUnits(LoadInterchangeFile(path, options, error, information), options);
 #else
-  (void)options;
   if (HasInterchangeExtension(path)) {
     if (error)
       *error =
@@ -107,7 +110,7 @@ std::unique_ptr<Scene> LoadScene(const std::string& path, const LoadOptions& opt
     if (error) *error = why;
     return nullptr;
   }
-  return WithUnits(LoadSceneFile(path, error), options);
+  return WithUnits(LoadSceneFile(path, error, options.threads), options);
 }
 
 std::vector<ReadableFormat> ReadableFormats() {

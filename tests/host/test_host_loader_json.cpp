@@ -164,10 +164,8 @@ std::string RandomMesh(unsigned seed, int n, bool odd) {
 
 // The mesh of a scene file read on the given threads, or the error.
 std::string LoadedOn(int threads, const std::string& path, Mesh* mesh) {
-  host::SetLoadThreads(threads);
   std::string error;
-  auto scene = host::LoadSceneFile(path, &error);
-  host::SetLoadThreads(1);
+  auto scene = host::LoadSceneFile(path, &error, threads);
   if (scene) *mesh = static_cast<host::MeshObject*>(scene->nodes.at(0)->object)->mesh;
   return error;
 }

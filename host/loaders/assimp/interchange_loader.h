@@ -16,7 +16,8 @@ bool IsInterchangeFile(const std::string& path);
 // ".obj", ".stl", ...); empty when none does. Only the readers' checks of the first bytes run.
 std::string InterchangeExtensionByContent(const std::string& path);
 
-// Reads a model file through Assimp into a new scene (docs/interchange-files.md).
+// Reads a model file through Assimp into a new scene (docs/interchange-files.md), its large
+// meshes on up to options.threads threads (LoadScene has made 0 one per processor).
 std::unique_ptr<Scene> LoadInterchangeFile(const std::string& path, const LoadOptions& options, std::string* error,
                                            std::string* information);
 

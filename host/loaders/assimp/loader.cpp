@@ -24,7 +24,6 @@
 #include <mutex>
 #include <sstream>
 #include <string_view>
-#include <thread>
 
 #include "host/loaders/assimp/convert.h"
 #include "host/loaders/assimp/interchange_loader.h"
@@ -302,8 +301,8 @@ std::unique_ptr<Scene> Load(const std::string& path, const LoadOptions& options,
   try {
     Context c(*ai, *scene, format, path.substr(0, start), stem);
     c.noteMissingTextures = options.noteMissingTextures;
-    c.editable = const_cast<aiScene*>(ai);  // the importer's, which ends with this load
-    c.threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    c.editable = const_cast<aiScene*>(ai);     // the importer's, which ends with this load
+    c.threads = std::max(options.threads, 1);  // LoadScene gave 0 its meaning
     scene->fileName = path.substr(start);
     SetUnits(*ai, format, options.sourceUnits, *scene);
     SetFrameRate(*ai, format, *scene);

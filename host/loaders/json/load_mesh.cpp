@@ -116,7 +116,7 @@ void Loader::Points(JsonReader& in, const std::string& path, std::vector<Point3>
     return q;
   };
   double d[3];
-  for (size_t i = in.PlainElements<Point3>('[', LoadThreads(), plain, points);; ++i) {
+  for (size_t i = in.PlainElements<Point3>('[', threads, plain, points);; ++i) {
     const int n = in.NextNumberTuple(d, 3);
     if (n == JsonReader::kEnd) break;
     Point3& p = points.Add();
@@ -159,8 +159,8 @@ void Loader::Corners(JsonReader& in, const std::string& path, std::vector<FaceT>
     return q;
   };
   AppendTo<FaceT> direct{out};
-  const size_t plainCount = expected ? in.PlainElements<FaceT>('[', LoadThreads(), plain, direct)
-                                     : in.PlainElements<FaceT>('[', LoadThreads(), plain, faces);
+  const size_t plainCount = expected ? in.PlainElements<FaceT>('[', threads, plain, direct)
+                                     : in.PlainElements<FaceT>('[', threads, plain, faces);
   uint32_t v[3];
   for (size_t i = plainCount;; ++i) {
     const int n = in.NextIndexTriple(v);
@@ -185,7 +185,7 @@ size_t Loader::PerFace(JsonReader& in, const std::string& path, long long hi, On
   };
   EachValue<OnValue> each{on};
   uint32_t v;
-  size_t i = in.PlainElements<uint32_t>(',', LoadThreads(), plain, each);
+  size_t i = in.PlainElements<uint32_t>(',', threads, plain, each);
   for (;; ++i) {
     const int n = in.NextIndex(v);
     if (n == JsonReader::kEnd) break;

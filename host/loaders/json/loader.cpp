@@ -664,7 +664,8 @@ void Loader::LoadTransform(JsonReader& in, const std::string& path, Transform& t
 
 namespace {
 
-std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::string* error, size_t window = 0) {
+std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::string* error, int threads = 1,
+                            size_t window = 0) {
   auto fail = [&](const std::string& what) {
     if (error) *error = file + ": " + what;
     return nullptr;
@@ -672,7 +673,7 @@ std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::st
   try {
     auto scene = std::make_unique<Scene>();
     JsonReader in(source, window);
-    Loader(file, *scene).Load(in);
+    Loader(file, *scene, threads).Load(in);
     return scene;
   } catch (const JsonSyntaxError& e) {
     return fail("line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
@@ -689,8 +690,6 @@ std::unique_ptr<Scene> Load(JsonSource& source, const std::string& file, std::st
   }
 }
 
-std::atomic<int> loadThreads{1};
-
 // The text read at a time when the arrays are read on several threads (plain_array.h): a
 // sixteenth of the file, from 1 MiB (too little for threads to pay) to 4 MiB, so that what it
 // adds to the memory of the load stays small beside the file's mesh.
@@ -701,15 +700,12 @@ size_t ParallelWindow(size_t fileBytes) {
 
 }  // namespace
 
-void SetLoadThreads(int n) { loadThreads.store(std::max(n, 1), std::memory_order_relaxed); }
-int LoadThreads() { return loadThreads.load(std::memory_order_relaxed); }
-
 std::unique_ptr<Scene> LoadSceneText(std::string_view text, std::string_view fileName, std::string* error) {
   JsonTextSource source(text);
   return Load(source, std::string(fileName), error);
 }
 
-std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error) {
+std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error, int threads) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!in) {
     // Names the platform's reason.
@@ -717,7 +713,7 @@ std::unique_ptr<Scene> LoadSceneFile(const std::string& path, std::string* error
     return nullptr;
   }
   JsonFileSource source(in.get());
-  return Load(source, path, error, LoadThreads() > 1 ? ParallelWindow(source.Left()) : 0);
+  return Load(source, path, error, threads, threads > 1 ? ParallelWindow(source.Left()) : 0);
 }
 
 }  // namespace host

@@ -114,7 +114,7 @@ struct MeshState {
 
 class Loader {
  public:
-  Loader(std::string file, Scene& scene) : file(std::move(file)), scene(scene) {}
+  Loader(std::string file, Scene& scene, int threads = 1) : file(std::move(file)), scene(scene), threads(threads) {}
   void Load(JsonReader& in);
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const;
@@ -215,6 +215,7 @@ class Loader {
 
   std::string file;
   Scene& scene;
+  int threads;  // a large file's mesh lists are read on up to this many
   std::map<std::string, Named<Texmap>, std::less<>> mapsByName;
   std::map<std::string, Named<Mtl>, std::less<>> mtlsByName;
   std::unordered_map<std::string, std::pair<Node*, std::string>> nodesByName;  // node, where given

@@ -19,9 +19,6 @@
 
 namespace host {
 
-// The threads a scene file's arrays are read on (SetLoadThreads in host/scene_api.h).
-int LoadThreads();
-
 namespace plain_array {
 
 constexpr size_t kPieceBytes = size_t(256) << 10;
