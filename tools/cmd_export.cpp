@@ -372,16 +372,15 @@ int ExportOne(const SceneJob& asked, const ExportOptions& o, const SceneLoader& 
   }
   if (!inCopy) result = ExportScene(job, load);
   input.Rename(result);
-  job.scene = asked.scene;
   if (platform::TerminationRequested()) return kExitFailed;  // ended from outside: nothing more is said
   std::fputs(result.messages.c_str(), stderr);
   if (result.status != kExitOk) {
     std::fprintf(stderr, "tarvold export: %s\n", result.failure.c_str());
     return result.status;
   }
-  if (o.verbose) std::fputs(VerboseLines(job.scene, job.settings.units, result).c_str(), stderr);
+  if (o.verbose) std::fputs(VerboseLines(asked.scene, asked.settings.units, result).c_str(), stderr);
   // With the model on the standard output, the line goes to stderr.
-  if (!o.quiet) std::fprintf(job.output == kStandardStream ? stderr : stdout, "%s\n", WroteLine(result).c_str());
+  if (!o.quiet) std::fprintf(asked.output == kStandardStream ? stderr : stdout, "%s\n", WroteLine(result).c_str());
   return kExitOk;
 }
 

@@ -13,12 +13,11 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/loaders/assimp/convert.h"
+#include "host/scene/threads.h"
 
 namespace host::interchange {
 namespace {
@@ -172,14 +171,7 @@ void RunAll(const std::vector<std::function<void()>>& work, int threads) {
         failures[i] = std::current_exception();
       }
   };
-  std::vector<std::thread> helpers;
-  try {
-    while (helpers.size() + 1 < std::min(work.size(), size_t(std::max(threads, 1)))) helpers.emplace_back(take);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: the ones there are do the work.
-  }
-  take();
-  for (std::thread& t : helpers) t.join();
+  RunOnThreads(std::min(work.size(), size_t(std::max(threads, 1))), take);
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
 }

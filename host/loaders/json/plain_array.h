@@ -10,12 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "host/loaders/json/json_numbers.h"
 #include "host/loaders/json/json_reader.h"
+#include "host/scene/threads.h"
 
 namespace host {
 
@@ -112,14 +111,7 @@ size_t JsonReader::PlainElements(char sync, int threads, const Read& read, Sink&
       if (pieces[0].close || pieces[0].failed) last = 0;
     }
     if (last.load() > 0) {
-      std::vector<std::thread> helpers;
-      try {
-        for (int i = 1; i < threads && size_t(i) < count; ++i) helpers.emplace_back(work);
-      } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones there are do the work.
-      }
-      work();
-      for (std::thread& t : helpers) t.join();
+      RunOnThreads(std::min(size_t(threads), count), work);
     }
     // The pieces that meet end to end, up to the array's end or the first that does not.
     size_t k = 0;
